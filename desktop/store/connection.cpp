@@ -1,0 +1,76 @@
+#include "connection.h"
+
+#include "storeerror.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace tv::store {
+
+namespace {
+
+QAtomicInteger<quint64> g_counter;
+
+int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
+{
+    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA).toCaseFolded();
+    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB).toCaseFolded();
+    return sa.compare(sb);
+}
+
+} // namespace
+
+void registerCollations(sqlite3* handle)
+{
+    if (handle)
+        sqlite3_create_collation_v2(handle, "TVNOCASE", SQLITE_UTF8, nullptr, &compareFolded,
+                                    nullptr);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeoutMs)
+    : m_name(QStringLiteral("tv-%1").arg(++g_counter)), m_path(path)
+{
+    // SQLite would make an empty file for a missing name; the program never
+    // creates a database by opening it.
+    if (mode != Create && !QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    if (mode == ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw StoreError(error);
+    }
+    registerCollations(sqliteHandle(db));
+}
+
+ScopedConnection::~ScopedConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+} // namespace tv::store

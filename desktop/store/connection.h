@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+
+namespace tv::store {
+
+// One open connection to one database file, closed and unregistered when the
+// object goes away. Each object has a connection of its own.
+class ScopedConnection
+{
+public:
+    // ReadWrite and ReadOnly need the file to exist; Create makes a new one.
+    enum Mode { ReadWrite, ReadOnly, Create };
+
+    // Connection time-out of a data source.
+    static constexpr int kConnectTimeoutMs = 15000;
+    // Time-out of a store command.
+    static constexpr int kCommandTimeoutMs = 600000;
+
+    // Opens the file. Throws StoreError when it cannot be opened.
+    explicit ScopedConnection(const QString& path, Mode mode = ReadWrite,
+                              int busyTimeoutMs = kConnectTimeoutMs);
+    ~ScopedConnection();
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    const QString& name() const { return m_name; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_name;
+    QString m_path;
+};
+
+// Collation "TVNOCASE": text equality without regard to letter case in every
+// alphabet (SQLite's own NOCASE folds ASCII only).
+void registerCollations(sqlite3* handle);
+
+// The SQLite handle behind a Qt connection, or null.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+} // namespace tv::store

@@ -1,0 +1,355 @@
+#include "datasource.h"
+
+#include "connection.h"
+#include "recordsetmodel.h"
+#include "storeerror.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tv::store {
+
+namespace {
+
+// Pages kept in memory; further pages are read again when shown again.
+constexpr int kMaxPages = 64;
+const QString kRowid = QStringLiteral("tv_rowid");
+
+const QRegularExpression& selectHead()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*select\\s+"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError(q.lastError().databaseText());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw StoreError(q.lastError().databaseText());
+    return q;
+}
+
+} // namespace
+
+DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent), m_name(name)
+{
+    setObjectName(name);
+}
+
+DataSource::~DataSource() = default;
+
+void DataSource::setDatabasePath(const QString& path)
+{
+    close();
+    m_path = path;
+}
+
+void DataSource::setRecordSource(const QString& source, const QVariantList& values)
+{
+    m_source = source.trimmed();
+    m_values = values;
+}
+
+QString DataSource::selectSql() const
+{
+    static const QRegularExpression bareName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (bareName.match(m_source).hasMatch())
+        return QStringLiteral("select * from \"%1\"").arg(m_source);
+    return m_source;
+}
+
+QString DataSource::tableName() const
+{
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return from.match(selectSql()).captured(1);
+}
+
+void DataSource::close()
+{
+    const bool wasOpen = isOpen();
+    m_conn.reset();
+    m_pages.clear();
+    m_edited.clear();
+    m_added.clear();
+    m_fields.clear();
+    m_count = 0;
+    m_pos = -1;
+    if (wasOpen && m_model)
+        m_model->resetAll();
+}
+
+void DataSource::open()
+{
+    const QString sql = selectSql();
+    if (!selectHead().match(sql).hasMatch())
+        throw StoreError(QStringLiteral("Invalid record source: %1").arg(m_source));
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    m_pages.clear();
+    m_edited.clear();
+    m_added.clear();
+
+    // The first page tells the columns, and for a small record set the count too.
+    QString paged = sql;
+    paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
+    QSqlQuery first = run(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
+                          m_values + QVariantList{kPageSize});
+    const QSqlRecord rec = first.record();
+    m_fields.clear();
+    for (int i = 1; i < rec.count(); ++i)
+        m_fields << rec.fieldName(i);
+    QVector<Row> page;
+    while (first.next()) {
+        Row r;
+        r.rowid = first.value(0).toLongLong();
+        r.values.reserve(rec.count() - 1);
+        for (int i = 1; i < rec.count(); ++i)
+            r.values << first.value(i);
+        page << r;
+    }
+    m_pages.insert(0, page);
+    if (page.size() < kPageSize) {
+        m_count = int(page.size());
+    } else {
+        // Ordering plays no part in a count; dropping it spares a sort.
+        QString counted = sql;
+        counted.remove(QRegularExpression(QStringLiteral("\\s+order\\s+by\\s+.*$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption));
+        QSqlQuery c = run(m_conn->db(),
+                          QStringLiteral("select count(*) from (%1)").arg(counted), m_values);
+        m_count = c.next() ? c.value(0).toInt() : 0;
+    }
+    m_pos = m_count > 0 ? 0 : -1;
+    if (m_model)
+        m_model->resetAll();
+    Q_EMIT reset();
+    Q_EMIT currentChanged(m_pos);
+}
+
+void DataSource::fetchPage(int page) const
+{
+    if (m_pages.contains(page) || !m_conn)
+        return;
+    if (m_pages.size() >= kMaxPages)
+        m_pages.clear();
+    QString paged = selectSql();
+    paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
+    QSqlQuery q = run(m_conn->db(), paged + QStringLiteral(" limit ? offset ?"),
+                      m_values + QVariantList{kPageSize, page * kPageSize});
+    const int columns = q.record().count();
+    QVector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.rowid = q.value(0).toLongLong();
+        for (int i = 1; i < columns; ++i)
+            r.values << q.value(i);
+        rows << r;
+    }
+    m_pages.insert(page, rows);
+}
+
+const DataSource::Row* DataSource::rowAt(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return nullptr;
+    if (row >= m_count)
+        return &m_added.at(row - m_count);
+    const auto edited = m_edited.constFind(row);
+    if (edited != m_edited.constEnd())
+        return &edited.value();
+    const int page = row / kPageSize;
+    fetchPage(page);
+    const QVector<Row>& rows = m_pages[page];
+    const int at = row % kPageSize;
+    return at < rows.size() ? &rows.at(at) : nullptr;
+}
+
+DataSource::Row* DataSource::mutableRow(int row)
+{
+    if (row < 0 || row >= recordCount())
+        return nullptr;
+    if (row >= m_count)
+        return &m_added[row - m_count];
+    auto it = m_edited.find(row);
+    if (it == m_edited.end()) {
+        const Row* stored = rowAt(row);
+        if (!stored)
+            return nullptr;
+        it = m_edited.insert(row, *stored);
+    }
+    return &it.value();
+}
+
+int DataSource::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DataSource::value(int row, int column) const
+{
+    const Row* r = rowAt(row);
+    if (!r || column < 0 || column >= r->values.size())
+        return {};
+    return r->values.at(column);
+}
+
+QVariant DataSource::field(const QString& name) const
+{
+    if (!hasCurrent())
+        throw EndOfFileError();
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw StoreError(QStringLiteral("Item cannot be found in the collection corresponding to "
+                                        "the requested name or ordinal."));
+    return value(m_pos, column);
+}
+
+void DataSource::setPosition(int row)
+{
+    const int count = recordCount();
+    const int pos = count == 0 ? -1 : qBound(0, row, count - 1);
+    if (pos == m_pos)
+        return;
+    m_pos = pos;
+    Q_EMIT currentChanged(m_pos);
+}
+
+void DataSource::moveFirst() { setPosition(0); }
+void DataSource::moveLast() { setPosition(recordCount() - 1); }
+void DataSource::moveNext() { setPosition(m_pos + 1); }
+void DataSource::movePrevious() { setPosition(m_pos - 1); }
+void DataSource::moveTo(int row) { setPosition(row); }
+
+void DataSource::addNew()
+{
+    const int row = recordCount();
+    if (m_model)
+        m_model->beginAppend(row);
+    Row r;
+    r.values = QVector<QVariant>(m_fields.size());
+    m_added << r;
+    if (m_model)
+        m_model->endAppend();
+    setPosition(row);
+}
+
+void DataSource::setField(const QString& name, const QVariant& value)
+{
+    if (!hasCurrent())
+        throw EndOfFileError();
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw StoreError(QStringLiteral("Item cannot be found in the collection corresponding to "
+                                        "the requested name or ordinal."));
+    setValue(m_pos, column, value);
+}
+
+void DataSource::setValue(int row, int column, const QVariant& value)
+{
+    Row* r = mutableRow(row);
+    if (!r || column < 0 || column >= r->values.size())
+        return;
+    r->values[column] = value;
+    r->dirty = true;
+    if (m_model)
+        m_model->rowChanged(row);
+}
+
+bool DataSource::isDirty(int row) const
+{
+    const Row* r = rowAt(row);
+    return r && r->dirty;
+}
+
+void DataSource::saveRow(int row)
+{
+    if (!isDirty(row))
+        return;
+    const QString table = tableName();
+    Row* r = mutableRow(row);
+    QStringList names;
+    QVariantList values;
+    for (int c = 0; c < m_fields.size(); ++c) {
+        // The key is assigned by the database and never written.
+        if (r->rowid < 0 && r->values.at(c).isNull())
+            continue;
+        names << QStringLiteral("\"%1\"").arg(m_fields.at(c));
+        values << r->values.at(c);
+    }
+    if (r->rowid < 0) {
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("insert into \"%1\" default values").arg(table)
+                : QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                      .arg(table, names.join(QLatin1Char(',')),
+                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        QSqlQuery q = run(m_conn->db(), sql, values);
+        r->rowid = q.lastInsertId().toLongLong();
+    } else {
+        QStringList sets;
+        for (const QString& n : names)
+            sets << n + QStringLiteral("=?");
+        run(m_conn->db(),
+            QStringLiteral("update \"%1\" set %2 where rowid=?").arg(table, sets.join(QLatin1Char(','))),
+            values + QVariantList{r->rowid});
+        const int page = row / kPageSize;
+        if (m_pages.contains(page) && row % kPageSize < m_pages[page].size())
+            m_pages[page][row % kPageSize] = *r;
+    }
+    r->dirty = false;
+}
+
+void DataSource::cancelUpdate()
+{
+    if (m_pos >= m_count && m_pos < recordCount() && m_added.at(m_pos - m_count).rowid < 0) {
+        // An added row that was never saved goes away again.
+        if (m_model)
+            m_model->beginRemove(m_pos);
+        m_added.removeAt(m_pos - m_count);
+        if (m_model)
+            m_model->endRemove();
+        const int pos = m_pos;
+        m_pos = -2;
+        setPosition(pos - 1);
+        return;
+    }
+    if (const Row* r = rowAt(m_pos); r && r->dirty)
+        m_edited.remove(m_pos);
+    if (m_model && m_pos >= 0)
+        m_model->rowChanged(m_pos);
+}
+
+void DataSource::deleteCurrent()
+{
+    if (!hasCurrent())
+        throw EndOfFileError();
+    const int at = m_pos;
+    const Row* r = rowAt(at);
+    if (r && r->rowid >= 0)
+        run(m_conn->db(), QStringLiteral("delete from \"%1\" where rowid=?").arg(tableName()),
+            {r->rowid});
+    open();
+    setPosition(qMin(at, recordCount() - 1));
+}
+
+QAbstractItemModel* DataSource::model()
+{
+    if (!m_model)
+        m_model = new RecordSetModel(this);
+    return m_model;
+}
+
+} // namespace tv::store

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+
+namespace tv::store {
+
+class ScopedConnection;
+class RecordSetModel;
+
+// A data source: a connection to one database file, a record source (a query
+// over one table, or a table opened by name), the record set it yields and a
+// current row. Rows are read a page at a time as they are needed, so opening a
+// large selection reads only what is shown.
+//
+// The record set can be edited like a bound record set: add a row, set fields,
+// save, delete. Those writes go through this source's own connection.
+class DataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 50;
+
+    explicit DataSource(const QString& name, QObject* parent = nullptr);
+    ~DataSource() override;
+
+    const QString& name() const { return m_name; }
+
+    // Points the source at a file; an open record set is closed.
+    void setDatabasePath(const QString& path);
+    const QString& databasePath() const { return m_path; }
+
+    // A select over one table, or a bare table name. `values` are bound to the
+    // query's placeholders in order.
+    void setRecordSource(const QString& source, const QVariantList& values = {});
+    const QString& recordSource() const { return m_source; }
+    const QVariantList& recordSourceValues() const { return m_values; }
+
+    // Runs the record source; the current row becomes the first, if any.
+    // Throws StoreError.
+    void open();
+    void requery() { open(); }
+    void close();
+    bool isOpen() const { return m_conn != nullptr; }
+
+    int recordCount() const { return m_count + int(m_added.size()); }
+    // Current row, or -1 when there is none (before the first or after the last).
+    int position() const { return m_pos; }
+    bool hasCurrent() const { return m_pos >= 0 && m_pos < recordCount(); }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void moveTo(int row);
+
+    const QStringList& fieldNames() const { return m_fields; }
+    // Column index by name without regard to case; -1 when absent.
+    int fieldIndex(const QString& name) const;
+
+    // A field of the current row. Throws EndOfFileError when there is no current row.
+    QVariant field(const QString& name) const;
+    QVariant value(int row, int column) const;
+
+    // Editing. addNew appends a blank row that becomes current; nothing is
+    // written until the row is saved.
+    void addNew();
+    bool isAdded(int row) const { return row >= m_count; }
+    void setField(const QString& name, const QVariant& value);
+    void setValue(int row, int column, const QVariant& value);
+    bool isDirty(int row) const;
+    // Writes the pending changes of a row (an insert for an added row).
+    void saveRow(int row);
+    void update() { saveRow(m_pos); }
+    void cancelUpdate();
+    // Deletes the current row; the record set is read again and the current
+    // row stays at the same place where possible.
+    void deleteCurrent();
+
+    QAbstractItemModel* model();
+
+Q_SIGNALS:
+    void currentChanged(int row);
+    // The record set was read again (open, requery, delete).
+    void reset();
+
+private:
+    struct Row
+    {
+        qint64 rowid = -1; // -1: added and not yet saved
+        QVector<QVariant> values;
+        bool dirty = false;
+    };
+
+    const Row* rowAt(int row) const;
+    Row* mutableRow(int row);
+    void fetchPage(int page) const;
+    void setPosition(int row);
+    QString tableName() const;
+    QString selectSql() const;
+
+    QString m_name;
+    QString m_path;
+    QString m_source;
+    QVariantList m_values;
+    std::unique_ptr<ScopedConnection> m_conn;
+    QStringList m_fields;
+    int m_count = 0;
+    int m_pos = -1;
+    mutable QHash<int, QVector<Row>> m_pages;
+    QMap<int, Row> m_edited;   // rows with pending changes
+    QVector<Row> m_added;      // rows added after the last read
+    RecordSetModel* m_model = nullptr;
+
+    friend class RecordSetModel;
+};
+
+} // namespace tv::store

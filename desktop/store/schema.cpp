@@ -1,0 +1,183 @@
+#include "schema.h"
+
+#include "connection.h"
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tv::store {
+
+namespace {
+
+QString textColumn(const QString& name)
+{
+    return QStringLiteral("%1 TEXT CHECK (length(%1) <= %2)").arg(name).arg(kTextLimit);
+}
+
+QStringList eventsDdl()
+{
+    const QString table =
+        QStringLiteral("CREATE TABLE events (UniqueID INTEGER PRIMARY KEY AUTOINCREMENT, ") +
+        QStringList{textColumn(QStringLiteral("UserID")), textColumn(QStringLiteral("Task")),
+                    QStringLiteral("DateComplete TEXT"), QStringLiteral("TimeStart TEXT"),
+                    QStringLiteral("TimeStop TEXT"), QStringLiteral("TotalMinutes INTEGER"),
+                    QStringLiteral("Notes TEXT"), textColumn(QStringLiteral("UserField1")),
+                    textColumn(QStringLiteral("UserField2")), textColumn(QStringLiteral("ReqBy")),
+                    QStringLiteral("Hourly REAL"), QStringLiteral("Charge REAL")}
+            .join(QStringLiteral(", ")) +
+        QStringLiteral(")");
+    return {table,
+            // The first record source orders by date and start; the selection by
+            // user, date and start, and its date range narrows by date.
+            QStringLiteral("CREATE INDEX events_date_start ON events (DateComplete, TimeStart)"),
+            QStringLiteral(
+                "CREATE INDEX events_user_date_start ON events (UserID, DateComplete, TimeStart)")};
+}
+
+QStringList listsDdl()
+{
+    return {QStringLiteral("CREATE TABLE TaskID (%1, defaulthourly REAL)")
+                .arg(textColumn(QStringLiteral("task"))),
+            QStringLiteral("CREATE TABLE Requester (%1)").arg(textColumn(QStringLiteral("requester"))),
+            QStringLiteral("CREATE TABLE QuickNotes (%1)").arg(textColumn(QStringLiteral("quicknote"))),
+            QStringLiteral("CREATE TABLE UserID (%1, %2, %3)")
+                .arg(textColumn(QStringLiteral("UserID")),
+                     textColumn(QStringLiteral("UserField1Desc")),
+                     textColumn(QStringLiteral("UserField2Desc")))};
+}
+
+bool holdsLists(const QString& fileName)
+{
+    return fileName.compare(kDesktopStoreFile, Qt::CaseInsensitive) == 0 ||
+           fileName.compare(kDefaultsFile, Qt::CaseInsensitive) == 0;
+}
+
+bool holdsEvents(const QString& fileName)
+{
+    return fileName.compare(kDefaultsFile, Qt::CaseInsensitive) != 0;
+}
+
+void exec(QSqlQuery& q, const QString& sql)
+{
+    if (!q.exec(sql))
+        throw StoreError(q.lastError().text());
+}
+
+} // namespace
+
+const QStringList& eventColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("UserID"),     QStringLiteral("Task"),         QStringLiteral("DateComplete"),
+        QStringLiteral("TimeStart"),  QStringLiteral("TimeStop"),     QStringLiteral("TotalMinutes"),
+        QStringLiteral("Notes"),      QStringLiteral("UserField1"),   QStringLiteral("UserField2"),
+        QStringLiteral("ReqBy"),      QStringLiteral("Hourly"),       QStringLiteral("Charge")};
+    return columns;
+}
+
+QList<TableShape> requiredTables(const QString& fileName)
+{
+    QList<TableShape> out;
+    if (holdsEvents(fileName))
+        out.append({QStringLiteral("events"), QStringList{QStringLiteral("UniqueID")} + eventColumns()});
+    if (holdsLists(fileName)) {
+        out.append({QStringLiteral("TaskID"), {QStringLiteral("task"), QStringLiteral("defaulthourly")}});
+        out.append({QStringLiteral("Requester"), {QStringLiteral("requester")}});
+        out.append({QStringLiteral("QuickNotes"), {QStringLiteral("quicknote")}});
+        out.append({QStringLiteral("UserID"),
+                    {QStringLiteral("UserID"), QStringLiteral("UserField1Desc"),
+                     QStringLiteral("UserField2Desc")}});
+    }
+    return out;
+}
+
+QString loginName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name.left(kTextLimit);
+}
+
+void createFile(const QString& path, const QString& fileName, const Profile& profile)
+{
+    // Build under a temporary name and move into place, so a failure never
+    // leaves a half-made store that a later start would take as existing.
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    {
+        ScopedConnection conn(temp, ScopedConnection::Create);
+        QSqlQuery q(conn.db());
+        exec(q, QStringLiteral("BEGIN"));
+        QStringList ddl;
+        if (holdsEvents(fileName))
+            ddl += eventsDdl();
+        if (holdsLists(fileName))
+            ddl += listsDdl();
+        for (const QString& s : ddl)
+            exec(q, s);
+        if (holdsLists(fileName)) {
+            q.prepare(QStringLiteral(
+                "INSERT INTO UserID (UserID, UserField1Desc, UserField2Desc) VALUES (?, ?, ?)"));
+            q.addBindValue(profile.userId);
+            q.addBindValue(profile.field1Desc);
+            q.addBindValue(profile.field2Desc);
+            if (!q.exec())
+                throw StoreError(q.lastError().text());
+        }
+        exec(q, QStringLiteral("COMMIT"));
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw StoreError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+QStringList createMissingFiles(const QString& folder, const Profile& profile)
+{
+    QStringList made;
+    for (const QString& name : {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path))
+            continue;
+        createFile(path, name, profile);
+        made << name;
+    }
+    return made;
+}
+
+void verifyFile(const QString& path, const QString& fileName)
+{
+    if (!QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("The file is missing."));
+    ScopedConnection conn(path, ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    // Reading the schema is the first touch of the file: a file that is not a
+    // database, or one locked by another program, fails here.
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        throw StoreError(q.lastError().databaseText());
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString().toLower();
+    for (const TableShape& t : requiredTables(fileName)) {
+        if (!tables.contains(t.name.toLower()))
+            throw StoreError(QStringLiteral("The table \"%1\" is missing.").arg(t.name));
+        QSqlQuery cols(conn.db());
+        cols.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        cols.addBindValue(t.name);
+        if (!cols.exec())
+            throw StoreError(cols.lastError().databaseText());
+        QStringList have;
+        while (cols.next())
+            have << cols.value(0).toString().toLower();
+        for (const QString& c : t.columns)
+            if (!have.contains(c.toLower()))
+                throw StoreError(
+                    QStringLiteral("The table \"%1\" has no column \"%2\".").arg(t.name, c));
+    }
+}
+
+} // namespace tv::store

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tv::store {
+
+// File names of the desktop databases, as the rest of the system knows them.
+inline const QString kDesktopStoreFile = QStringLiteral("PCDizudavar.mdb");
+inline const QString kOutgoingFile = QStringLiteral("CEImport.mdb");
+inline const QString kEventsTemplateFile = QStringLiteral("CEEVENTS.MDB");
+inline const QString kDefaultsFile = QStringLiteral("dizudavar.mdb");
+
+// The longest value a short text column takes.
+constexpr int kTextLimit = 255;
+
+// Data columns of `events` in table order (UniqueID comes before them).
+const QStringList& eventColumns();
+
+struct TableShape
+{
+    QString name;
+    QStringList columns;
+};
+
+// Tables each desktop file must hold, with the columns the program reads.
+QList<TableShape> requiredTables(const QString& fileName);
+
+// The profile written into a new store's UserID table.
+struct Profile
+{
+    QString userId;
+    QString field1Desc = QStringLiteral("UserField1");
+    QString field2Desc = QStringLiteral("UserField2");
+};
+
+// Creates each desktop file that is missing from `folder` from the built-in
+// schema. An existing file is never opened for writing. Returns the files made.
+// Throws StoreError when a file cannot be created.
+QStringList createMissingFiles(const QString& folder, const Profile& profile);
+
+// Creates one file from the built-in schema (the file must not exist).
+void createFile(const QString& path, const QString& fileName, const Profile& profile);
+
+// Checks that an existing file is a database holding the required tables and
+// columns, without changing it. Throws StoreError naming what is wrong.
+void verifyFile(const QString& path, const QString& fileName);
+
+// The login name of the person running the program.
+QString loginName();
+
+} // namespace tv::store
