@@ -135,6 +135,9 @@ void TestProfile::read_data()
     QTest::newRow("99-character value fits a buffer of 100")
         << ("[s]\r\nk=" + long120.left(99).toLatin1() + "\r\n") << "s"
         << "k" << nf << 100 << long120.left(99);
+    QTest::newRow("100-character value loses its last character with a buffer of 100")
+        << ("[s]\r\nk=" + long120.left(100).toLatin1() + "\r\n") << "s"
+        << "k" << nf << 100 << long120.left(99);
     QTest::newRow("default is cut by the buffer too") << QByteArray() << "s"
                                                       << "k" << nf << 4 << "NOT";
     QTest::newRow("buffer of one holds nothing") << QByteArray("[s]\nk=v\n") << "s"
