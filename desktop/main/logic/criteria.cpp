@@ -1,0 +1,62 @@
+#include "criteria.h"
+
+#include "fieldvalues.h"
+#include "valueerror.h"
+
+#include <QStringList>
+
+namespace tv::logic
+{
+
+namespace
+{
+
+QDate criteriaDate(const QString& what, const QString& text, const QLocale& locale)
+{
+    if (const auto d = tv::store::readDate(text, locale))
+        return *d;
+    throw ValueError(tv::store::typeMismatch(what, text));
+}
+
+} // namespace
+
+SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
+{
+    QStringList conditions;
+    QVariantList values;
+
+    if (!c.allDates && !c.fromDate.isEmpty()) {
+        const QDate from = criteriaDate(QStringLiteral("From date"), c.fromDate, locale);
+        const QDate to = criteriaDate(QStringLiteral("To date"), c.toDate, locale);
+        // Whole days on the stored yyyy-MM-dd text: from the first day up to,
+        // not including, the day after the last. A stored value carrying a time
+        // of day still falls on its day, and the date index serves the range.
+        conditions << QStringLiteral("DateComplete >= ? and DateComplete < ?");
+        values << tv::store::storedDate(from) << tv::store::storedDate(to.addDays(1));
+    }
+    // Equality of texts ignores letter case in every alphabet.
+    const auto equal = [&](const char* column, const QString& text) {
+        conditions << QStringLiteral("%1 = ? collate TVNOCASE").arg(QLatin1String(column));
+        values << text;
+    };
+    if (!c.userName.isEmpty())
+        equal("UserID", c.userName);
+    if (c.reportWindow) {
+        if (!c.task.isEmpty() && !c.taskAll)
+            equal("Task", c.task);
+        if (!c.reqBy.isEmpty() && !c.reqByAll)
+            equal("ReqBy", c.reqBy);
+        if (!c.user1.isEmpty() && !c.user1All)
+            equal("UserField1", c.user1);
+        if (!c.user2.isEmpty() && !c.user2All)
+            equal("UserField2", c.user2);
+    }
+
+    QString sql = QStringLiteral("select * from events");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by UserID, DateComplete, TimeStart");
+    return {sql, values};
+}
+
+} // namespace tv::logic

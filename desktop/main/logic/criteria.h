@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QVariantList>
+
+namespace tv::logic
+{
+
+// The criteria controls of the window that asks for a selection. On the main
+// window only the dates and the user name count; the report window adds four
+// field criteria, each with its "All" box.
+struct Criteria {
+    bool allDates = false;
+    QString fromDate;
+    QString toDate;
+    QString userName;
+    bool reportWindow = false;
+    bool taskAll = false;
+    bool reqByAll = false;
+    bool user1All = false;
+    bool user2All = false;
+    QString task;
+    QString reqBy;
+    QString user1;
+    QString user2;
+};
+
+struct SelectionQuery {
+    QString sql;
+    QVariantList values; // bound to the placeholders in order
+};
+
+// The selection query: every column of `events`, the rows meeting every
+// condition that the criteria switch on, ordered by user, date and start.
+// The date condition holds when "All Dates" is clear and the from-date is set;
+// it takes whole days from the from-date to the to-date, both included. Text
+// conditions compare without regard to letter case in every alphabet.
+// Throws ValueError when a from-date, or the to-date of a set from-date, does
+// not read as a date; nothing is run then.
+SelectionQuery buildSelection(const Criteria& criteria, const QLocale& locale = QLocale());
+
+} // namespace tv::logic

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tv::logic
+{
+
+// Texts of the message boxes shown by call timing and the record commands.
+inline const QString kInvalidTimeMessage =
+    QStringLiteral("Invalid time.  Time will be changed to current time.");
+inline const QString kInvalidTimeTitle = QStringLiteral("Invalid Time");
+
+// A record command failure: this prefix followed by the error's description.
+inline const QString kDataErrorPrefix = QStringLiteral("Data error ");
+inline const QString kDataErrorTitle = QStringLiteral("Error");
+
+inline const QString kEndOfFileMessage = QStringLiteral("At end of file.");
+inline const QString kEndOfFileTitle = QStringLiteral("End of file");
+
+} // namespace tv::logic

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "entryfields.h"
+
+#include <QLocale>
+#include <QString>
+#include <QVariantList>
+
+namespace tv::logic
+{
+
+// The twelve values of a whole call in the column order of `events`
+// (UserID .. Charge), read from the entry fields. Fields 8 and 7 cross:
+// field 8 is UserField1 and field 7 is UserField2. Text fields may be empty;
+// date, times, minutes, rate and charge must read as their kind (by the
+// locale), dates are given as yyyy-MM-dd and times as HH:mm:ss.
+// Throws ValueError naming the field that does not read, or a text longer
+// than its column takes.
+QVariantList callValues(const EntryFields& fields, const QLocale& locale = QLocale());
+
+// The key of field 12 as a whole number. Throws ValueError otherwise.
+qint64 entryKey(const QString& text, const QLocale& locale = QLocale());
+
+// Insert: one statement adding the call; returns the key the store gave it.
+// Nothing is written when a value does not read. Throws StoreError.
+qint64 insertCall(const QString& storePath, const EntryFields& fields,
+                  const QLocale& locale = QLocale());
+
+// Update: one statement setting the twelve columns of the call whose key is
+// field 12. A key that matches no row changes nothing. Returns the rows
+// changed (0 or 1). Throws StoreError.
+int updateCall(const QString& storePath, const EntryFields& fields,
+               const QLocale& locale = QLocale());
+
+// Delete: one statement removing the call with this key. Returns the rows
+// removed (0 or 1). Throws StoreError.
+int deleteCall(const QString& storePath, qint64 id);
+
+} // namespace tv::logic
