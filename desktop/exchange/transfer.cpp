@@ -1,0 +1,163 @@
+#include "transfer.h"
+
+#include "adofiltr.h"
+#include "conversionlibrary.h"
+#include "devicepath.h"
+#include "dialogs.h"
+#include "handheld_files.h"
+#include "rapi.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifndef TICKVALE_SUPPORT_MAIL
+#error "TICKVALE_SUPPORT_MAIL must be set by the build"
+#endif
+
+namespace tv::exchange
+{
+
+namespace
+{
+
+using Icon = Dialogs::Icon;
+
+const QString kErrorTitle = QStringLiteral("Error");
+
+// The connection to the handheld for the length of one send. Opening and
+// closing report nothing: an unreachable handheld shows in the conversion
+// result.
+class DeviceConnection
+{
+public:
+    DeviceConnection() { CeRapiInit(); }
+    ~DeviceConnection() { close(); }
+    DeviceConnection(const DeviceConnection&) = delete;
+    DeviceConnection& operator=(const DeviceConnection&) = delete;
+
+    void close()
+    {
+        if (m_open)
+            CeRapiUninit();
+        m_open = false;
+    }
+
+private:
+    bool m_open = true;
+};
+
+void reportSendResult(std::int32_t result)
+{
+    switch (result) {
+    case adofiltr::kTransferComplete:
+        dialogs().inform(QStringLiteral("Transfer Complete."),
+                         QStringLiteral("Tickvale Transfer Complete"), Icon::Information);
+        break;
+    case adofiltr::kTableExists:
+        dialogs().inform(QStringLiteral("Destination table already exisit!"), QString(),
+                         Icon::Warning);
+        break;
+    case adofiltr::kNoSuchTable:
+        dialogs().inform(QStringLiteral("Table doesn't exist on device"), QString(), Icon::Warning);
+        break;
+    case adofiltr::kNotReachable:
+        dialogs().inform(QStringLiteral("Could not connect.  ") + possibleReasonText(),
+                         QStringLiteral("Please read"), Icon::Warning);
+        break;
+    default:
+        dialogs().inform(QStringLiteral("An error occurred transferring the data.  Make sure "
+                                        "Darezo Tickvale is not running."),
+                         kErrorTitle, Icon::Critical);
+        break;
+    }
+}
+
+} // namespace
+
+QString supportMailAddress()
+{
+    return QStringLiteral(TICKVALE_SUPPORT_MAIL);
+}
+
+QString possibleReasonText()
+{
+    return QStringLiteral("A possible reason for this error is your Darezo PC database location "
+                          "needs to be updated.  Please select File and then Edit Desktop "
+                          "Defaults.  Then fix the location of the pocket pc databases.  If "
+                          "this error continues after you have updated the location please "
+                          "send an email to ") +
+           supportMailAddress() + QLatin1Char('.');
+}
+
+QString setupNotPerformedText()
+{
+    return QStringLiteral("You have not performed the setup routine to locate the file on the "
+                          "device.  Please do so now by selecting File from the main screen");
+}
+
+QString deviceFolder(const QString& deviceLocation)
+{
+    if (deviceLocation.size() < handheld::kDatabaseFileNameLength)
+        throw ExchangeError(
+            QStringLiteral("The Darezo PC database location \"%1\" is too short to end in the "
+                           "file name %2, so the folder of the Darezo PC files is not known.  "
+                           "Please select File and then DeskTop Defaults and fix the location "
+                           "of the Darezo PC database.")
+                .arg(deviceLocation, QLatin1String(handheld::kDatabaseFileName)));
+    return deviceLocation.chopped(handheld::kDatabaseFileNameLength);
+}
+
+void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
+                     const QString& tableList)
+{
+    WaitCursor hourglass;
+    DeviceConnection connection;
+    // The handheld file is not deleted first: the conversion builds the new
+    // file beside it and swaps it in only when complete, so a failed send
+    // leaves the handheld its old file.
+    std::int32_t result = 0;
+    try {
+        result = desktopToDevice(desktopFile, tableList, deviceFile);
+    } catch (const ExchangeError& e) {
+        connection.close();
+        dialogs().inform(e.text(), kErrorTitle, Icon::Critical);
+        return;
+    }
+    connection.close();
+    reportSendResult(result);
+}
+
+void subClearDeviceEvents(const Locations& locations)
+{
+    if (locations.device.isEmpty()) {
+        dialogs().inform(setupNotPerformedText(), kErrorTitle, Icon::Critical);
+        return;
+    }
+    QString folder;
+    try {
+        folder = deviceFolder(locations.device);
+    } catch (const ExchangeError& e) {
+        dialogs().inform(e.text(), QStringLiteral("Invalid Device Location"), Icon::Critical);
+        return;
+    }
+    subSendToDevice(locations.desktop + QStringLiteral("ceevents.mdb"),
+                    folder + QLatin1String(handheld::kEventsFileName), QStringLiteral("events.."));
+}
+
+bool FileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString pattern = info.fileName();
+    if (pattern.isEmpty())
+        return false;
+    // Without QDir::Hidden and QDir::System the listing leaves out dot files
+    // and everything that is not a regular file (or a link to one).
+    const QFileInfoList entries =
+        QDir(info.path()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        if (rapi::matchesPattern(pattern, entry.fileName()))
+            return true;
+    return false;
+}
+
+} // namespace tv::exchange
