@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace tv::store {
 
 namespace {
@@ -99,6 +102,11 @@ QString loginName()
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
+    if (name.isEmpty()) {
+        // Services and containers often run without USER set.
+        if (const passwd* pw = getpwuid(getuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+    }
     return name.left(kTextLimit);
 }
 

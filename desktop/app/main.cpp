@@ -1,0 +1,17 @@
+#include "module1.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tickvale"));
+    QApplication::setOrganizationName(QStringLiteral("Tickvale"));
+    // The windows are laid out for a compact 8-point sans face.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+    return tv::ui::runProgram(QApplication::arguments());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+class QCalendarWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
+class QWidget;
+
+namespace tv::ui {
+
+class RecordNavigator;
+
+// The entry area of the main window: the thirteen bound fields `txtTickvale`,
+// the three lookup lists, the timer buttons, the calendar, the time grid, the
+// record buttons and the record navigator. The controls are children of the
+// form surface, placed in the form's own twips.
+class EntryArea : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFieldCount = 13;
+
+    EntryArea(QWidget* surface, QWidget* timeGrid);
+
+    // txtTickvale(i): text boxes, except Notes (6), which takes several lines.
+    QWidget* field(int index) const { return m_fields.at(index); }
+    QString text(int index) const;
+    void setText(int index, const QString& text);
+
+    QComboBox* cboReqBy() const { return m_reqBy; }
+    QComboBox* cboAction() const { return m_action; }
+    QComboBox* cboQuickNote() const { return m_quickNote; }
+    QPushButton* cmdStartTimer(int index) const { return m_timer.at(index); }
+    QPushButton* cmdBtr(int index) const { return m_buttons.at(index - 1); } // 1..4
+    QCalendarWidget* calendar() const { return m_calendar; }
+    QWidget* grdTime() const { return m_timeGrid; }
+    QLabel* lblUser1() const { return m_lblUser1; }
+    QLabel* lblUser2() const { return m_lblUser2; }
+    RecordNavigator* navigator() const { return m_navigator; }
+
+private:
+    std::array<QWidget*, kFieldCount> m_fields{};
+    QComboBox* m_reqBy;
+    QComboBox* m_action;
+    QComboBox* m_quickNote;
+    std::array<QPushButton*, 2> m_timer{};
+    std::array<QPushButton*, 4> m_buttons{};
+    QCalendarWidget* m_calendar;
+    QWidget* m_timeGrid;
+    QLabel* m_lblUser1;
+    QLabel* m_lblUser2;
+    RecordNavigator* m_navigator;
+};
+
+} // namespace tv::ui

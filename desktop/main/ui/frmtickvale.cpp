@@ -1,0 +1,352 @@
+#include "frmtickvale.h"
+
+#include "activitypanel.h"
+#include "controls.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "formbuild.h"
+#include "fieldvalues.h"
+#include "recordnavigator.h"
+#include "recordsetmodel.h"
+#include "settingspanel.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTime>
+
+#ifndef TICKVALE_VERSION_MAJOR
+#define TICKVALE_VERSION_MAJOR 0
+#define TICKVALE_VERSION_MINOR 0
+#define TICKVALE_VERSION_PATCH 0
+#endif
+
+namespace tv::ui {
+
+namespace {
+
+const QString kEventsSource = QStringLiteral("select * from events order by datecomplete,timestart");
+
+QString caption()
+{
+    return QStringLiteral("Darezo Tickvale - DeskTop Module  Ver: %1.%2.%3")
+        .arg(TICKVALE_VERSION_MAJOR)
+        .arg(TICKVALE_VERSION_MINOR)
+        .arg(TICKVALE_VERSION_PATCH);
+}
+
+} // namespace
+
+frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
+    : QMainWindow(parent), m_paths(paths)
+{
+    setObjectName(QStringLiteral("frmTickvale"));
+    setWindowTitle(QStringLiteral("Darezo Tickvale - DeskTop Module"));
+
+    m_surface = new QWidget(this);
+    m_surface->setObjectName(QStringLiteral("frmTickvaleSurface"));
+    m_surface->setMinimumSize(twips::toPixels(kDesignWidth, this) - 30,
+                              twips::toPixels(kDesignHeight, this) - 60);
+    setCentralWidget(m_surface);
+    resize(twips::toPixels(kDesignWidth, this), twips::toPixels(kDesignHeight, this));
+
+    auto* timeGrid = new QTableWidget(1, 0, m_surface);
+    m_entry = new EntryArea(m_surface, timeGrid);
+    m_criteria = new CriteriaPanel(m_surface);
+    setArialFont(addLabel(m_surface, QStringLiteral("lblCriteria"), -1,
+                          QStringLiteral("Selection Critieria"), 6360, 5880),
+                 8.25, true);
+    m_activity = new ActivityPanel(m_surface);
+    m_settings = new SettingsPanel(m_surface);
+
+    m_events = new store::DataSource(QStringLiteral("Events"), this);
+    m_datReqBy = new store::DataSource(QStringLiteral("DatReqBy"), this);
+    m_dtaActions = new store::DataSource(QStringLiteral("dtaActions"), this);
+    m_dtaQuickNotes = new store::DataSource(QStringLiteral("dtaQuickNotes"), this);
+    m_dtaUserID = new store::DataSource(QStringLiteral("dtaUserID"), this);
+    m_ceImport = new store::DataSource(QStringLiteral("CEImport"), this);
+    m_entry->navigator()->setSource(m_events);
+
+    m_mapper = new QDataWidgetMapper(this);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+
+    buildMenus();
+
+    connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
+            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+    connect(m_entry->cboQuickNote(), &QComboBox::activated, this,
+            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+    connect(m_entry->cboReqBy(), &QComboBox::editTextChanged, this,
+            [this] { copyListText(m_entry->cboReqBy(), 11); });
+    connect(m_entry->cboReqBy(), &QComboBox::activated, this,
+            [this] { copyListText(m_entry->cboReqBy(), 11); });
+    m_entry->cboQuickNote()->installEventFilter(this);
+    m_entry->cboReqBy()->installEventFilter(this);
+}
+
+frmTickvale::~frmTickvale() = default;
+
+void frmTickvale::buildMenus()
+{
+    m_menus = buildMainMenus(menuBar(), this);
+    connect(m_menus.mnuExit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(m_menus.mnuHelpFile, &QAction::triggered, this, &frmTickvale::openHelpFile);
+    // Commands whose windows are not part of this program yet.
+    for (QAction* a : {m_menus.mnuEditActions, m_menus.mnuPocketPCDefaults, m_menus.mnuPurge,
+                       m_menus.mnuActivity, m_menus.mnuReports, m_menus.mnuCrpt,
+                       m_menus.mnuImportData, m_menus.mnuAbout})
+        a->setEnabled(false);
+}
+
+void frmTickvale::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    setWindowTitle(caption());
+    subSetFilePaths();
+    sizePanelsToScreen();
+    // Wallpaper of the window and its panels comes here.
+    subFillQuickNotes();
+    subFillActions();
+    subFillReqBy();
+    m_entry->calendar()->setSelectedDate(QDate::currentDate());
+    // The time grid is filled here.
+    subReadFileLocations();
+    if (!isVisible()) {
+        // Without a window manager a maximized window keeps its own size.
+        if (const QScreen* s = screen())
+            setGeometry(s->availableGeometry());
+        showMaximized();
+    }
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        m_entry->setText(i, QString());
+    m_entry->lblUser1()->setText(m_dtaUserID->field(QStringLiteral("UserField1Desc")).toString());
+    m_entry->lblUser2()->setText(m_dtaUserID->field(QStringLiteral("UserField2Desc")).toString());
+    m_criteria->txtUserName2()->setText(strCurrentUser());
+    const QString today = store::programDate(QDate::currentDate());
+    m_criteria->fromDate()->setText(today);
+    m_criteria->toDate()->setText(today);
+    m_activity->txtUserName()->setText(m_criteria->txtUserName2()->text());
+    m_activity->fromDate()->setText(m_criteria->fromDate()->text());
+    m_activity->toDate()->setText(m_criteria->toDate()->text());
+    m_activity->chkAllUsers()->setCheckState(m_criteria->chkAllUsers2()->checkState());
+    m_activity->chkAllDates()->setCheckState(m_criteria->chkAllDates2()->checkState());
+    // The selection of today's calls is applied here.
+    store::FileLocations l = locations();
+    store::fillEmptyLocations(l, m_paths.withSeparator());
+    m_settings->txtDesktopLocation()->setText(l.desktop);
+    m_settings->txtDeviceLocation()->setText(l.device);
+}
+
+void frmTickvale::subSetFilePaths()
+{
+    const QString store = m_paths.storePath();
+    m_events->setDatabasePath(store);
+    m_events->setRecordSource(kEventsSource);
+    m_events->open();
+    bindEntryFields();
+    if (m_events->recordCount() > 0)
+        m_events->moveLast();
+    m_datReqBy->setDatabasePath(store);
+    m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by requester"));
+    m_dtaActions->setDatabasePath(store);
+    m_dtaActions->setRecordSource(QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    m_dtaQuickNotes->setDatabasePath(store);
+    m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by quicknote"));
+    m_dtaUserID->setDatabasePath(store);
+    m_dtaUserID->setRecordSource(QStringLiteral("UserID"));
+    m_dtaUserID->open();
+    if (m_dtaUserID->recordCount() > 0)
+        m_dtaUserID->moveFirst();
+    m_ceImport->setDatabasePath(m_paths.outgoingPath());
+    m_ceImport->setRecordSource(kEventsSource);
+    m_ceImport->open();
+    if (m_ceImport->recordCount() > 0)
+        m_ceImport->moveFirst();
+}
+
+void frmTickvale::bindEntryFields()
+{
+    auto* model = static_cast<store::RecordSetModel*>(m_events->model());
+    const int dateColumn = m_events->fieldIndex(QStringLiteral("DateComplete"));
+    const int hourly = m_events->fieldIndex(QStringLiteral("Hourly"));
+    const int charge = m_events->fieldIndex(QStringLiteral("Charge"));
+    model->setFormatter([=](int column, const QVariant& v) -> QVariant {
+        if (v.isNull())
+            return QString();
+        if (column == dateColumn) {
+            const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+            return d.isValid() ? QLocale().toString(d, store::shortDateFormat()) : v.toString();
+        }
+        if (column == hourly || column == charge)
+            return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return v.toString();
+    });
+    m_mapper->setModel(model);
+    m_mapper->clearMapping();
+    for (int i = 0; i < EntryArea::kFieldCount; ++i) {
+        QWidget* w = m_entry->field(i);
+        const int column = m_events->fieldIndex(w->property("DataField").toString());
+        if (column >= 0)
+            m_mapper->addMapping(w, column, i == 6 ? QByteArrayLiteral("plainText")
+                                                   : QByteArrayLiteral("text"));
+    }
+    connect(m_events, &store::DataSource::currentChanged, m_mapper, &QDataWidgetMapper::setCurrentIndex,
+            Qt::UniqueConnection);
+}
+
+void frmTickvale::sizePanelsToScreen()
+{
+    const QSize screen = twips::screenSize(this);
+    twips::setLeft(m_activity, 0);
+    twips::setWidth(m_activity, screen.width());
+    QWidget* grid = m_activity->grid();
+    twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 200);
+    twips::setTop(m_activity, 3000);
+    twips::setHeight(m_activity, screen.height() - 4000);
+    twips::setWidth(m_settings, screen.width());
+    twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
+                               twips::fromPixels(grid->y(), this) - 200);
+}
+
+void frmTickvale::applyResize(int w, int h)
+{
+    twips::setWidth(m_entry->grdTime(), w - 50);
+    twips::setWidth(m_activity, w - 100);
+    QWidget* grid = m_activity->grid();
+    twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 350);
+    twips::setTop(m_activity, 3000);
+    twips::setHeight(m_activity, h - 4000);
+    twips::setWidth(m_settings, w);
+    twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
+                               twips::fromPixels(grid->y(), this) - 200);
+    if (QWidget* editor = findControl(m_settings, QStringLiteral("grdDefaults2")))
+        twips::setWidth(editor, w - twips::fromPixels(editor->x(), this) - 200);
+}
+
+void frmTickvale::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isMinimized())
+        return;
+    const QSize outer = frameGeometry().size();
+    applyResize(twips::fromPixels(outer.width(), this), twips::fromPixels(outer.height(), this));
+}
+
+namespace {
+
+// Rebuilds a list from its data source in the query's order. With `rates`,
+// each item keeps the row's second column (the task's default hourly rate).
+void fillList(QComboBox* list, store::DataSource* source, const QString& column, bool rates)
+{
+    const QSignalBlocker block(list);
+    const QString text = list->currentText();
+    list->clear();
+    source->requery();
+    const int textColumn = source->fieldIndex(column);
+    const int rateColumn = source->fieldIndex(QStringLiteral("defaulthourly"));
+    for (int row = 0; row < source->recordCount(); ++row) {
+        list->addItem(source->value(row, textColumn).toString());
+        if (rates)
+            list->setItemData(list->count() - 1, source->value(row, rateColumn).toDouble());
+    }
+    // The typed text stays; nothing is chosen until the user chooses.
+    list->setCurrentIndex(-1);
+    list->setEditText(text);
+}
+
+} // namespace
+
+void frmTickvale::subFillQuickNotes()
+{
+    fillList(m_entry->cboQuickNote(), m_dtaQuickNotes, QStringLiteral("quicknote"), false);
+}
+
+void frmTickvale::subFillActions()
+{
+    fillList(m_entry->cboAction(), m_dtaActions, QStringLiteral("task"), true);
+}
+
+void frmTickvale::subFillReqBy()
+{
+    fillList(m_entry->cboReqBy(), m_datReqBy, QStringLiteral("requester"), false);
+}
+
+double frmTickvale::dblHourly(int position) const
+{
+    return m_entry->cboAction()->itemData(position).toDouble();
+}
+
+void frmTickvale::copyListText(QComboBox* list, int field)
+{
+    m_entry->setText(field, list->currentText());
+}
+
+bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_entry->cboQuickNote())
+            copyListText(m_entry->cboQuickNote(), 6);
+        else if (watched == m_entry->cboReqBy())
+            copyListText(m_entry->cboReqBy(), 11);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmTickvale::subStartNewEntry()
+{
+    strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
+    m_entry->setText(0, strCurrentUser());
+    m_entry->setText(2, store::programDate(QDate::currentDate()));
+    m_entry->setText(3, store::programTime(QTime::currentTime()));
+    // Field 11 lies hidden under the Req By list, so the list takes the focus.
+    m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
+}
+
+store::FileLocations frmTickvale::locations() const
+{
+    return {m_settings->txtDesktopLocation()->text(), m_settings->txtDeviceLocation()->text()};
+}
+
+void frmTickvale::subReadFileLocations()
+{
+    const store::FileLocations l =
+        store::readFileLocations(m_paths.settingsPath(), m_paths.withSeparator());
+    m_settings->txtDesktopLocation()->setText(l.desktop);
+    m_settings->txtDeviceLocation()->setText(l.device);
+}
+
+void frmTickvale::subWriteFileLocations()
+{
+    store::writeFileLocations(m_paths.settingsPath(), locations());
+}
+
+void frmTickvale::openHelpFile()
+{
+    const QString help = helpFilePath();
+    if (QFileInfo::exists(help) && openWithDesktop(help))
+        return;
+    dialogs().inform(QStringLiteral("The help file \"%1\" could not be opened.\n\nCheck that "
+                                    "Tickvale is installed completely and that a web browser is "
+                                    "set as the desktop's viewer for HTML files.")
+                         .arg(QDir::toNativeSeparators(help)),
+                     QString(), Dialogs::Icon::Warning);
+}
+
+} // namespace tv::ui

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "filelocations.h"
+#include "mainmenus.h"
+#include "module1.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QComboBox;
+class QDataWidgetMapper;
+
+namespace tv::store {
+class DataSource;
+}
+
+namespace tv::ui {
+
+class ActivityPanel;
+class CriteriaPanel;
+class EntryArea;
+class SettingsPanel;
+
+// The program's main window: entry area, criteria panel, record buttons,
+// record navigator, the hidden activity and settings panels, and the menus.
+class frmTickvale : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDesignWidth = 11070;
+    static constexpr int kDesignHeight = 7725;
+
+    explicit frmTickvale(const ProgramPaths& paths, QWidget* parent = nullptr);
+    ~frmTickvale() override;
+
+    // The load handler; runs once, before the window is first shown.
+    void load();
+    // Prefills a new entry: user, today's date, the current time; focus on Req By.
+    void subStartNewEntry();
+
+    void subSetFilePaths();
+    void subFillQuickNotes();
+    void subFillActions();
+    void subFillReqBy();
+    void subReadFileLocations();
+    void subWriteFileLocations();
+
+    // The resize rules, from the window's outer size in twips.
+    void applyResize(int widthTwips, int heightTwips);
+
+    const ProgramPaths& paths() const { return m_paths; }
+    QWidget* surface() const { return m_surface; }
+    EntryArea* entry() const { return m_entry; }
+    CriteriaPanel* criteria() const { return m_criteria; }
+    ActivityPanel* activity() const { return m_activity; }
+    SettingsPanel* settings() const { return m_settings; }
+    const MainMenus& menus() const { return m_menus; }
+
+    store::DataSource* events() const { return m_events; }
+    store::DataSource* datReqBy() const { return m_datReqBy; }
+    store::DataSource* dtaActions() const { return m_dtaActions; }
+    store::DataSource* dtaQuickNotes() const { return m_dtaQuickNotes; }
+    store::DataSource* dtaUserID() const { return m_dtaUserID; }
+    store::DataSource* ceImport() const { return m_ceImport; }
+
+    // The default hourly rate kept with the task at a position of the Task list.
+    double dblHourly(int position) const;
+
+    store::FileLocations locations() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void bindEntryFields();
+    void sizePanelsToScreen();
+    void copyListText(QComboBox* list, int field);
+    void openHelpFile();
+
+    ProgramPaths m_paths;
+    QWidget* m_surface;
+    EntryArea* m_entry;
+    CriteriaPanel* m_criteria;
+    ActivityPanel* m_activity;
+    SettingsPanel* m_settings;
+    MainMenus m_menus;
+    QDataWidgetMapper* m_mapper;
+    store::DataSource* m_events;
+    store::DataSource* m_datReqBy;
+    store::DataSource* m_dtaActions;
+    store::DataSource* m_dtaQuickNotes;
+    store::DataSource* m_dtaUserID;
+    store::DataSource* m_ceImport;
+    bool m_loaded = false;
+};
+
+} // namespace tv::ui

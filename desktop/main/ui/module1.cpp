@@ -1,0 +1,130 @@
+#include "module1.h"
+
+#include "datafolder.h"
+#include "dialogs.h"
+#include "frmtickvale.h"
+#include "schema.h"
+#include "storeerror.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace tv::ui {
+
+namespace {
+
+FileOpener g_opener;
+
+} // namespace
+
+QString ProgramPaths::file(const QString& name) const
+{
+    return QDir(folder).filePath(name);
+}
+
+QString ProgramPaths::withSeparator() const
+{
+    return store::DataFolder::withSeparator(folder);
+}
+
+QString ProgramPaths::storePath() const
+{
+    return file(store::kDesktopStoreFile);
+}
+
+QString ProgramPaths::outgoingPath() const
+{
+    return file(store::kOutgoingFile);
+}
+
+QString ProgramPaths::settingsPath() const
+{
+    return file(QStringLiteral("PCTickvale.ini"));
+}
+
+QString& strCurrentUser()
+{
+    static QString user;
+    return user;
+}
+
+QString& strActiveForm()
+{
+    static QString form;
+    return form;
+}
+
+QString helpFilePath()
+{
+    const QString override = qEnvironmentVariable("TICKVALE_HELP_FILE");
+    if (!override.isEmpty())
+        return override;
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../share/tickvale/help/pocketpctickvale.html"));
+}
+
+void setFileOpener(FileOpener opener)
+{
+    g_opener = std::move(opener);
+}
+
+bool openWithDesktop(const QString& path)
+{
+    if (g_opener)
+        return g_opener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString prepareDataFolder(const ProgramPaths& paths)
+{
+    if (!store::DataFolder::ensure(paths.folder))
+        return QStringLiteral("Tickvale cannot create its data folder \"%1\".\n\nCheck that you may "
+                              "write there, or choose another folder with --data-dir.")
+            .arg(QDir::toNativeSeparators(paths.folder));
+    try {
+        store::createMissingFiles(paths.folder, {store::loginName()});
+    } catch (const store::StoreError& e) {
+        return QStringLiteral("Tickvale cannot create its database files in \"%1\":\n%2\n\nCheck "
+                              "that you may write there, or choose another folder with --data-dir.")
+            .arg(QDir::toNativeSeparators(paths.folder), e.description());
+    }
+    for (const QString& name : {store::kDesktopStoreFile, store::kOutgoingFile}) {
+        const QString path = paths.file(name);
+        try {
+            store::verifyFile(path, name);
+        } catch (const store::StoreError& e) {
+            return QStringLiteral(
+                       "Tickvale cannot open its database \"%1\":\n%2\n\nIf another program has "
+                       "the file open, close it and start Tickvale again. If the file is damaged, "
+                       "restore it from a backup, or move it out of the data folder so that "
+                       "Tickvale creates a new, empty one.")
+                .arg(QDir::toNativeSeparators(path), e.description());
+        }
+    }
+    return {};
+}
+
+int runProgram(const QStringList& arguments)
+{
+    ProgramPaths paths{store::DataFolder::resolve(arguments)};
+    const QString problem = prepareDataFolder(paths);
+    if (!problem.isEmpty()) {
+        dialogs().inform(problem, QString(), Dialogs::Icon::Critical);
+        return 1;
+    }
+    frmTickvale window(paths);
+    try {
+        window.load();
+        window.subStartNewEntry();
+    } catch (const std::exception& e) {
+        dialogs().inform(QStringLiteral("Tickvale could not start:\n%1").arg(QString::fromUtf8(e.what())),
+                         QString(), Dialogs::Icon::Critical);
+        return 1;
+    }
+    return QApplication::exec();
+}
+
+} // namespace tv::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tv::ui {
+
+// Where the program's data files live (the data folder) and the read-only
+// files that ship with the program.
+struct ProgramPaths
+{
+    QString folder; // the data folder, without a trailing separator
+
+    QString file(const QString& name) const;
+    // The folder followed by the separator, as locations are written.
+    QString withSeparator() const;
+    QString storePath() const;    // PCDizudavar.mdb
+    QString outgoingPath() const; // CEImport.mdb
+    QString settingsPath() const; // PCTickvale.ini
+};
+
+// State shared by the windows.
+QString& strCurrentUser();
+QString& strActiveForm();
+
+// The program's help file, shipped beside the program.
+QString helpFilePath();
+// Opens a file in the desktop's viewer. Replaceable so tests see what is opened.
+using FileOpener = std::function<bool(const QString& path)>;
+void setFileOpener(FileOpener opener);
+bool openWithDesktop(const QString& path);
+
+// Program start: prepares the data folder and its files, shows the main
+// window, starts a new entry and runs the event loop. Returns the exit code.
+int runProgram(const QStringList& arguments);
+
+// Makes sure the data folder holds the desktop files and that the store can be
+// opened. Returns an empty text on success, else the message for the user.
+QString prepareDataFolder(const ProgramPaths& paths);
+
+} // namespace tv::ui

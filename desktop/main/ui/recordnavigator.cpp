@@ -1,0 +1,69 @@
+#include "recordnavigator.h"
+
+#include "datasource.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace tv::ui {
+
+namespace {
+
+QToolButton* navButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(1, 1, 1, 1);
+    box->setSpacing(0);
+    m_first = navButton(this, QStyle::SP_MediaSkipBackward, tr("First call"));
+    m_previous = navButton(this, QStyle::SP_MediaSeekBackward, tr("Previous call"));
+    m_caption = new QLabel(caption, this);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_next = navButton(this, QStyle::SP_MediaSeekForward, tr("Next call"));
+    m_last = navButton(this, QStyle::SP_MediaSkipForward, tr("Last call"));
+    box->addWidget(m_first);
+    box->addWidget(m_previous);
+    box->addWidget(m_caption, 1);
+    box->addWidget(m_next);
+    box->addWidget(m_last);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    updateButtons();
+}
+
+void RecordNavigator::setSource(store::DataSource* source)
+{
+    m_source = source;
+    connect(m_first, &QToolButton::clicked, source, &store::DataSource::moveFirst);
+    connect(m_previous, &QToolButton::clicked, source, &store::DataSource::movePrevious);
+    connect(m_next, &QToolButton::clicked, source, &store::DataSource::moveNext);
+    connect(m_last, &QToolButton::clicked, source, &store::DataSource::moveLast);
+    connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
+    connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
+    updateButtons();
+}
+
+void RecordNavigator::updateButtons()
+{
+    const int count = m_source ? m_source->recordCount() : 0;
+    const int pos = m_source ? m_source->position() : -1;
+    m_first->setEnabled(count > 0 && pos > 0);
+    m_previous->setEnabled(count > 0 && pos > 0);
+    m_next->setEnabled(count > 0 && pos < count - 1);
+    m_last->setEnabled(count > 0 && pos < count - 1);
+    setToolTip(count > 0 ? tr("Call %1 of %2").arg(pos + 1).arg(count) : tr("No calls selected"));
+}
+
+} // namespace tv::ui

@@ -1,0 +1,56 @@
+#include "settingspanel.h"
+
+#include "controls.h"
+#include "formbuild.h"
+#include "twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tv::ui {
+
+SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
+{
+    setControlName(this, QStringLiteral("fraActions"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+
+    setArialFont(addLabel(this, QStringLiteral("Label1"), 14,
+                          QStringLiteral("Desktop Default Settings"), 2880, 0),
+                 12, true);
+    setArialFont(addLabel(this, QStringLiteral("lblFileLocations"), -1,
+                          QStringLiteral("Default File Locations"), 2760, 3480),
+                 9.75, true);
+    setArialFont(addLabel(this, QStringLiteral("lblTransferInfo"), -1,
+                          QStringLiteral("Information for the transfer of data to/from Darezo PC"),
+                          480, 5400),
+                 9.75, true);
+
+    addLabel(this, QStringLiteral("lblDesktopLocation"), -1,
+             QStringLiteral("Database Location (Desktop):"), 240, 4230);
+    m_desktopBrowse = addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"), 2520, 4200, 255, 255);
+    m_desktop = addTextBox(this, QStringLiteral("txtDesktopLocation"), -1, 2760, 4200, 4275, 300);
+    addLabel(this, QStringLiteral("lblDesktopExample"), -1,
+             QStringLiteral("(C:\\Program Files\\PCTickvale\\PCDizudavar.mdb)"), 2760, 4560);
+
+    addLabel(this, QStringLiteral("lblDeviceLocation"), -1,
+             QStringLiteral("Database Location (Darezo PC):"), 240, 4950);
+    m_deviceSearch = addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"), 2520, 4920, 255, 255);
+    m_device = addTextBox(this, QStringLiteral("txtDeviceLocation"), -1, 2760, 4920, 4275, 300);
+    addLabel(this, QStringLiteral("lblDeviceExample"), -1,
+             QStringLiteral("(\\Program Files\\Darezo Tickvale\\dizudavar.cdb)"), 2760, 5280);
+
+    addLabel(this, QStringLiteral("lblUser"), -1, QStringLiteral("DeskTop UserName"), 480, 5640);
+    m_user = addTextBox(this, QStringLiteral("txtUser"), -1, 480, 5880, 1515, 300);
+    addLabel(this, QStringLiteral("lblUserID"), 1, QStringLiteral("User Defined Field 1:"), 2760, 5640);
+    m_field1 = addTextBox(this, QStringLiteral("txtUserID"), 1, 2760, 5880, 1815, 300);
+    addLabel(this, QStringLiteral("lblUserID"), 2, QStringLiteral("User Defined Field 2:"), 5160, 5640);
+    m_field2 = addTextBox(this, QStringLiteral("txtUserID"), 2, 5160, 5880, 1815, 300);
+    m_save = addButton(this, QStringLiteral("cmd"), 0, QStringLiteral("Save"), 7440, 5880, 735, 375);
+    m_close = addButton(this, QStringLiteral("cmdCloseActionFrame"), -1, QStringLiteral("Close"),
+                        8280, 5880, 735, 375);
+    hide();
+}
+
+} // namespace tv::ui
