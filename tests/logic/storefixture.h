@@ -1,0 +1,50 @@
+#pragma once
+
+#include "connection.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariantMap>
+
+// A fresh data folder holding a first-run desktop store.
+struct StoreFixture {
+    QTemporaryDir dir;
+    QString store;
+
+    StoreFixture()
+    {
+        tv::store::createMissingFiles(dir.path(), tv::store::Profile{QStringLiteral("tester")});
+        store = QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+    }
+
+    // Every row of a query as column name -> value.
+    QList<QVariantMap> rows(const QString& sql, const QVariantList& values = {}) const
+    {
+        tv::store::ScopedConnection conn(store, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(conn.db());
+        if (!q.prepare(sql))
+            qFatal("prepare failed: %s", qPrintable(sql));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("exec failed: %s", qPrintable(sql));
+        QList<QVariantMap> out;
+        while (q.next()) {
+            QVariantMap m;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                m.insert(r.fieldName(i), q.value(i));
+            out << m;
+        }
+        return out;
+    }
+
+    int count() const
+    {
+        return rows(QStringLiteral("select count(*) as n from events")).first().value("n").toInt();
+    }
+};

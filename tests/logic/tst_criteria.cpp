@@ -1,0 +1,233 @@
+#include "criteria.h"
+#include "datasource.h"
+#include "recordcommands.h"
+#include "storefixture.h"
+#include "valueerror.h"
+
+#include <QTest>
+
+using namespace tv::logic;
+
+Q_DECLARE_METATYPE(tv::logic::Criteria)
+
+namespace
+{
+
+const QLocale kC = QLocale::c();
+
+struct Call {
+    const char* user;
+    const char* date;
+    const char* start;
+    const char* task;
+    const char* reqBy;
+};
+
+// Stored out of order, so the selection's own order shows.
+const Call kCalls[] = {
+    {"zoe", "2024-03-15", "09:00:00", "Mail", "Anna"},       // 1
+    {"Müller", "2024-03-15", "23:59:59", "Printer", "Bob"},  // 2
+    {"müller", "2024-03-14", "08:00:00", "printer", "anna"}, // 3
+    {"Müller", "2024-03-15", "00:00:00", "Mail", "Ännchen"}, // 4
+    {"adam", "2024-03-16", "12:00:00", "Printer", "Bob"},    // 5
+    {"Σίσυφος", "2024-03-15", "10:00:00", "Mail", "Bob"},    // 6
+};
+
+EntryFields fieldsOf(const Call& c)
+{
+    EntryFields f;
+    f[FieldUserID] = QString::fromUtf8(c.user);
+    f[FieldTask] = QString::fromUtf8(c.task);
+    f[FieldReqBy] = QString::fromUtf8(c.reqBy);
+    f[FieldDateComplete] = QString::fromLatin1(c.date);
+    f[FieldTimeStart] = QString::fromLatin1(c.start);
+    f[FieldTimeStop] = QString::fromLatin1(c.start);
+    f[FieldTotalMinutes] = QStringLiteral("0");
+    f[FieldHourly] = QStringLiteral("0");
+    f[FieldCharge] = QStringLiteral("0");
+    f[FieldUserField1] = QStringLiteral("u1-") + f[FieldTask];
+    f[FieldUserField2] = QStringLiteral("u2-") + f[FieldReqBy];
+    return f;
+}
+
+Criteria mainWindow(const QString& from, const QString& to, const QString& user = {},
+                    bool allDates = false)
+{
+    Criteria c;
+    c.allDates = allDates;
+    c.fromDate = from;
+    c.toDate = to;
+    c.userName = user;
+    return c;
+}
+
+// The keys of the calls a selection holds, in its order, read through a data
+// source as the main window reads them.
+QList<qint64> select(const QString& store, const Criteria& c)
+{
+    const SelectionQuery q = buildSelection(c, kC);
+    tv::store::DataSource events(QStringLiteral("Events"));
+    events.setDatabasePath(store);
+    events.setRecordSource(q.sql, q.values);
+    events.open();
+    QList<qint64> keys;
+    const int key = events.fieldIndex(QStringLiteral("UniqueID"));
+    for (int row = 0; row < events.recordCount(); ++row)
+        keys << events.value(row, key).toLongLong();
+    return keys;
+}
+
+} // namespace
+
+class CriteriaTest : public QObject
+{
+    Q_OBJECT
+
+    StoreFixture* m_store = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_store = new StoreFixture;
+        for (const Call& c : kCalls)
+            insertCall(m_store->store, fieldsOf(c), kC);
+    }
+    void cleanupTestCase() { delete m_store; }
+
+    // Users sort by their stored text, so the (UserID, DateComplete, TimeStart)
+    // index gives the first rows of a large selection without a sort.
+    void selection_data()
+    {
+        QTest::addColumn<Criteria>("criteria");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("all dates and empty user: every call by user, date, start")
+            << mainWindow("", "", "", true) << QList<qint64>{4, 2, 5, 3, 1, 6};
+        QTest::newRow("all dates ticked ignores a set range")
+            << mainWindow("03-16-2024", "03-16-2024", "", true) << QList<qint64>{4, 2, 5, 3, 1, 6};
+        QTest::newRow("equal dates select that one day whatever the times")
+            << mainWindow("03-15-2024", "03-15-2024") << QList<qint64>{4, 2, 1, 6};
+        QTest::newRow("from-date later than to-date selects nothing")
+            << mainWindow("03-16-2024", "03-14-2024") << QList<qint64>{};
+        QTest::newRow("both days of a range included")
+            << mainWindow("2024-03-14", "2024-03-15") << QList<qint64>{4, 2, 3, 1, 6};
+        QTest::newRow("empty from-date with a to-date: no date condition")
+            << mainWindow("", "03-14-2024") << QList<qint64>{4, 2, 5, 3, 1, 6};
+        QTest::newRow("user in capitals matches small letters beyond ASCII")
+            << mainWindow("", "", "MÜLLER") << QList<qint64>{4, 2, 3};
+        QTest::newRow("user in Greek capitals matches")
+            << mainWindow("", "", "ΣΊΣΥΦΟΣ") << QList<qint64>{6};
+        QTest::newRow("user and day together")
+            << mainWindow("03-14-2024", "03-14-2024", "mÜller") << QList<qint64>{3};
+        QTest::newRow("statement text as a user matches nobody")
+            << mainWindow("", "", "'; DROP TABLE events;--") << QList<qint64>{};
+
+        Criteria report = mainWindow("03-15-2024", "03-15-2024");
+        report.reportWindow = true;
+        QTest::newRow("report window with empty texts selects as the main window")
+            << report << QList<qint64>{4, 2, 1, 6};
+        Criteria task = report;
+        task.task = QStringLiteral("PRINTER");
+        QTest::newRow("report task without regard to case") << task << QList<qint64>{2};
+        Criteria taskAll = task;
+        taskAll.taskAll = true;
+        QTest::newRow("report task with its All box ticked")
+            << taskAll << QList<qint64>{4, 2, 1, 6};
+        Criteria reqBy = mainWindow("", "", "", true);
+        reqBy.reportWindow = true;
+        reqBy.reqBy = QStringLiteral("ÄNNCHEN");
+        QTest::newRow("report requester") << reqBy << QList<qint64>{4};
+        Criteria user1 = reqBy;
+        user1.reqBy.clear();
+        user1.user1 = QStringLiteral("U1-MAIL");
+        QTest::newRow("report first user field") << user1 << QList<qint64>{4, 1, 6};
+        Criteria user2 = user1;
+        user2.user1.clear();
+        user2.user2 = QStringLiteral("u2-anna");
+        QTest::newRow("report second user field") << user2 << QList<qint64>{3, 1};
+        Criteria both = user1;
+        both.user2 = QStringLiteral("u2-bob");
+        QTest::newRow("report fields joined with and") << both << QList<qint64>{6};
+        Criteria onMain = mainWindow("03-15-2024", "03-15-2024");
+        onMain.task = QStringLiteral("Printer");
+        QTest::newRow("main window ignores the report fields")
+            << onMain << QList<qint64>{4, 2, 1, 6};
+    }
+    void selection()
+    {
+        QFETCH(Criteria, criteria);
+        QFETCH(QList<qint64>, keys);
+        QCOMPARE(select(m_store->store, criteria), keys);
+    }
+
+    void valuesAreBoundNeverPasted()
+    {
+        Criteria c = mainWindow("03-15-2024", "03-15-2024", "O'Brien");
+        const SelectionQuery q = buildSelection(c, kC);
+        QVERIFY(!q.sql.contains(QStringLiteral("O'Brien")));
+        QVERIFY(!q.sql.contains(QStringLiteral("2024")));
+        QCOMPARE(q.values, (QVariantList{QStringLiteral("2024-03-15"), QStringLiteral("2024-03-16"),
+                                         QStringLiteral("O'Brien")}));
+        QVERIFY(q.sql.startsWith(QStringLiteral("select * from events where ")));
+        QVERIFY(q.sql.endsWith(QStringLiteral(" order by UserID, DateComplete, TimeStart")));
+    }
+
+    void unreadableDatesFailBeforeTheQuery_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("from-date not a date") << "someday"
+                                              << "03-15-2024"
+                                              << "From date";
+        QTest::newRow("set from-date with an empty to-date") << "03-15-2024"
+                                                             << ""
+                                                             << "To date";
+        QTest::newRow("to-date not a date") << "03-15-2024"
+                                            << "13-45-2024"
+                                            << "To date";
+    }
+    void unreadableDatesFailBeforeTheQuery()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, named);
+        try {
+            buildSelection(mainWindow(from, to), kC);
+            QFAIL("an unreadable criteria date built a query");
+        } catch (const ValueError& e) {
+            QVERIFY2(e.description().startsWith(named), qPrintable(e.description()));
+        }
+        // "All Dates" ticked: the dates are not read at all.
+        QVERIFY(!buildSelection(mainWindow(from, to, {}, true), kC).sql.contains("DateComplete >"));
+    }
+
+    void germanDatesRead()
+    {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        const SelectionQuery q = buildSelection(mainWindow("14.03.2024", "15.03.2024"), german);
+        QCOMPARE(q.values,
+                 (QVariantList{QStringLiteral("2024-03-14"), QStringLiteral("2024-03-16")}));
+    }
+
+    // The date range narrows through the date index rather than reading the
+    // whole table.
+    void dateRangeUsesTheDateIndex()
+    {
+        const SelectionQuery q = buildSelection(mainWindow("03-15-2024", "03-15-2024", "adam"), kC);
+        tv::store::ScopedConnection conn(m_store->store, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery plan(conn.db());
+        QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + q.sql));
+        for (const QVariant& v : q.values)
+            plan.addBindValue(v);
+        QVERIFY(plan.exec());
+        QString text;
+        while (plan.next())
+            text += plan.value(3).toString() + QLatin1Char('\n');
+        QVERIFY2(text.contains(QStringLiteral("USING INDEX events_date_start (DateComplete>? AND "
+                                              "DateComplete<?)")),
+                 qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(CriteriaTest)
+#include "tst_criteria.moc"

@@ -1,0 +1,316 @@
+#include "entryfields.h"
+#include "recordcommands.h"
+#include "storefixture.h"
+#include "valueerror.h"
+
+#include <QTest>
+
+using namespace tv::logic;
+
+Q_DECLARE_METATYPE(tv::logic::EntryFields)
+
+namespace
+{
+
+const QLocale kC = QLocale::c();
+
+// A complete call from 10:00 to 10:30 as the window would hold it.
+EntryFields sampleCall()
+{
+    EntryFields f;
+    f[FieldUserID] = QStringLiteral("tester");
+    f[FieldTask] = QStringLiteral("Printer");
+    f[FieldDateComplete] = QStringLiteral("03-15-2024");
+    f[FieldTimeStart] = QStringLiteral("10:00");
+    f[FieldTimeStop] = QStringLiteral("10:30");
+    f[FieldTotalMinutes] = QStringLiteral("30");
+    f[FieldNotes] = QStringLiteral("toner");
+    f[FieldUserField2] = QStringLiteral("second");
+    f[FieldUserField1] = QStringLiteral("first");
+    f[FieldHourly] = QStringLiteral("50");
+    f[FieldCharge] = QStringLiteral("25.00");
+    f[FieldReqBy] = QStringLiteral("Anna");
+    return f;
+}
+
+QString hostileNote()
+{
+    QString note;
+    const QString piece = QStringLiteral("x\"y'z;\n");
+    while (note.size() < 10000)
+        note += piece;
+    return note.left(10000);
+}
+
+} // namespace
+
+class RecordCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesInColumnOrderWithFields7And8Crossed()
+    {
+        const QVariantList v = callValues(sampleCall(), kC);
+        const QVariantList expected{QStringLiteral("tester"),
+                                    QStringLiteral("Printer"),
+                                    QStringLiteral("2024-03-15"),
+                                    QStringLiteral("10:00:00"),
+                                    QStringLiteral("10:30:00"),
+                                    qint64(30),
+                                    QStringLiteral("toner"),
+                                    QStringLiteral("first"),
+                                    QStringLiteral("second"),
+                                    QStringLiteral("Anna"),
+                                    50.0,
+                                    25.0};
+        QCOMPARE(v, expected);
+    }
+
+    void insertCrossesFields7And8()
+    {
+        StoreFixture s;
+        const qint64 id = insertCall(s.store, sampleCall(), kC);
+        const auto rows = s.rows(QStringLiteral("select * from events where UniqueID = ?"), {id});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["UserField1"].toString(), QStringLiteral("first"));
+        QCOMPARE(rows[0]["UserField2"].toString(), QStringLiteral("second"));
+        QCOMPARE(rows[0]["DateComplete"].toString(), QStringLiteral("2024-03-15"));
+        QCOMPARE(rows[0]["TimeStart"].toString(), QStringLiteral("10:00:00"));
+        QCOMPARE(rows[0]["TotalMinutes"].toLongLong(), 30);
+        QCOMPARE(rows[0]["Charge"].toDouble(), 25.0);
+    }
+
+    void updateCrossesFields7And8AndKeepsOtherRows()
+    {
+        StoreFixture s;
+        EntryFields f = sampleCall();
+        const qint64 other = insertCall(s.store, f, kC);
+        const qint64 id = insertCall(s.store, f, kC);
+        f[FieldUniqueID] = QString::number(id);
+        f[FieldUserField1] = QStringLiteral("one");
+        f[FieldUserField2] = QStringLiteral("two");
+        f[FieldNotes] = QStringLiteral("changed");
+        QCOMPARE(updateCall(s.store, f, kC), 1);
+        const auto rows = s.rows(QStringLiteral("select * from events order by UniqueID"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1]["UserField1"].toString(), QStringLiteral("one"));
+        QCOMPARE(rows[1]["UserField2"].toString(), QStringLiteral("two"));
+        QCOMPARE(rows[1]["Notes"].toString(), QStringLiteral("changed"));
+        QCOMPARE(rows[0]["UniqueID"].toLongLong(), other);
+        QCOMPARE(rows[0]["Notes"].toString(), QStringLiteral("toner"));
+    }
+
+    void updateOfAMissingKeyChangesNothing()
+    {
+        StoreFixture s;
+        EntryFields f = sampleCall();
+        insertCall(s.store, f, kC);
+        f[FieldUniqueID] = QStringLiteral("999");
+        f[FieldNotes] = QStringLiteral("changed");
+        QCOMPARE(updateCall(s.store, f, kC), 0);
+        QCOMPARE(s.rows(QStringLiteral("select Notes from events")).first()["Notes"].toString(),
+                 QStringLiteral("toner"));
+    }
+
+    void dataErrorWritesNothing_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("column"); // named in the description
+        QTest::newRow("empty Hourly") << int(FieldHourly) << ""
+                                      << "Hourly";
+        QTest::newRow("empty Charge") << int(FieldCharge) << ""
+                                      << "Charge";
+        QTest::newRow("bad date") << int(FieldDateComplete) << "31-31-2024"
+                                  << "DateComplete";
+        QTest::newRow("empty date") << int(FieldDateComplete) << ""
+                                    << "DateComplete";
+        QTest::newRow("bad start time") << int(FieldTimeStart) << "25:00"
+                                        << "TimeStart";
+        QTest::newRow("bad stop time") << int(FieldTimeStop) << "soon"
+                                       << "TimeStop";
+        QTest::newRow("minutes not a number") << int(FieldTotalMinutes) << "half"
+                                              << "TotalMinutes";
+        QTest::newRow("rate not a number") << int(FieldHourly) << "fifty"
+                                           << "Hourly";
+        QTest::newRow("short text over 255 characters")
+            << int(FieldTask) << QString(256, QLatin1Char('t')) << "Task";
+        QTest::newRow("user field 1 over 255 characters")
+            << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "UserField1";
+    }
+    void dataErrorWritesNothing()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, column);
+        StoreFixture s;
+        EntryFields f = sampleCall();
+        f[field] = text;
+        const EntryFields before = f;
+        try {
+            insertCall(s.store, f, kC);
+            QFAIL("insert of a value that does not read went through");
+        } catch (const ValueError& e) {
+            QVERIFY2(e.description().contains(column), qPrintable(e.description()));
+        }
+        QCOMPARE(s.count(), 0);
+        QVERIFY(f == before);
+
+        const qint64 id = insertCall(s.store, sampleCall(), kC);
+        f[FieldUniqueID] = QString::number(id);
+        QVERIFY_THROWS_EXCEPTION(ValueError, updateCall(s.store, f, kC));
+        QCOMPARE(s.rows(QStringLiteral("select * from events")).first()["Task"].toString(),
+                 QStringLiteral("Printer"));
+    }
+
+    void shortTextAtTheLimitIsStored()
+    {
+        StoreFixture s;
+        EntryFields f = sampleCall();
+        // 255 characters, each outside the basic plane (two UTF-16 units).
+        QString emoji;
+        for (int i = 0; i < 255; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        f[FieldReqBy] = emoji;
+        insertCall(s.store, f, kC);
+        QCOMPARE(s.rows(QStringLiteral("select ReqBy from events")).first()["ReqBy"].toString(),
+                 emoji);
+    }
+
+    void keyMustBeAWholeNumber_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("empty key after start-up") << "" << false;
+        QTest::newRow("text key") << "abc" << false;
+        QTest::newRow("fraction names no row") << "3.5" << false;
+        QTest::newRow("whole number") << "3" << true;
+        QTest::newRow("whole number with zero fraction") << "3.0" << true;
+        QTest::newRow("surrounding blanks") << " 3 " << true;
+    }
+    void keyMustBeAWholeNumber()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, reads);
+        if (reads)
+            QCOMPARE(entryKey(key, kC), qint64(3));
+        else
+            QVERIFY_THROWS_EXCEPTION(ValueError, entryKey(key, kC));
+    }
+
+    void germanLocaleReadsTypedValues()
+    {
+        StoreFixture s;
+        const QLocale german(QLocale::German, QLocale::Germany);
+        EntryFields f = sampleCall();
+        f[FieldDateComplete] = QStringLiteral("15.03.2024");
+        f[FieldHourly] = QStringLiteral("37,5");
+        f[FieldCharge] = QStringLiteral("18,75");
+        insertCall(s.store, f, german);
+        const auto row = s.rows(QStringLiteral("select * from events")).first();
+        QCOMPARE(row["Hourly"].toDouble(), 37.5);
+        QCOMPARE(row["Charge"].toDouble(), 18.75);
+        QCOMPARE(row["DateComplete"].toString(), QStringLiteral("2024-03-15"));
+    }
+
+    void hostileTextStoredByteForByte_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien said \"hi\" ''\"\"");
+        QTest::newRow("statement text") << QStringLiteral("'; DROP TABLE events;--");
+        QTest::newRow("emoji") << QString::fromUtf8(
+            "call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+        QTest::newRow("right-to-left")
+            << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+                                 "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
+        QTest::newRow("control characters and blanks") << QStringLiteral("  a\tb\r\nc\u0001  ");
+    }
+    void hostileTextStoredByteForByte()
+    {
+        QFETCH(QString, text);
+        StoreFixture s;
+        EntryFields f = sampleCall();
+        for (int i :
+             {FieldUserID, FieldTask, FieldNotes, FieldUserField1, FieldUserField2, FieldReqBy})
+            f[i] = text;
+        const qint64 id = insertCall(s.store, f, kC);
+        auto row = s.rows(QStringLiteral("select * from events where UniqueID = ?"), {id}).first();
+        for (const char* c : {"UserID", "Task", "Notes", "UserField1", "UserField2", "ReqBy"})
+            QCOMPARE(row[c].toString().toUtf8(), text.toUtf8());
+        QCOMPARE(s.count(), 1);
+
+        f[FieldUniqueID] = QString::number(id);
+        f[FieldNotes] = hostileNote() + text;
+        updateCall(s.store, f, kC);
+        row = s.rows(QStringLiteral("select Notes from events where UniqueID = ?"), {id}).first();
+        QCOMPARE(row["Notes"].toString().toUtf8(), (hostileNote() + text).toUtf8());
+    }
+
+    void deleteRemovesOnlyThatCall()
+    {
+        StoreFixture s;
+        const qint64 a = insertCall(s.store, sampleCall(), kC);
+        const qint64 b = insertCall(s.store, sampleCall(), kC);
+        QCOMPARE(deleteCall(s.store, a), 1);
+        QCOMPARE(deleteCall(s.store, a), 0);
+        const auto rows = s.rows(QStringLiteral("select UniqueID from events"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["UniqueID"].toLongLong(), b);
+    }
+
+    void storeFailureIsAStoreErrorNotAValueError()
+    {
+        QTemporaryDir dir;
+        try {
+            insertCall(dir.filePath(QStringLiteral("missing.mdb")), sampleCall(), kC);
+            QFAIL("insert into a missing file went through");
+        } catch (const ValueError&) {
+            QFAIL("a missing file is not bad input");
+        } catch (const tv::store::StoreError& e) {
+            QVERIFY(!e.description().isEmpty());
+        }
+    }
+
+    void doubleQuotesBecomeSingle()
+    {
+        EntryFields f = sampleCall();
+        f[FieldNotes] = QStringLiteral("a \"quoted\" note");
+        f[FieldUniqueID] = QStringLiteral("\"7\"");
+        changeDoubleQuoteToSingle(f);
+        QCOMPARE(f[FieldNotes], QStringLiteral("a 'quoted' note"));
+        QCOMPARE(f[FieldUniqueID], QStringLiteral("'7'"));
+        QCOMPARE(f[FieldTask], QStringLiteral("Printer"));
+    }
+
+    // Insert of a call from 10:00 to 10:30, then the next entry.
+    void nextCallStartsWhenThisOneStopped()
+    {
+        EntryFields f = sampleCall();
+        f[FieldUniqueID] = QStringLiteral("12");
+        prepareNextCall(f);
+        EntryFields expected;
+        expected[FieldUserID] = QStringLiteral("tester");
+        expected[FieldDateComplete] = QStringLiteral("03-15-2024");
+        expected[FieldTimeStart] = QStringLiteral("10:30");
+        expected[FieldTotalMinutes] = QStringLiteral("30");
+        expected[FieldUniqueID] = QStringLiteral("12");
+        QVERIFY(f == expected);
+    }
+
+    void clearKeepsMinutesAndKey()
+    {
+        EntryFields f = sampleCall();
+        f[FieldUniqueID] = QStringLiteral("12");
+        clearEntry(f);
+        QCOMPARE(f[FieldTimeStart], QStringLiteral("10:30"));
+        QCOMPARE(f[FieldTotalMinutes], QStringLiteral("30"));
+        QCOMPARE(f[FieldUniqueID], QStringLiteral("12"));
+        for (int i : {FieldTimeStop, FieldReqBy, FieldTask, FieldHourly, FieldNotes,
+                      FieldUserField1, FieldUserField2, FieldCharge})
+            QVERIFY(f[i].isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordCommandsTest)
+#include "tst_recordcommands.moc"
