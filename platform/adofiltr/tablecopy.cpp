@@ -1,7 +1,7 @@
 #include "adofiltr.h"
 #include "conversion.h"
+#include "sqliteconnection.h"
 
-#include <QAtomicInt>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -15,39 +15,6 @@ namespace tv::adofiltr
 
 namespace
 {
-
-// One SQLite connection of its own, removed again when it goes.
-class Connection
-{
-public:
-    explicit Connection(const QString& file)
-    {
-        static QAtomicInt counter;
-        m_name = QStringLiteral("tv-adofiltr-%1").arg(counter.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        m_open = db.open();
-        if (!m_open)
-            qCDebug(lcAdofiltr) << "cannot open" << file << db.lastError().text();
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool isOpen() const { return m_open; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
 
 // A table or column name as an SQL identifier. Names come from the files'
 // own catalogues, never straight from the caller's list.
@@ -244,9 +211,11 @@ std::int32_t copyTables(const QString& source, const QString& destination,
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return kFailed;
-    Connection connection(destination);
-    if (!connection.isOpen())
+    SqliteConnection connection(destination);
+    if (!connection.isOpen()) {
+        qCDebug(lcAdofiltr) << "cannot open" << destination << connection.errorText();
         return kFailed;
+    }
     QSqlDatabase db = connection.db();
     {
         QSqlQuery attach(db);
