@@ -1,6 +1,7 @@
 #include "frmtickvale.h"
 
 #include "activitypanel.h"
+#include "clock.h"
 #include "controls.h"
 #include "criteriapanel.h"
 #include "datasource.h"
@@ -125,7 +126,7 @@ void frmTickvale::load()
     subFillQuickNotes();
     subFillActions();
     subFillReqBy();
-    m_entry->calendar()->setSelectedDate(QDate::currentDate());
+    m_entry->calendar()->setSelectedDate(store::now().date());
     // The time grid is filled here.
     subReadFileLocations();
     if (!isVisible()) {
@@ -139,7 +140,7 @@ void frmTickvale::load()
     m_entry->lblUser1()->setText(m_dtaUserID->field(QStringLiteral("UserField1Desc")).toString());
     m_entry->lblUser2()->setText(m_dtaUserID->field(QStringLiteral("UserField2Desc")).toString());
     m_criteria->txtUserName2()->setText(strCurrentUser());
-    const QString today = store::programDate(QDate::currentDate());
+    const QString today = store::programDate(store::now().date());
     m_criteria->fromDate()->setText(today);
     m_criteria->toDate()->setText(today);
     m_activity->txtUserName()->setText(m_criteria->txtUserName2()->text());
@@ -313,8 +314,8 @@ void frmTickvale::subStartNewEntry()
 {
     strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
     m_entry->setText(0, strCurrentUser());
-    m_entry->setText(2, store::programDate(QDate::currentDate()));
-    m_entry->setText(3, store::programTime(QTime::currentTime()));
+    m_entry->setText(2, store::programDate(store::now().date()));
+    m_entry->setText(3, store::programTime(store::now().time()));
     // Field 11 lies hidden under the Req By list, so the list takes the focus.
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
 }

@@ -1,0 +1,301 @@
+#include "connection.h"
+#include "datasource.h"
+#include "fieldvalues.h"
+#include "schema.h"
+#include "storecommand.h"
+#include "storeerror.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tv::store;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList columnsOf(const QString& path, const QString& table)
+{
+    ScopedConnection c(path, ScopedConnection::ReadOnly);
+    QSqlQuery q(c.db());
+    q.exec(QStringLiteral("select name from pragma_table_info('%1')").arg(table));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void addCalls(const QString& store, int count)
+{
+    for (int i = 0; i < count; ++i)
+        runStoreCommand(store,
+                        QStringLiteral("insert into events (UserID, DateComplete, TimeStart) "
+                                       "values (?, ?, ?)"),
+                        {QStringLiteral("u%1").arg(i), QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))});
+}
+
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRunCreatesEveryFileWithItsTables();
+    void existingFilesAreNeverTouched();
+    void verifyNamesWhatIsWrong_data();
+    void verifyNamesWhatIsWrong();
+    void textLimitIsEnforced();
+    void storeCommandsBindValuesAndNeedAnExistingFile();
+    void dataSourcePagesAndNavigates();
+    void dataSourceEditsThroughTheRecordSet();
+    void unicodeEqualityIgnoresCase();
+    void readsTypedValues_data();
+    void readsTypedValues();
+};
+
+void TestStore::firstRunCreatesEveryFileWithItsTables()
+{
+    QTemporaryDir dir;
+    const QStringList made = createMissingFiles(dir.path(), {QStringLiteral("alice")});
+    QCOMPARE(made, (QStringList{kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}));
+    const QString store = dir.filePath(kDesktopStoreFile);
+    QCOMPARE(columnsOf(store, QStringLiteral("events")),
+             QStringList{QStringLiteral("UniqueID")} + eventColumns());
+    QCOMPARE(columnsOf(store, QStringLiteral("TaskID")),
+             (QStringList{QStringLiteral("task"), QStringLiteral("defaulthourly")}));
+    for (const QString& f : {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile})
+        verifyFile(dir.filePath(f), f);
+
+    ScopedConnection c(store, ScopedConnection::ReadOnly);
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec(QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("alice"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("UserField1"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("UserField2"));
+    QVERIFY(!q.next());
+    QVERIFY(q.exec(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='events'")));
+    QStringList indexes;
+    while (q.next())
+        indexes << q.value(0).toString();
+    QVERIFY(indexes.contains(QStringLiteral("events_user_date_start")));
+    QVERIFY(indexes.contains(QStringLiteral("events_date_start")));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".new")).isEmpty());
+}
+
+void TestStore::existingFilesAreNeverTouched()
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(kDesktopStoreFile);
+    QFile f(store);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray junk(8192, '\0');
+    QRandomGenerator gen(7);
+    for (char& b : junk)
+        b = char(gen.bounded(256));
+    f.write(junk);
+    f.close();
+    const QByteArray before = digest(store);
+    const QStringList made = createMissingFiles(dir.path(), {QStringLiteral("bob")});
+    QVERIFY(!made.contains(kDesktopStoreFile));
+    QVERIFY_THROWS_EXCEPTION(StoreError, verifyFile(store, kDesktopStoreFile));
+    QCOMPARE(digest(store), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no journal left beside it
+}
+
+void TestStore::verifyNamesWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing table") << QStringLiteral("drop table QuickNotes")
+                                   << QStringLiteral("\"QuickNotes\" is missing");
+    QTest::newRow("missing column") << QStringLiteral("alter table TaskID rename column defaulthourly to rate")
+                                    << QStringLiteral("no column \"defaulthourly\"");
+}
+
+void TestStore::verifyNamesWhatIsWrong()
+{
+    QFETCH(QString, ddl);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    runStoreCommand(store, ddl);
+    try {
+        verifyFile(store, kDesktopStoreFile);
+        QFAIL("a damaged store passed");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.description().contains(expected), qPrintable(e.description()));
+    }
+}
+
+void TestStore::textLimitIsEnforced()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    const QString sql = QStringLiteral("insert into events (ReqBy, Notes) values (?, ?)");
+    runStoreCommand(store, sql, {QString(255, QLatin1Char('r')), QString(10000, QLatin1Char('n'))});
+    QVERIFY_THROWS_EXCEPTION(StoreError,
+                             runStoreCommand(store, sql, {QString(256, QLatin1Char('r')), QString()}));
+}
+
+void TestStore::storeCommandsBindValuesAndNeedAnExistingFile()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE events;--");
+    const qint64 id = runStoreInsert(store, QStringLiteral("insert into events (ReqBy) values (?)"), {hostile});
+    QVERIFY(id > 0);
+    QCOMPARE(runStoreCommand(store, QStringLiteral("update events set Notes=? where UniqueID=?"),
+                             {hostile, id}),
+             1);
+    DataSource ds(QStringLiteral("check"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(QStringLiteral("select * from events where ReqBy = ?"), {hostile});
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.field(QStringLiteral("notes")).toString(), hostile);
+
+    const QString missing = dir.filePath(QStringLiteral("nothere.mdb"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, runStoreCommand(missing, QStringLiteral("select 1")));
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestStore::dataSourcePagesAndNavigates()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    addCalls(store, 123);
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(QStringLiteral("select * from events order by UniqueID"));
+    QSignalSpy moved(&ds, &DataSource::currentChanged);
+    ds.open();
+    QCOMPARE(ds.recordCount(), 123);
+    QCOMPARE(ds.position(), 0);
+    ds.moveLast();
+    QCOMPARE(ds.field(QStringLiteral("UniqueID")).toInt(), 123);
+    ds.movePrevious();
+    QCOMPARE(ds.field(QStringLiteral("UserID")).toString(), QStringLiteral("u121"));
+    ds.moveNext();
+    ds.moveNext(); // stays on the last row
+    QCOMPARE(ds.position(), 122);
+    QCOMPARE(ds.value(60, 1).toString(), QStringLiteral("u60")); // a page in the middle
+    QVERIFY(moved.count() >= 3);
+
+    ds.setRecordSource(QStringLiteral("select * from events where UserID = ?"), {QStringLiteral("nobody")});
+    ds.open();
+    QCOMPARE(ds.recordCount(), 0);
+    QCOMPARE(ds.position(), -1);
+    QVERIFY_THROWS_EXCEPTION(EndOfFileError, ds.field(QStringLiteral("UserID")));
+    QCOMPARE(ds.fieldNames().size(), 13);
+}
+
+void TestStore::dataSourceEditsThroughTheRecordSet()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    DataSource ds(QStringLiteral("DatReqBy"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(QStringLiteral("select * from Requester order by requester"));
+    ds.open();
+    ds.addNew();
+    ds.setField(QStringLiteral("requester"), QStringLiteral("Zoë"));
+    ds.update();
+    ds.addNew();
+    ds.setField(QStringLiteral("requester"), QStringLiteral("Adam"));
+    ds.update();
+    ds.requery();
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.field(QStringLiteral("requester")).toString(), QStringLiteral("Adam"));
+    ds.setField(QStringLiteral("requester"), QStringLiteral("Adam Smith"));
+    ds.update();
+    ds.moveLast();
+    ds.deleteCurrent();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.field(QStringLiteral("requester")).toString(), QStringLiteral("Adam Smith"));
+    ds.addNew();
+    ds.cancelUpdate(); // an added row never saved goes away
+    QCOMPARE(ds.recordCount(), 1);
+}
+
+void TestStore::unicodeEqualityIgnoresCase()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"), {QStringLiteral("Müller")});
+    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"), {QStringLiteral("Σοφία")});
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    for (const QString& typed : {QStringLiteral("MÜLLER"), QStringLiteral("ΣΟΦΊΑ")}) {
+        ds.setRecordSource(QStringLiteral("select * from events where UserID = ? collate TVNOCASE"), {typed});
+        ds.open();
+        QCOMPARE(ds.recordCount(), 1);
+    }
+}
+
+void TestStore::readsTypedValues_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant none;
+    QTest::newRow("program date form") << "en_US" << "12-15-2026" << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("iso date") << "de_DE" << "2026-12-15" << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("locale short date") << "de_DE" << "15.12.2026" << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("two-digit year") << "en_US" << "12/15/26" << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("not a date") << "en_US" << "13-45-2026" << "date" << none;
+    QTest::newRow("empty is no date") << "en_US" << "" << "date" << none;
+    QTest::newRow("clock time") << "en_US" << "14:05:09" << "time" << QVariant(QTime(14, 5, 9));
+    QTest::newRow("grid time") << "en_US" << "9:20" << "time" << QVariant(QTime(9, 20));
+    QTest::newRow("not a time") << "en_US" << "25:00" << "time" << none;
+    QTest::newRow("german decimal comma") << "de_DE" << "37,5" << "number" << QVariant(37.5);
+    QTest::newRow("point still reads") << "de_DE" << "37.5" << "number" << QVariant(37.5);
+    QTest::newRow("not a number") << "en_US" << "abc" << "number" << none;
+    QTest::newRow("whole number") << "en_US" << "-1425" << "whole" << QVariant(qint64(-1425));
+    QTest::newRow("empty is no number") << "en_US" << " " << "whole" << none;
+}
+
+void TestStore::readsTypedValues()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    QFETCH(QVariant, expected);
+    const QLocale l(locale);
+    QVariant got;
+    if (kind == QLatin1String("date")) {
+        if (auto v = readDate(text, l))
+            got = *v;
+    } else if (kind == QLatin1String("time")) {
+        if (auto v = readTime(text, l))
+            got = *v;
+    } else if (kind == QLatin1String("number")) {
+        if (auto v = readNumber(text, l))
+            got = *v;
+    } else if (auto v = readWhole(text, l)) {
+        got = *v;
+    }
+    QCOMPARE(got, expected);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
