@@ -1,0 +1,311 @@
+#include "activitypanel.h"
+#include "clock.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmtickvale.h"
+#include "schema.h"
+#include "settingspanel.h"
+#include "storecommand.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::ui;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
+
+// A data folder with a store whose profile names its two user fields.
+struct Fixture
+{
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.path()};
+
+    Fixture()
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        run(QStringLiteral("update UserID set UserField1Desc='Ticket No', UserField2Desc='Site'"));
+    }
+    void run(const QString& sql, const QVariantList& values = {}) const
+    {
+        store::runStoreCommand(paths.storePath(), sql, values);
+    }
+    void addCall(const QString& user, const QString& date, const QString& start) const
+    {
+        run(QStringLiteral("insert into events (UserID, DateComplete, TimeStart) values (?,?,?)"),
+            {user, date, start});
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(kNow);
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+    }
+    void cleanup()
+    {
+        setDialogs(nullptr);
+        setFileOpener({});
+    }
+
+    void loadShowsCaptionProfileAndTodaysCriteria();
+    void newEntryIsPrefilledWithFocusOnReqBy();
+    void dataSourcesStandWhereTheyAreOpened();
+    void firstProfileRowIsUsed();
+    void everyTaskKeepsItsRate();
+    void listsCopyTheirTextIntoTheCall();
+    void menuTreeHasEveryCaption_data();
+    void menuTreeHasEveryCaption();
+    void resizeClampsAtZero();
+    void damagedStoreIsReportedAndLeftAlone_data();
+    void damagedStoreIsReportedAndLeftAlone();
+    void helpOpensTheShippedFileOrSaysWhy();
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+void TestMainWindow::loadShowsCaptionProfileAndTodaysCriteria()
+{
+    Fixture fx;
+    frmTickvale w(fx.paths);
+    w.load();
+    QVERIFY(w.windowTitle().startsWith(QStringLiteral("Darezo Tickvale - DeskTop Module  Ver: ")));
+    QVERIFY(QRegularExpression(QStringLiteral("Ver: \\d+\\.\\d+\\.\\d+$")).match(w.windowTitle()).hasMatch());
+    QCOMPARE(w.entry()->lblUser1()->text(), QStringLiteral("Ticket No"));
+    QCOMPARE(w.entry()->lblUser2()->text(), QStringLiteral("Site"));
+    QCOMPARE(w.criteria()->fromDate()->text(), QStringLiteral("12-15-2026"));
+    QCOMPARE(w.criteria()->toDate()->text(), QStringLiteral("12-15-2026"));
+    QCOMPARE(w.criteria()->txtUserName2()->text(), QString());
+    // The panel is copied into the activity controls that the selection reads.
+    QCOMPARE(w.activity()->fromDate()->text(), QStringLiteral("12-15-2026"));
+    QCOMPARE(w.activity()->toDate()->text(), QStringLiteral("12-15-2026"));
+    QCOMPARE(w.activity()->chkAllDates()->checkState(), Qt::Unchecked);
+    // First run: the settings file was written and the locations hold their defaults.
+    QCOMPARE(w.settings()->txtDesktopLocation()->text(), fx.paths.withSeparator());
+    QCOMPARE(w.settings()->txtDeviceLocation()->text(),
+             QStringLiteral("\\Program Files\\Darezo Tickvale\\dizudavar.cdb"));
+    QVERIFY(QFile::exists(fx.paths.settingsPath()));
+    QVERIFY(!w.activity()->isVisible());
+    QVERIFY(!w.settings()->isVisible());
+}
+
+void TestMainWindow::newEntryIsPrefilledWithFocusOnReqBy()
+{
+    Fixture fx;
+    frmTickvale w(fx.paths);
+    w.load();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        QCOMPARE(w.entry()->text(i), QString());
+    w.entry()->setText(4, QStringLiteral("15:00:00"));
+    w.subStartNewEntry();
+    QCOMPARE(strCurrentUser(), QStringLiteral("alice"));
+    QCOMPARE(w.entry()->text(0), QStringLiteral("alice"));
+    QCOMPARE(w.entry()->text(2), QStringLiteral("12-15-2026"));
+    QCOMPARE(w.entry()->text(3), QStringLiteral("14:05:09"));
+    QCOMPARE(w.entry()->text(4), QStringLiteral("15:00:00")); // stop time left as it was
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.entry()->cboReqBy()));
+}
+
+void TestMainWindow::dataSourcesStandWhereTheyAreOpened()
+{
+    Fixture fx;
+    fx.addCall(QStringLiteral("bob"), QStringLiteral("2026-12-14"), QStringLiteral("09:00:00"));
+    fx.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("08:00:00"));
+    fx.addCall(QStringLiteral("cal"), QStringLiteral("2026-12-13"), QStringLiteral("10:00:00"));
+    store::runStoreCommand(fx.paths.outgoingPath(),
+                           QStringLiteral("insert into events (UserID) values ('x'), ('y')"));
+    frmTickvale w(fx.paths);
+    w.subSetFilePaths();
+    // Events on its last row by date and start; the others on their first.
+    QCOMPARE(w.events()->recordCount(), 3);
+    QCOMPARE(w.events()->position(), 2);
+    QCOMPARE(w.events()->field(QStringLiteral("UserID")).toString(), QStringLiteral("amy"));
+    QCOMPARE(w.entry()->text(0), QStringLiteral("amy")); // the bound fields follow
+    QCOMPARE(w.dtaUserID()->position(), 0);
+    QCOMPARE(w.ceImport()->position(), 0);
+    QCOMPARE(w.ceImport()->recordCount(), 2);
+    // The list sources are set up but opened only by their fills.
+    QVERIFY(!w.datReqBy()->isOpen());
+    QCOMPARE(w.dtaActions()->recordSource(), QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    w.events()->moveFirst();
+    QCOMPARE(w.entry()->text(0), QStringLiteral("cal"));
+}
+
+void TestMainWindow::firstProfileRowIsUsed()
+{
+    Fixture fx;
+    fx.run(QStringLiteral("insert into UserID (UserID, UserField1Desc, UserField2Desc) values ('zed','A','B')"));
+    frmTickvale w(fx.paths);
+    w.load();
+    w.subStartNewEntry();
+    QCOMPARE(w.entry()->text(0), QStringLiteral("alice"));
+    QCOMPARE(w.entry()->lblUser1()->text(), QStringLiteral("Ticket No"));
+}
+
+void TestMainWindow::everyTaskKeepsItsRate()
+{
+    Fixture fx;
+    for (int i = 0; i < 102; ++i)
+        fx.run(QStringLiteral("insert into TaskID (task, defaulthourly) values (?, ?)"),
+               {QStringLiteral("Task %1").arg(i, 3, 10, QLatin1Char('0')), 10.0 + i / 2.0});
+    frmTickvale w(fx.paths);
+    w.load();
+    QComboBox* tasks = w.entry()->cboAction();
+    QCOMPARE(tasks->count(), 102);
+    QCOMPARE(tasks->itemText(101), QStringLiteral("Task 101"));
+    QCOMPARE(w.dblHourly(101), 60.5);
+    QCOMPARE(w.dblHourly(0), 10.0);
+}
+
+void TestMainWindow::listsCopyTheirTextIntoTheCall()
+{
+    Fixture fx;
+    fx.run(QStringLiteral("insert into QuickNotes (quicknote) values ('Reset password'), ('Called back')"));
+    frmTickvale w(fx.paths);
+    w.load();
+    QCOMPARE(w.entry()->cboReqBy()->count(), 0); // empty Requester table
+    // A typed name that is in no list still reaches the Req By field.
+    w.entry()->cboReqBy()->setEditText(QStringLiteral("O'Hara"));
+    QCOMPARE(w.entry()->text(11), QStringLiteral("O'Hara"));
+    // Choosing a quick note replaces the whole of the notes.
+    w.entry()->setText(6, QStringLiteral("earlier text"));
+    QComboBox* notes = w.entry()->cboQuickNote();
+    QCOMPARE(notes->itemText(0), QStringLiteral("Called back")); // in the query's order
+    notes->setCurrentIndex(1);
+    emit notes->activated(1);
+    QCOMPARE(w.entry()->text(6), QStringLiteral("Reset password"));
+}
+
+void TestMainWindow::menuTreeHasEveryCaption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("file") << "mnuFile" << "&File" << true;
+    QTest::newRow("desktop defaults") << "mnuEditActions" << "&DeskTop Defaults" << false;
+    QTest::newRow("handheld defaults") << "mnuPocketPCDefaults" << "&Darezo PC Defaults" << false;
+    QTest::newRow("purge") << "mnuPurge" << "Purge old Events" << false;
+    QTest::newRow("exit") << "mnuExit" << "E&xit" << true;
+    QTest::newRow("activity") << "mnuActivity" << "&View Activity" << false;
+    QTest::newRow("reports") << "mnuReports" << "&Reports" << false;
+    QTest::newRow("graph shows its ampersand") << "mnuCrpt" << "&Summary && Graph" << false;
+    QTest::newRow("import") << "mnuImportData" << "&Import from Darezo PC" << false;
+    QTest::newRow("help") << "mnuHelp" << "&Help" << true;
+    QTest::newRow("help file") << "mnuHelpFile" << "Help File" << true;
+    QTest::newRow("about") << "mnuAbout" << "About" << false;
+}
+
+void TestMainWindow::menuTreeHasEveryCaption()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    Fixture fx;
+    frmTickvale w(fx.paths);
+    QAction* a = nullptr;
+    if (auto* menu = w.findChild<QMenu*>(name))
+        a = menu->menuAction();
+    else
+        a = w.findChild<QAction*>(name);
+    QVERIFY2(a, qPrintable(name));
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->isEnabled(), enabled);
+    const auto onBar = w.menuBar()->actions();
+    QVERIFY(!onBar.contains(w.menus().mnuEditActionTable->menuAction()));
+}
+
+void TestMainWindow::resizeClampsAtZero()
+{
+    Fixture fx;
+    frmTickvale w(fx.paths);
+    w.load();
+    w.applyResize(12000, 9000);
+    QCOMPARE(w.activity()->height(), tv::twips::toPixels(5000, &w));
+    w.applyResize(3000, 2000); // below the fixed offsets
+    QCOMPARE(w.activity()->height(), 0);
+    QCOMPARE(w.activity()->grid()->height(), 0);
+    QVERIFY(w.entry()->grdTime()->width() > 0);
+}
+
+void TestMainWindow::damagedStoreIsReportedAndLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << junk;
+    QTest::newRow("empty database without tables") << QByteArray();
+}
+
+void TestMainWindow::damagedStoreIsReportedAndLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.path()};
+    QFile f(paths.storePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    const QByteArray before = content;
+    const QString message = prepareDataFolder(paths);
+    QVERIFY(message.contains(QDir::toNativeSeparators(paths.storePath())));
+    QVERIFY(message.contains(QStringLiteral("restore it from a backup")));
+    QFile check(paths.storePath());
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), before);
+}
+
+void TestMainWindow::helpOpensTheShippedFileOrSaysWhy()
+{
+    Fixture fx;
+    QTemporaryDir helpDir;
+    const QString help = helpDir.filePath(QStringLiteral("pocketpctickvale.html"));
+    QFile h(help);
+    QVERIFY(h.open(QIODevice::WriteOnly));
+    h.write("<html></html>");
+    h.close();
+    qputenv("TICKVALE_HELP_FILE", help.toUtf8());
+    QStringList opened;
+    bool viewerWorks = true;
+    setFileOpener([&](const QString& p) {
+        opened << p;
+        return viewerWorks;
+    });
+    frmTickvale w(fx.paths);
+    w.menus().mnuHelpFile->trigger();
+    QCOMPARE(opened, QStringList{help});
+    QVERIFY(m_dialogs.shown().empty());
+    viewerWorks = false;
+    w.menus().mnuHelpFile->trigger();
+    QCOMPARE(m_dialogs.messageTexts().size(), 1);
+    QVERIFY(m_dialogs.messageTexts().first().contains(QStringLiteral("could not be opened")));
+    qunsetenv("TICKVALE_HELP_FILE");
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
