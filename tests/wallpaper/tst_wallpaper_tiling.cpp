@@ -12,6 +12,18 @@
 namespace
 {
 
+// Where a late-bound host collects the control's messages.
+class MessageCollector : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList shown;
+    Q_INVOKABLE void message(const QString& text, const QString& title)
+    {
+        shown << title + QStringLiteral(": ") + text;
+    }
+};
+
 QVariant noApp()
 {
     return QVariant(QString());
@@ -43,6 +55,7 @@ private slots:
     void missingRememberedFileIsIgnored();
     void invalidRememberedPictureShowsMessageAndPaintsNothing();
     void emptyAppnameNeverTouchesStore();
+    void messageGoesToLateBoundSink();
     void targetWithoutNameSkipsLookup();
 
     void drawOnlyTargetStillGetsTiles();
@@ -360,6 +373,17 @@ void TstWallpaperTiling::emptyAppnameNeverTouchesStore()
         QCOMPARE(target.tiles.size(), 120);
     }
     QVERIFY(f.messages.isEmpty());
+}
+
+void TstWallpaperTiling::messageGoesToLateBoundSink()
+{
+    remember("Tickle", "frmMain", writeNotPicture());
+    Vorn_TILO control;
+    MessageCollector collector;
+    QVERIFY(QMetaObject::invokeMethod(&control, "SetMessageSink", Q_ARG(QObject*, &collector)));
+    RecordingTarget target("frmMain");
+    control.LoadWallpaper(QStringLiteral("Tickle"), &target);
+    QCOMPARE(collector.shown, QStringList{"Vorn_WallPaper: Invalid Picture Format Selected"});
 }
 
 void TstWallpaperTiling::targetWithoutNameSkipsLookup()
