@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,6 +22,23 @@ int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
     const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA).toCaseFolded();
     const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB).toCaseFolded();
     return sa.compare(sb);
+}
+
+// A write cut short (the program killed mid-statement) leaves a rollback
+// journal that only a read-write connection may play back; until then every
+// read-only open fails. A read through a read-write connection restores the
+// file to its last committed state; without write access nothing changes.
+void rollBackInterruptedWrite(const QString& path, int busyTimeoutMs)
+{
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
+        sqlite3_exec(handle, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(handle);
 }
 
 } // namespace
@@ -49,6 +67,8 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
     // creates a database by opening it.
     if (mode != Create && !QFileInfo::exists(path))
         throw StoreError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+    if (mode == ReadOnly)
+        rollBackInterruptedWrite(path, busyTimeoutMs);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
