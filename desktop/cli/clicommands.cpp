@@ -1,0 +1,235 @@
+#include "clicommands.h"
+
+#include "clock.h"
+#include "connection.h"
+#include "criteria.h"
+#include "datafolder.h"
+#include "entryfields.h"
+#include "fieldvalues.h"
+#include "listoutput.h"
+#include "recordcommands.h"
+#include "schema.h"
+#include "storeerror.h"
+#include "timing.h"
+#include "valueerror.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+namespace tv::cli
+{
+
+namespace
+{
+
+using tv::logic::EntryFields;
+using namespace tv::logic;
+
+// Option name of each entry field that a call option sets.
+const std::pair<const char*, int> kFieldOptions[] = {
+    {"user", FieldUserID},
+    {"task", FieldTask},
+    {"requester", FieldReqBy},
+    {"date", FieldDateComplete},
+    {"start", FieldTimeStart},
+    {"stop", FieldTimeStop},
+    {"minutes", FieldTotalMinutes},
+    {"notes", FieldNotes},
+    {"user-field1", FieldUserField1},
+    {"user-field2", FieldUserField2},
+    {"rate", FieldHourly},
+    {"charge", FieldCharge},
+};
+
+bool given(const Invocation& inv, const char* name)
+{
+    return inv.values.contains(QLatin1String(name));
+}
+
+void applyOptions(const Invocation& inv, EntryFields& f)
+{
+    for (const auto& [name, field] : kFieldOptions)
+        if (given(inv, name))
+            f[field] = inv.values.value(QLatin1String(name));
+}
+
+QString profileUser(const QString& storePath)
+{
+    tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    if (!q.exec(QStringLiteral("select UserID from UserID limit 1")))
+        throw tv::store::StoreError(q.lastError().databaseText());
+    if (!q.next())
+        throw tv::store::EndOfFileError();
+    return q.value(0).toString();
+}
+
+// The minutes from the start and stop fields when both read; the time that
+// does not read is reported when the call's values are read.
+void computeMinutes(EntryFields& f, const QLocale& locale)
+{
+    const auto start = tv::store::readTime(f[FieldTimeStart], locale);
+    const auto stop = tv::store::readTime(f[FieldTimeStop], locale);
+    if (start && stop)
+        f[FieldTotalMinutes] = QString::number(*minuteBoundaries(*start, *stop));
+}
+
+// The charge from minutes and rate; left as it is when either is 0 or not a
+// number, as in the window.
+void computeCharge(EntryFields& f, const QLocale& locale)
+{
+    if (const auto charge = chargeText(f[FieldTotalMinutes], f[FieldHourly], locale))
+        f[FieldCharge] = *charge;
+}
+
+QString storedText(const QVariant& v)
+{
+    return v.isNull() ? QString(QLatin1String("")) : v.toString();
+}
+
+// The entry fields of a stored call, as texts that read back as the same
+// values; no value when the key matches no call.
+std::optional<EntryFields> loadCall(const Context& c, qint64 id)
+{
+    tv::store::ScopedConnection conn(c.storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    q.prepare(QStringLiteral("select * from events where UniqueID = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        throw tv::store::StoreError(q.lastError().databaseText());
+    if (!q.next())
+        return std::nullopt;
+    const auto number = [&](const char* column) {
+        const QVariant v = q.value(QLatin1String(column));
+        return v.isNull() ? QString() : rateText(v.toDouble(), c.locale);
+    };
+    EntryFields f;
+    f[FieldUserID] = storedText(q.value(QStringLiteral("UserID")));
+    f[FieldTask] = storedText(q.value(QStringLiteral("Task")));
+    f[FieldDateComplete] = storedText(q.value(QStringLiteral("DateComplete")));
+    f[FieldTimeStart] = storedText(q.value(QStringLiteral("TimeStart")));
+    f[FieldTimeStop] = storedText(q.value(QStringLiteral("TimeStop")));
+    f[FieldTotalMinutes] = storedText(q.value(QStringLiteral("TotalMinutes")));
+    f[FieldNotes] = storedText(q.value(QStringLiteral("Notes")));
+    f[FieldUserField1] = storedText(q.value(QStringLiteral("UserField1")));
+    f[FieldUserField2] = storedText(q.value(QStringLiteral("UserField2")));
+    f[FieldReqBy] = storedText(q.value(QStringLiteral("ReqBy")));
+    f[FieldHourly] = number("Hourly");
+    f[FieldCharge] = number("Charge");
+    f[FieldUniqueID] = QString::number(id);
+    return f;
+}
+
+[[noreturn]] void noSuchCall(qint64 id)
+{
+    throw ValueError(QStringLiteral("No call has the id %1.").arg(id));
+}
+
+} // namespace
+
+QString prepareStore(const QString& dataDir)
+{
+    const QStringList args =
+        dataDir.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--data-dir"), dataDir};
+    const QString folder = tv::store::DataFolder::resolve(args);
+    if (!tv::store::DataFolder::ensure(folder))
+        throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
+                                        .arg(QDir::toNativeSeparators(folder)));
+    tv::store::createMissingFiles(folder, {tv::store::loginName()});
+    const QString store = QDir(folder).filePath(tv::store::kDesktopStoreFile);
+    tv::store::verifyFile(store, tv::store::kDesktopStoreFile);
+    return store;
+}
+
+void runAdd(const Context& c, const Invocation& inv)
+{
+    // A new entry as the window starts it: the profile's user, today, now.
+    const QDateTime now = tv::store::now();
+    EntryFields f;
+    f[FieldDateComplete] = tv::store::programDate(now.date());
+    f[FieldTimeStart] = tv::store::programTime(now.time());
+    // A stop left empty takes the clock, as recomputing the minutes does.
+    f[FieldTimeStop] = tv::store::programTime(now.time());
+    applyOptions(inv, f);
+    if (!given(inv, "user"))
+        f[FieldUserID] = profileUser(c.storePath);
+    if (!given(inv, "minutes"))
+        computeMinutes(f, c.locale);
+    if (!given(inv, "charge"))
+        computeCharge(f, c.locale);
+    const qint64 id = insertCall(c.storePath, f, c.locale);
+    std::fprintf(c.out, "%lld\n", static_cast<long long>(id));
+    std::fflush(c.out);
+}
+
+void runUpdate(const Context& c, const Invocation& inv)
+{
+    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale);
+    auto f = loadCall(c, id);
+    if (!f)
+        noSuchCall(id);
+    applyOptions(inv, *f);
+    const bool timesChanged = given(inv, "start") || given(inv, "stop");
+    if (!given(inv, "minutes") && timesChanged)
+        computeMinutes(*f, c.locale);
+    if (!given(inv, "charge") && (timesChanged || given(inv, "minutes") || given(inv, "rate")))
+        computeCharge(*f, c.locale);
+    // A call deleted in between is not brought back: the update changes no row.
+    if (updateCall(c.storePath, *f, c.locale) == 0)
+        noSuchCall(id);
+}
+
+void runDelete(const Context& c, const Invocation& inv)
+{
+    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale);
+    if (deleteCall(c.storePath, id) == 0)
+        noSuchCall(id);
+}
+
+void runList(const Context& c, const Invocation& inv)
+{
+    // The criteria panel's defaults: today in both date boxes, every user.
+    const QString today = tv::store::programDate(tv::store::now().date());
+    Criteria criteria;
+    criteria.allDates = inv.allDates;
+    criteria.fromDate = inv.values.value(QStringLiteral("from"), today);
+    criteria.toDate = inv.values.value(QStringLiteral("to"), today);
+    criteria.userName = inv.values.value(QStringLiteral("user"));
+    const SelectionQuery query = buildSelection(criteria, c.locale);
+
+    std::unique_ptr<ListOutput> out;
+    if (inv.values.value(QStringLiteral("format")) == QLatin1String("json"))
+        out = std::make_unique<JsonOutput>(c.out);
+    else
+        out = std::make_unique<CsvOutput>(c.out);
+
+    tv::store::ScopedConnection conn(c.storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    q.setForwardOnly(true);
+    if (!q.prepare(query.sql))
+        throw tv::store::StoreError(q.lastError().databaseText());
+    for (const QVariant& v : query.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw tv::store::StoreError(q.lastError().databaseText());
+    const QSqlRecord record = q.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    out->begin(columns);
+    QVariantList values;
+    while (q.next()) {
+        values.clear();
+        for (int i = 0; i < columns.size(); ++i)
+            values << q.value(i);
+        out->row(values);
+    }
+    if (q.lastError().isValid())
+        throw tv::store::StoreError(q.lastError().databaseText());
+    out->end();
+}
+
+} // namespace tv::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "clioptions.h"
+
+#include <QLocale>
+#include <cstdio>
+
+namespace tv::cli
+{
+
+// Where a command runs: the desktop store of the data folder, the user's
+// locale, and the streams it writes to.
+struct Context {
+    QString storePath;
+    QLocale locale;
+    std::FILE* out = stdout;
+};
+
+// Makes the data folder and its files on first use, as the program does, and
+// checks the desktop store. Returns the store's path. Throws StoreError.
+QString prepareStore(const QString& dataDir);
+
+// Each command throws ValueError for input that does not read and StoreError
+// for a failure of the store; nothing is written then.
+void runAdd(const Context& c, const Invocation& inv);
+void runUpdate(const Context& c, const Invocation& inv);
+void runDelete(const Context& c, const Invocation& inv);
+void runList(const Context& c, const Invocation& inv);
+
+} // namespace tv::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tv::cli
+{
+
+// Exit codes: success, a store failure, bad input (usage or a value that
+// does not read as its kind).
+enum ExitCode { ExitOk = 0, ExitStoreFailure = 1, ExitBadInput = 2 };
+
+// The command line, parsed: one command and its options by long name.
+struct Invocation {
+    QString command; // add, update, delete, list; empty with --help
+    bool help = false;
+    QString dataDir;               // --data-dir, empty when not given
+    QMap<QString, QString> values; // options with a value, by long name
+    bool allDates = false;
+};
+
+// Parses the arguments (program name first). Returns the usage problem, or
+// no value when the line is sound.
+std::optional<QString> parseArguments(const QStringList& arguments, Invocation& out);
+
+QString helpText();
+
+} // namespace tv::cli

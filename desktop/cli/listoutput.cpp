@@ -1,0 +1,156 @@
+#include "listoutput.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace tv::cli
+{
+
+namespace
+{
+
+bool isWhole(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void put(std::FILE* out, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+}
+
+} // namespace
+
+QByteArray numberText(const QVariant& value)
+{
+    if (isWhole(value))
+        return QByteArray::number(value.toLongLong());
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return {};
+    return QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest).toUtf8();
+}
+
+QByteArray CsvOutput::field(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (isWhole(value) || value.typeId() == QMetaType::Double)
+        return numberText(value);
+    QByteArray text = value.toString().toUtf8();
+    if (text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n')) {
+        text.replace("\"", "\"\"");
+        text = '"' + text + '"';
+    }
+    return text;
+}
+
+void CsvOutput::begin(const QStringList& columns)
+{
+    QByteArray line;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i)
+            line += ',';
+        line += field(columns.at(i));
+    }
+    put(m_out, line + "\r\n");
+}
+
+void CsvOutput::row(const QVariantList& values)
+{
+    QByteArray line;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            line += ',';
+        line += field(values.at(i));
+    }
+    put(m_out, line + "\r\n");
+}
+
+void CsvOutput::end()
+{
+    std::fflush(m_out);
+}
+
+QByteArray JsonOutput::string(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20)
+                out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+            else
+                out += ch;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray JsonOutput::value(const QVariant& value)
+{
+    if (value.isNull())
+        return "null";
+    if (isWhole(value) || value.typeId() == QMetaType::Double) {
+        const QByteArray n = numberText(value);
+        return n.isEmpty() ? QByteArray("null") : n;
+    }
+    return string(value.toString());
+}
+
+void JsonOutput::begin(const QStringList& columns)
+{
+    m_keys.clear();
+    for (const QString& c : columns)
+        m_keys << string(c);
+    m_first = true;
+    put(m_out, "[");
+}
+
+void JsonOutput::row(const QVariantList& values)
+{
+    QByteArray line = m_first ? "\n  {" : ",\n  {";
+    m_first = false;
+    for (int i = 0; i < values.size() && i < m_keys.size(); ++i) {
+        if (i)
+            line += ", ";
+        line += m_keys.at(i) + ": " + value(values.at(i));
+    }
+    put(m_out, line + "}");
+}
+
+void JsonOutput::end()
+{
+    put(m_out, m_first ? "]\n" : "\n]\n");
+    std::fflush(m_out);
+}
+
+} // namespace tv::cli

@@ -1,0 +1,391 @@
+#include "clirunner.h"
+#include "connection.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace
+{
+
+// Reads RFC 4180 text: quoted fields may hold commas, CRLF and doubled quotes.
+QList<QStringList> parseCsv(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                   text.at(i + 1) == QLatin1Char('\n')) {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+QString hostileNote()
+{
+    QString note;
+    while (note.size() < 10000)
+        note += QStringLiteral("x\"y'z,\r\n;");
+    return note.left(10000);
+}
+
+const QStringList kHeader{"UniqueID", "UserID",       "Task",  "DateComplete", "TimeStart",
+                          "TimeStop", "TotalMinutes", "Notes", "UserField1",   "UserField2",
+                          "ReqBy",    "Hourly",       "Charge"};
+
+QStringList call(const QString& user, const QString& date, const QString& start,
+                 const QString& stop = QStringLiteral("11:00"))
+{
+    return {"add", "--user", user, "--date", date, "--start",
+            start, "--stop", stop, "--rate", "60"};
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exitCodes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "";
+        QTest::newRow("no command") << QStringList{} << 2 << "No command given.";
+        QTest::newRow("unknown command") << QStringList{"purge"} << 2 << "Unknown command 'purge'.";
+        QTest::newRow("unknown option")
+            << QStringList{"list", "--colour"} << 2 << "Unknown option 'colour'.";
+        QTest::newRow("option of another command")
+            << QStringList{"list", "--task", "x"} << 2 << "Option --task does not apply to list.";
+        QTest::newRow("update needs an id") << QStringList{"update"} << 2 << "update needs --id N.";
+        QTest::newRow("key not a whole number")
+            << QStringList{"delete", "--id", "abc"} << 2 << "Data error UniqueID \"abc\"";
+        QTest::newRow("key of no call")
+            << QStringList{"delete", "--id", "999"} << 2 << "Data error No call has the id 999.";
+        QTest::newRow("update of no call") << QStringList{"update", "--id", "999", "--notes", "x"}
+                                           << 2 << "Data error No call has the id 999.";
+        QTest::newRow("empty Hourly as on Insert")
+            << QStringList{"add", "--start", "10:00", "--stop", "10:30"} << 2
+            << "Data error Hourly \"\" is not a valid value.";
+        QTest::newRow("bad date as on Insert")
+            << QStringList{"add", "--date", "13-45-2024", "--rate", "60"} << 2
+            << "Data error DateComplete \"13-45-2024\"";
+        QTest::newRow("bad start time") << QStringList{"add", "--start", "soon", "--rate", "60"}
+                                        << 2 << "Data error TimeStart \"soon\"";
+        QTest::newRow("zero minutes leave the charge empty")
+            << QStringList{"add", "--start", "10:00", "--stop", "10:00", "--rate", "60"} << 2
+            << "Data error Charge \"\"";
+        QTest::newRow("too long a task")
+            << QStringList{"add", "--rate", "60", "--charge", "1", "--task", QString(256, 'a')} << 2
+            << "Data error The field is too small";
+        QTest::newRow("bad criteria date")
+            << QStringList{"list", "--from", "someday"} << 2 << "Data error From date \"someday\"";
+        QTest::newRow("unknown format")
+            << QStringList{"list", "--format", "xml"} << 2 << "Unknown format 'xml'";
+        QTest::newRow("good add") << QStringList{"add", "--rate", "60", "--charge", "0"} << 0 << "";
+    }
+    void exitCodes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        CliRunner cli;
+        const auto r = cli.run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        if (code != 0)
+            QVERIFY(r.out.isEmpty());
+        if (args.value(0) == QLatin1String("add") && code != 0) {
+            const auto list = cli.run({"list", "--all-dates"});
+            QCOMPARE(parseCsv(list.out).size(), 1); // the header only: nothing written
+        }
+    }
+
+    void storeFailuresExitWithOne()
+    {
+        CliRunner cli;
+        QFile f(QDir(cli.dir.path()).filePath(tv::store::kDesktopStoreFile));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database, just text that is long enough to be read as a header");
+        f.close();
+        const auto r = cli.run({"list"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.startsWith("Data error "), r.err.constData());
+
+        CliRunner blocked;
+        const QString file = QDir(blocked.dir.path()).filePath("plain-file");
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QCOMPARE(blocked.run({"--data-dir", file + "/inside", "list"}, false).code, 1);
+    }
+
+    void firstRunCreatesTheStore()
+    {
+        CliRunner cli;
+        const QString folder = QDir(cli.dir.path()).filePath("new/folder");
+        const auto r =
+            cli.run({"--data-dir", folder, "add", "--rate", "60", "--charge", "1"}, false);
+        QCOMPARE(r.code, 0);
+        for (const QString& name : {tv::store::kDesktopStoreFile, tv::store::kOutgoingFile,
+                                    tv::store::kEventsTemplateFile, tv::store::kDefaultsFile})
+            QVERIFY2(QFile::exists(QDir(folder).filePath(name)), qPrintable(name));
+        // The new call carries the profile's user, the login name.
+        const auto list = cli.run({"--data-dir", folder, "list", "--format", "json"}, false);
+        const QJsonArray calls = QJsonDocument::fromJson(list.out).array();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].toObject()["UserID"].toString(), QStringLiteral("tester"));
+        QCOMPARE(calls[0].toObject()["UniqueID"].toInt(),
+                 QString::fromUtf8(r.out).trimmed().toInt());
+    }
+
+    void addComputesMinutesAndChargeAsTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<double>("charge");
+        QTest::newRow("7 minutes at 25")
+            << QStringList{"--start", "10:00:59", "--stop", "10:07", "--rate", "25"} << 7 << 2.92;
+        QTest::newRow("minute boundaries, not elapsed")
+            << QStringList{"--start", "09:59:58", "--stop", "10:00:01", "--rate", "30"} << 1 << 0.5;
+        QTest::newRow("past midnight at 60")
+            << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << -1425
+            << -1425.0;
+        QTest::newRow("given minutes and charge are kept")
+            << QStringList{"--start", "10:00",     "--stop", "11:00",    "--rate",
+                           "60",      "--minutes", "45",     "--charge", "10"}
+            << 45 << 10.0;
+        QTest::newRow("given minutes give the charge")
+            << QStringList{"--start", "10:00", "--stop",    "11:00",
+                           "--rate",  "60",    "--minutes", "-15"}
+            << -15 << -15.0;
+    }
+    void addComputesMinutesAndChargeAsTheWindow()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, minutes);
+        QFETCH(double, charge);
+        CliRunner cli;
+        QCOMPARE(cli.run(QStringList{"add", "--date", "2024-03-15"} + args).code, 0);
+        const auto rows =
+            parseCsv(cli.run({"list", "--from", "2024-03-15", "--to", "2024-03-15"}).out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][6].toInt(), minutes);
+        QCOMPARE(rows[1][12].toDouble(), charge);
+    }
+
+    void fields7And8CrossOnAddAndUpdate()
+    {
+        CliRunner cli;
+        const auto add = cli.run({"add", "--rate", "60", "--charge", "1", "--user-field1", "first",
+                                  "--user-field2", "second", "--date", "2024-03-15"});
+        QCOMPARE(add.code, 0);
+        const QString id = QString::fromUtf8(add.out).trimmed();
+        auto rows = parseCsv(cli.run({"list", "--all-dates"}).out);
+        QCOMPARE(rows[0].mid(8, 2), (QStringList{"UserField1", "UserField2"}));
+        QCOMPARE(rows[1].mid(8, 2), (QStringList{"first", "second"}));
+        QCOMPARE(cli.run({"update", "--id", id, "--user-field2", "two"}).code, 0);
+        rows = parseCsv(cli.run({"list", "--all-dates"}).out);
+        QCOMPARE(rows[1].mid(8, 2), (QStringList{"first", "two"}));
+    }
+
+    void updateKeepsWhatIsNotGiven()
+    {
+        CliRunner cli;
+        const QString id =
+            QString::fromUtf8(cli.run({"add", "--user", "ann", "--task", "Mail", "--requester",
+                                       "Bob", "--date", "2024-03-15", "--start", "10:00", "--stop",
+                                       "10:07", "--rate", "25", "--notes", "first"})
+                                  .out)
+                .trimmed();
+        auto before = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
+        QCOMPARE(before[12], QStringLiteral("2.92"));
+
+        QCOMPARE(cli.run({"update", "--id", id, "--notes", "second"}).code, 0);
+        auto after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
+        before[7] = QStringLiteral("second");
+        QCOMPARE(after, before);
+
+        // New stop time: minutes and charge follow it.
+        QCOMPARE(cli.run({"update", "--id", id, "--stop", "10:30"}).code, 0);
+        after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
+        QCOMPARE(after[5], QStringLiteral("10:30:00"));
+        QCOMPARE(after[6], QStringLiteral("30"));
+        QCOMPARE(after[12], QStringLiteral("12.5"));
+
+        // A rate of 0 leaves the charge as it was.
+        QCOMPARE(cli.run({"update", "--id", id, "--rate", "0"}).code, 0);
+        after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
+        QCOMPARE(after[11], QStringLiteral("0"));
+        QCOMPARE(after[12], QStringLiteral("12.5"));
+
+        // A value that does not read changes nothing.
+        const auto bad = cli.run({"update", "--id", id, "--date", "never", "--notes", "third"});
+        QCOMPARE(bad.code, 2);
+        QCOMPARE(parseCsv(cli.run({"list", "--all-dates"}).out)[1], after);
+    }
+
+    void deleteRemovesTheCall()
+    {
+        CliRunner cli;
+        const QString a =
+            QString::fromUtf8(cli.run(call("a", "2024-03-15", "10:00")).out).trimmed();
+        const QString b =
+            QString::fromUtf8(cli.run(call("b", "2024-03-15", "10:00")).out).trimmed();
+        QCOMPARE(cli.run({"delete", "--id", a}).code, 0);
+        const auto rows = parseCsv(cli.run({"list", "--all-dates"}).out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][0], b);
+    }
+
+    void listSelectsAndOrders()
+    {
+        CliRunner cli;
+        QCOMPARE(cli.run(call("zoe", "2024-03-15", "09:00")).code, 0);    // 1
+        QCOMPARE(cli.run(call("Müller", "2024-03-15", "10:30")).code, 0); // 2
+        QCOMPARE(cli.run(call("müller", "2024-03-14", "08:00")).code, 0); // 3
+        QCOMPARE(cli.run(call("Müller", "2024-03-15", "10:00")).code, 0); // 4
+        QCOMPARE(cli.run(call("adam", "2024-03-16", "10:00")).code, 0);   // 5
+        const auto ids = [&](const QStringList& args) {
+            QStringList out;
+            const auto rows = parseCsv(cli.run(QStringList{"list"} + args).out);
+            for (int i = 1; i < rows.size(); ++i)
+                out << rows[i][0];
+            return out.join(QLatin1Char(' '));
+        };
+        QCOMPARE(ids({"--all-dates"}), QStringLiteral("4 2 5 3 1"));
+        QCOMPARE(ids({"--from", "03-15-2024", "--to", "03-15-2024"}), QStringLiteral("4 2 1"));
+        QCOMPARE(ids({"--from", "2024-03-14", "--to", "2024-03-15", "--user", "MÜLLER"}),
+                 QStringLiteral("4 2 3"));
+        QCOMPARE(ids({"--from", "2024-03-16", "--to", "2024-03-14"}), QString());
+        QCOMPARE(ids({"--all-dates", "--user", "ADAM"}), QStringLiteral("5"));
+        // Without dates the window's defaults apply: today only.
+        QCOMPARE(ids({}), QString());
+    }
+
+    void csvAndJsonShapes()
+    {
+        CliRunner cli;
+        QCOMPARE(cli.run(call("ann", "2024-03-15", "10:00", "10:07")).code, 0);
+        const auto csv = cli.run({"list", "--all-dates"});
+        QVERIFY(csv.out.startsWith(kHeader.join(QLatin1Char(',')).toUtf8() + "\r\n"));
+        QVERIFY(csv.out.endsWith("\r\n"));
+        QCOMPARE(parseCsv(csv.out)[1], (QStringList{"1", "ann", "", "2024-03-15", "10:00:00",
+                                                    "10:07:00", "7", "", "", "", "", "60", "7"}));
+        const auto json = cli.run({"list", "--all-dates", "--format", "json"});
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(json.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject o = doc.array().at(0).toObject();
+        QCOMPARE(o.keys().size(), 13);
+        QCOMPARE(o["UniqueID"].toInteger(), 1);
+        QCOMPARE(o["TotalMinutes"].toInteger(), 7);
+        QCOMPARE(o["Hourly"].toDouble(), 60.0);
+        QCOMPARE(o["DateComplete"].toString(), QStringLiteral("2024-03-15"));
+        // The keys come in column order.
+        QVERIFY(json.out.indexOf("\"UniqueID\"") < json.out.indexOf("\"UserID\""));
+        QVERIFY(json.out.indexOf("\"ReqBy\"") < json.out.indexOf("\"Hourly\""));
+        const auto empty =
+            cli.run({"list", "--from", "2020-01-01", "--to", "2020-01-01", "--format", "json"});
+        QCOMPARE(QJsonDocument::fromJson(empty.out).array().size(), 0);
+    }
+
+    void hostileTextListedBackByteForByte_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien said \"hi\", ''\"\"");
+        QTest::newRow("statement text") << QStringLiteral("'; DROP TABLE events;--");
+        QTest::newRow("emoji") << QString::fromUtf8(
+            "call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+        QTest::newRow("right-to-left")
+            << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+                                 "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("a\r\nb\nc\td, e");
+        QTest::newRow("looks like an option") << QStringLiteral("--all-dates");
+    }
+    void hostileTextListedBackByteForByte()
+    {
+        QFETCH(QString, text);
+        CliRunner cli;
+        const QString note = hostileNote() + text;
+        const auto add =
+            cli.run({"add", "--date", "2024-03-15", "--rate", "60", "--charge", "1",
+                     "--user=" + text, "--task=" + text, "--requester=" + text, "--notes=" + note,
+                     "--user-field1=" + text, "--user-field2=" + text});
+        QCOMPARE(add.code, 0);
+        QCOMPARE(cli.run({"list", "--all-dates"}).code, 0);
+
+        const auto rows = parseCsv(cli.run({"list", "--all-dates", "--user=" + text}).out);
+        QCOMPARE(rows.size(), 2);
+        for (int column : {1, 2, 8, 9, 10})
+            QCOMPARE(rows[1][column].toUtf8(), text.toUtf8());
+        QCOMPARE(rows[1][7].toUtf8(), note.toUtf8());
+
+        const auto json = cli.run({"list", "--all-dates", "--format", "json"});
+        const QJsonObject o = QJsonDocument::fromJson(json.out).array().at(0).toObject();
+        for (const char* c : {"UserID", "Task", "ReqBy", "UserField1", "UserField2"})
+            QCOMPARE(o[c].toString().toUtf8(), text.toUtf8());
+        QCOMPARE(o["Notes"].toString().toUtf8(), note.toUtf8());
+
+        // The table is still there and holds the one call.
+        tv::store::ScopedConnection conn(
+            QDir(cli.dir.path()).filePath(tv::store::kDesktopStoreFile),
+            tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(conn.db());
+        QVERIFY(q.exec(QStringLiteral("select count(*) from events")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void germanLocaleReadsTypedValues()
+    {
+        CliRunner cli;
+        cli.locale = QStringLiteral("de_DE.UTF-8");
+        QCOMPARE(cli.run({"add", "--date", "15.03.2024", "--start", "10:00", "--stop", "11:00",
+                          "--rate", "37,5"})
+                     .code,
+                 0);
+        const auto rows =
+            parseCsv(cli.run({"list", "--from", "15.03.2024", "--to", "15.03.2024"}).out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][3], QStringLiteral("2024-03-15"));
+        QCOMPARE(rows[1][11], QStringLiteral("37.5"));
+        QCOMPARE(rows[1][12], QStringLiteral("37.5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"
