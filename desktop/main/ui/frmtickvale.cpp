@@ -1,6 +1,7 @@
 #include "frmtickvale.h"
 
 #include "activitypanel.h"
+#include "callentry.h"
 #include "clock.h"
 #include "controls.h"
 #include "criteriapanel.h"
@@ -10,8 +11,11 @@
 #include "formbuild.h"
 #include "fieldvalues.h"
 #include "recordnavigator.h"
+#include "recordbuttons.h"
 #include "recordsetmodel.h"
+#include "selection.h"
 #include "settingspanel.h"
+#include "timegrid.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -28,7 +32,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTableWidget>
 #include <QTime>
 
 #ifndef TICKVALE_VERSION_MAJOR
@@ -66,7 +69,7 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     setCentralWidget(m_surface);
     resize(twips::toPixels(kDesignWidth, this), twips::toPixels(kDesignHeight, this));
 
-    auto* timeGrid = new QTableWidget(1, 0, m_surface);
+    auto* timeGrid = new timegrid::TimeGrid(m_surface);
     m_entry = new EntryArea(m_surface, timeGrid);
     m_criteria = new CriteriaPanel(m_surface);
     setArialFont(addLabel(m_surface, QStringLiteral("lblCriteria"), -1,
@@ -87,6 +90,9 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
     buildMenus();
+    m_callEntry = new CallEntry(*this, timeGrid);
+    m_buttons = new RecordButtons(*this);
+    m_activity->grid()->setModel(m_events->model());
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
             [this] { copyListText(m_entry->cboQuickNote(), 6); });
@@ -127,7 +133,7 @@ void frmTickvale::load()
     subFillActions();
     subFillReqBy();
     m_entry->calendar()->setSelectedDate(store::now().date());
-    // The time grid is filled here.
+    m_callEntry->subFillGrdTime();
     subReadFileLocations();
     if (!isVisible()) {
         // Without a window manager a maximized window keeps its own size.
@@ -143,12 +149,8 @@ void frmTickvale::load()
     const QString today = store::programDate(store::now().date());
     m_criteria->fromDate()->setText(today);
     m_criteria->toDate()->setText(today);
-    m_activity->txtUserName()->setText(m_criteria->txtUserName2()->text());
-    m_activity->fromDate()->setText(m_criteria->fromDate()->text());
-    m_activity->toDate()->setText(m_criteria->toDate()->text());
-    m_activity->chkAllUsers()->setCheckState(m_criteria->chkAllUsers2()->checkState());
-    m_activity->chkAllDates()->setCheckState(m_criteria->chkAllDates2()->checkState());
-    // The selection of today's calls is applied here.
+    m_buttons->copyCriteriaPanel();
+    subApplyCriteria(*this, this);
     store::FileLocations l = locations();
     store::fillEmptyLocations(l, m_paths.withSeparator());
     m_settings->txtDesktopLocation()->setText(l.desktop);

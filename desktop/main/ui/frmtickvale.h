@@ -18,7 +18,9 @@ class DataSource;
 namespace tv::ui {
 
 class ActivityPanel;
+class CallEntry;
 class CriteriaPanel;
+class RecordButtons;
 class EntryArea;
 class SettingsPanel;
 
@@ -57,6 +59,8 @@ public:
     ActivityPanel* activity() const { return m_activity; }
     SettingsPanel* settings() const { return m_settings; }
     const MainMenus& menus() const { return m_menus; }
+    CallEntry* callEntry() const { return m_callEntry; }
+    RecordButtons* recordButtons() const { return m_buttons; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -88,6 +92,8 @@ private:
     ActivityPanel* m_activity;
     SettingsPanel* m_settings;
     MainMenus m_menus;
+    CallEntry* m_callEntry;
+    RecordButtons* m_buttons;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;

@@ -1,0 +1,153 @@
+#include "callentry.h"
+
+#include "clock.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "fieldvalues.h"
+#include "frmtickvale.h"
+#include "messages.h"
+#include "timegrid.h"
+#include "timing.h"
+#include "twips.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tv::ui {
+
+CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
+    : QObject(&window), m_window(window), m_grid(grid), m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(10);
+    EntryArea* e = window.entry();
+    connect(m_timer, &QTimer::timeout, this, &CallEntry::onTick);
+    connect(e->cmdStartTimer(0), &QPushButton::clicked, this, &CallEntry::startTimer);
+    connect(e->cmdStartTimer(1), &QPushButton::clicked, this, &CallEntry::stopTimer);
+    connect(m_grid, &timegrid::TimeGrid::cellsChosen, this, &CallEntry::onCellsChosen);
+    connect(e->calendar(), &QCalendarWidget::clicked, this, [e](const QDate& d) {
+        e->setText(2, QLocale().toString(d, store::shortDateFormat()));
+    });
+    connect(e->cboAction(), &QComboBox::editTextChanged, this, &CallEntry::subSetActionandHourly);
+    connect(e->cboAction(), &QComboBox::activated, this, &CallEntry::subSetActionandHourly);
+    e->cboAction()->installEventFilter(this);
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        e->field(i)->installEventFilter(this);
+}
+
+void CallEntry::subFillGrdTime()
+{
+    twips::setLeft(m_grid, 0);
+    twips::setWidth(m_grid, twips::screenSize(m_grid).width() - 50);
+    m_grid->fill(store::now().time());
+}
+
+bool CallEntry::eventFilter(QObject* watched, QEvent* event)
+{
+    EntryArea* e = m_window.entry();
+    if (event->type() == QEvent::FocusIn && watched != e->cboAction()) {
+        onFieldFocused();
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == e->cboAction()) {
+            subSetActionandHourly();
+        } else {
+            const QVariant index = watched->property("Index");
+            const int i = index.isValid() ? index.toInt() : -1;
+            if (i == 1 || i == 3 || i == 4 || i == 5)
+                subSetMinutes();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CallEntry::onFieldFocused()
+{
+    // An empty selection gets a blank row so the bound fields have one to stand on.
+    store::DataSource* events = m_window.events();
+    if (!events->isOpen() || events->recordCount() > 0)
+        return;
+    events->addNew();
+    m_window.subStartNewEntry();
+}
+
+void CallEntry::startTimer()
+{
+    const QString now = store::programTime(store::now().time());
+    m_window.entry()->setText(3, now);
+    m_window.entry()->setText(4, now);
+    subSetMinutes();
+    m_timer->start();
+}
+
+void CallEntry::stopTimer()
+{
+    m_timer->stop();
+    subSetMinutes();
+}
+
+bool CallEntry::timerRunning() const
+{
+    return m_timer->isActive();
+}
+
+void CallEntry::onTick()
+{
+    // Ticks that arrive while a message box is open wait for it.
+    if (m_inSetMinutes)
+        return;
+    m_window.entry()->setText(4, store::programTime(store::now().time()));
+    subSetMinutes();
+}
+
+void CallEntry::onCellsChosen(const QString& start, const QString& stop)
+{
+    EntryArea* e = m_window.entry();
+    e->setText(3, start);
+    e->setText(4, stop);
+    e->cboReqBy()->setFocus(Qt::MouseFocusReason);
+    subSetMinutes();
+}
+
+void CallEntry::subSetMinutes()
+{
+    if (m_inSetMinutes)
+        return;
+    m_inSetMinutes = true;
+    EntryArea* e = m_window.entry();
+    const logic::SetMinutesResult r =
+        logic::setMinutes(e->text(3), e->text(4), e->text(9), store::now().time());
+    // Each field is replaced right after its own message, as the user reads it.
+    if (r.startInvalid) {
+        dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
+        e->setText(3, r.start);
+    }
+    if (r.stopInvalid)
+        dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
+    e->setText(3, r.start);
+    e->setText(4, r.stop);
+    e->setText(5, r.minutes);
+    if (r.charge)
+        e->setText(10, *r.charge);
+    m_inSetMinutes = false;
+}
+
+void CallEntry::subSetActionandHourly()
+{
+    QComboBox* tasks = m_window.entry()->cboAction();
+    const int chosen = tasks->currentIndex();
+    // A typed task that matches no item leaves the task and rate alone.
+    if (chosen < 0 || tasks->itemText(chosen) != tasks->currentText())
+        return;
+    EntryArea* e = m_window.entry();
+    e->setText(1, tasks->currentText());
+    e->setText(9, logic::rateText(m_window.dblHourly(chosen)));
+    e->setText(10, QString());
+    subSetMinutes();
+}
+
+} // namespace tv::ui

@@ -1,0 +1,122 @@
+#include "recordbuttons.h"
+
+#include "activitypanel.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmtickvale.h"
+#include "messages.h"
+#include "recordcommands.h"
+#include "selection.h"
+#include "storeerror.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tv::ui {
+
+namespace {
+
+logic::EntryFields readFields(const EntryArea* e)
+{
+    logic::EntryFields f;
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        f[i] = e->text(i);
+    return f;
+}
+
+void writeFields(EntryArea* e, const logic::EntryFields& f)
+{
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        if (e->text(i) != f[i])
+            e->setText(i, f[i]);
+}
+
+} // namespace
+
+RecordButtons::RecordButtons(frmTickvale& window) : QObject(&window), m_window(window)
+{
+    connect(window.criteria()->refreshButton(), &QPushButton::clicked, this, [this] { click(0); });
+    for (int i = 1; i <= 4; ++i)
+        connect(window.entry()->cmdBtr(i), &QPushButton::clicked, this, [this, i] { click(i); });
+}
+
+void RecordButtons::click(int index)
+{
+    subChangeDoubleQuoteToSingle();
+    try {
+        switch (index) {
+        case 0: refresh(); break;
+        case 1: clear(); break;
+        case 2: insert(); break;
+        case 3: update(); break;
+        case 4: subDeleteEventRecord(); break;
+        default: break;
+        }
+    } catch (const store::EndOfFileError&) {
+        dialogs().inform(logic::kEndOfFileMessage, logic::kEndOfFileTitle);
+    } catch (const store::StoreError& e) {
+        dialogs().inform(logic::kDataErrorPrefix + e.description(), logic::kDataErrorTitle);
+    } catch (const std::exception& e) {
+        dialogs().inform(logic::kDataErrorPrefix + QString::fromUtf8(e.what()),
+                         logic::kDataErrorTitle);
+    }
+}
+
+void RecordButtons::subChangeDoubleQuoteToSingle()
+{
+    logic::EntryFields f = readFields(m_window.entry());
+    logic::changeDoubleQuoteToSingle(f);
+    writeFields(m_window.entry(), f);
+}
+
+void RecordButtons::copyCriteriaPanel()
+{
+    CriteriaPanel* c = m_window.criteria();
+    ActivityPanel* a = m_window.activity();
+    a->txtUserName()->setText(c->txtUserName2()->text());
+    a->fromDate()->setText(c->fromDate()->text());
+    a->toDate()->setText(c->toDate()->text());
+    a->chkAllUsers()->setCheckState(c->chkAllUsers2()->checkState());
+    a->chkAllDates()->setCheckState(c->chkAllDates2()->checkState());
+}
+
+void RecordButtons::refresh()
+{
+    copyCriteriaPanel();
+    subApplyCriteria(m_window, &m_window);
+}
+
+void RecordButtons::clear()
+{
+    if (m_window.events()->recordCount() == 0)
+        m_window.events()->addNew();
+    logic::EntryFields f = readFields(m_window.entry());
+    logic::clearEntry(f);
+    writeFields(m_window.entry(), f);
+    m_window.subStartNewEntry();
+}
+
+void RecordButtons::insert()
+{
+    logic::EntryFields f = readFields(m_window.entry());
+    logic::insertCall(m_window.paths().storePath(), f);
+    logic::prepareNextCall(f);
+    writeFields(m_window.entry(), f);
+}
+
+void RecordButtons::update()
+{
+    logic::updateCall(m_window.paths().storePath(), readFields(m_window.entry()));
+}
+
+void RecordButtons::subDeleteEventRecord()
+{
+    const qint64 id = m_window.events()->field(QStringLiteral("UniqueID")).toLongLong();
+    logic::deleteCall(m_window.paths().storePath(), id);
+    subApplyCriteria(m_window, &m_window);
+}
+
+} // namespace tv::ui

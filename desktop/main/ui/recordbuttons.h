@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace tv::ui {
+
+class frmTickvale;
+
+// The record commands of the main window's `cmdBtr` buttons: Refresh, Clear,
+// Insert, Update and Delete. Each click reports its failure once, here.
+class RecordButtons : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordButtons(frmTickvale& window);
+
+    // Click of cmdBtr(index), 0 to 4.
+    void click(int index);
+
+    void subChangeDoubleQuoteToSingle();
+    void subDeleteEventRecord();
+    // Copies the criteria panel into the activity controls.
+    void copyCriteriaPanel();
+
+private:
+    void refresh();
+    void clear();
+    void insert();
+    void update();
+
+    frmTickvale& m_window;
+};
+
+} // namespace tv::ui

@@ -1,0 +1,76 @@
+#include "selection.h"
+
+#include "activitypanel.h"
+#include "controls.h"
+#include "criteria.h"
+#include "datasource.h"
+#include "frmtickvale.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace tv::ui {
+
+namespace {
+
+QString text(const QWidget* window, const QString& name, int index = -1)
+{
+    return control<QLineEdit>(window, name, index)->text();
+}
+
+// Ticked or greyed both count as ticked.
+bool ticked(const QWidget* window, const QString& name)
+{
+    return control<QCheckBox>(window, name)->checkState() != Qt::Unchecked;
+}
+
+logic::Criteria readCriteria(const QWidget* window)
+{
+    logic::Criteria c;
+    c.allDates = ticked(window, QStringLiteral("chkAllDates"));
+    c.fromDate = text(window, QStringLiteral("txtActivityDate"), 0);
+    c.toDate = text(window, QStringLiteral("txtActivityDate"), 1);
+    c.userName = text(window, QStringLiteral("txtUserName"));
+    c.reportWindow = window->objectName() == QLatin1String("frmPrint");
+    if (c.reportWindow) {
+        c.taskAll = ticked(window, QStringLiteral("chkTaskAll"));
+        c.task = text(window, QStringLiteral("txtAction"));
+        c.reqByAll = ticked(window, QStringLiteral("chkReqByAll"));
+        c.reqBy = text(window, QStringLiteral("txtReqBy"));
+        c.user1All = ticked(window, QStringLiteral("chkUserField1All"));
+        c.user1 = text(window, QStringLiteral("txtUser1"));
+        c.user2All = ticked(window, QStringLiteral("chkUserField2All"));
+        c.user2 = text(window, QStringLiteral("txtUser2"));
+    }
+    return c;
+}
+
+} // namespace
+
+void subApplyCriteria(frmTickvale& main, QWidget* window)
+{
+    QTableView* grid = main.activity()->grid();
+    const bool shown = grid->isVisibleTo(main.activity());
+    grid->hide();
+    logic::SelectionQuery query;
+    try {
+        query = logic::buildSelection(readCriteria(window));
+    } catch (...) {
+        grid->setVisible(shown);
+        throw;
+    }
+    grid->setVisible(shown);
+    store::DataSource* events = main.events();
+    events->setRecordSource(query.sql, query.values);
+    events->requery();
+    // Fit columns 1 to the last to what is shown, not to every selected row.
+    grid->horizontalHeader()->setResizeContentsPrecision(0);
+    for (int c = 1; c < events->fieldNames().size(); ++c)
+        grid->resizeColumnToContents(c);
+    QCoreApplication::processEvents();
+}
+
+} // namespace tv::ui
