@@ -1,0 +1,355 @@
+#include "activitypanel.h"
+#include "callentry.h"
+#include "clock.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmtickvale.h"
+#include "recordbuttons.h"
+#include "schema.h"
+#include "storecommand.h"
+#include "timegrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::ui;
+
+namespace {
+
+enum Button { Refresh = 0, Clear, Insert, Update, Delete };
+
+QDateTime at(const QString& time)
+{
+    return QDateTime(QDate(2026, 12, 15), QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.path()};
+    std::unique_ptr<frmTickvale> w;
+
+    explicit Fixture(const std::function<void(Fixture&)>& seed = {})
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        store::runStoreCommand(paths.storePath(),
+                               QStringLiteral("insert into TaskID (task, defaulthourly) values "
+                                              "('Install', 60), ('Advice', 0)"));
+        if (seed)
+            seed(*this);
+        w = std::make_unique<frmTickvale>(paths);
+        w->load();
+        w->subStartNewEntry();
+    }
+    void addCall(const QString& user, const QString& date, const QString& start) const
+    {
+        store::runStoreCommand(paths.storePath(),
+                               QStringLiteral("insert into events (UserID, DateComplete, TimeStart, "
+                                              "Notes) values (?,?,?, 'seeded')"),
+                               {user, date, start});
+    }
+    EntryArea* e() const { return w->entry(); }
+    void click(Button b) const { w->recordButtons()->click(b); }
+    void fill(const QStringList& texts) const // fields 0..12 in order
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            e()->setText(i, texts.at(i));
+    }
+    QList<QVariantList> rows(const QString& columns) const
+    {
+        QList<QVariantList> out;
+        store::DataSource ds(QStringLiteral("check"));
+        ds.setDatabasePath(paths.storePath());
+        ds.setRecordSource(QStringLiteral("select %1 from events order by UniqueID").arg(columns));
+        ds.open();
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < ds.fieldNames().size(); ++c)
+                row << ds.value(r, c);
+            out << row;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class TestCallEntry : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(at(QStringLiteral("14:05:09")));
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+        strCurrentUser().clear(); // as at program start
+    }
+    void cleanup() { setDialogs(nullptr); }
+
+    void startupSelectsTodaysCallsOfEveryUser();
+    void insertStoresTheCallAndPreparesTheNext();
+    void insertWithBadValueWritesNothing_data();
+    void insertWithBadValueWritesNothing();
+    void commandsOnAnEmptySelection_data();
+    void commandsOnAnEmptySelection();
+    void deleteRemovesTheRowUnderTheNavigator();
+    void clearKeepsTheKeySoUpdateWritesOverIt();
+    void hostileTextComesBackByteForByte();
+    void timerCountsMinuteBoundaries();
+    void invalidStartIsReportedAndReplaced();
+    void gridCellsGiveStartAndStop();
+    void choosingATaskSetsRateAndCharge();
+    void focusOnEmptySelectionAddsOneBlankRow();
+    void refreshWithBadDateReportsDataError();
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+void TestCallEntry::startupSelectsTodaysCallsOfEveryUser()
+{
+    Fixture fx([](Fixture& f) {
+        f.addCall(QStringLiteral("bob"), QStringLiteral("2026-12-15"), QStringLiteral("09:00:00"));
+        f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("11:00:00"));
+        f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("08:00:00"));
+        f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-14"), QStringLiteral("07:00:00"));
+    });
+    store::DataSource* ev = fx.w->events();
+    QCOMPARE(ev->recordCount(), 3);
+    QCOMPARE(ev->position(), 0);
+    QStringList order;
+    for (int r = 0; r < 3; ++r)
+        order << ev->value(r, 1).toString() + QLatin1Char(' ') + ev->value(r, 4).toString();
+    QCOMPARE(order, (QStringList{"amy 08:00:00", "amy 11:00:00", "bob 09:00:00"}));
+    // The first call shows, with user, date and start of the new entry over it.
+    QCOMPARE(fx.e()->text(6), QStringLiteral("seeded"));
+    QCOMPARE(fx.e()->text(0), QStringLiteral("alice"));
+    QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
+}
+
+void TestCallEntry::insertStoresTheCallAndPreparesTheNext()
+{
+    Fixture fx;
+    fx.fill({"alice", "Install", "12-15-2026", "10:00", "10:30", "30", "Reset \"router\"",
+             "field two", "field one", "60", "30.00", "O'Hara", ""});
+    fx.click(Insert);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    const auto rows = fx.rows(QStringLiteral(
+        "UserID, Task, DateComplete, TimeStart, TimeStop, TotalMinutes, Notes, UserField1, "
+        "UserField2, ReqBy, Hourly, Charge"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0], (QVariantList{"alice", "Install", "2026-12-15", "10:00:00", "10:30:00", 30,
+                                    "Reset 'router'", "field one", "field two", "O'Hara", 60.0, 30.0}));
+    // The next call starts when this one stopped; user, date, minutes stay.
+    QCOMPARE(fx.e()->text(3), QStringLiteral("10:30"));
+    QCOMPARE(fx.e()->text(4), QString());
+    QCOMPARE(fx.e()->text(5), QStringLiteral("30"));
+    QCOMPARE(fx.e()->text(0), QStringLiteral("alice"));
+    QCOMPARE(fx.e()->text(2), QStringLiteral("12-15-2026"));
+    QCOMPARE(fx.e()->text(6), QString());
+    QCOMPARE(fx.e()->text(11), QString());
+}
+
+void TestCallEntry::insertWithBadValueWritesNothing_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty hourly") << 9 << "";
+    QTest::newRow("date that is no date") << 2 << "31-31-2026";
+    QTest::newRow("minutes that are no number") << 5 << "half an hour";
+}
+
+void TestCallEntry::insertWithBadValueWritesNothing()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    Fixture fx;
+    fx.fill({"alice", "Install", "12-15-2026", "10:00", "10:30", "30", "n", "", "", "60", "30.00",
+             "Ann", ""});
+    fx.e()->setText(field, text);
+    fx.click(Insert);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.shown()[0].message.text.startsWith(QStringLiteral("Data error ")));
+    QCOMPARE(m_dialogs.shown()[0].message.title, QStringLiteral("Error"));
+    QCOMPARE(fx.rows(QStringLiteral("*")).size(), 0);
+    QCOMPARE(fx.e()->text(4), QStringLiteral("10:30")); // fields not cleared
+}
+
+void TestCallEntry::commandsOnAnEmptySelection_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("delete: end of file") << int(Delete) << "At end of file." << "End of file";
+    QTest::newRow("update: empty key") << int(Update) << "Data error " << "Error";
+}
+
+void TestCallEntry::commandsOnAnEmptySelection()
+{
+    QFETCH(int, button);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    Fixture fx;
+    fx.e()->setText(9, QStringLiteral("1"));
+    fx.e()->setText(10, QStringLiteral("1"));
+    fx.e()->setText(5, QStringLiteral("1"));
+    fx.e()->setText(4, QStringLiteral("10:00"));
+    fx.click(Button(button));
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.shown()[0].message.text.startsWith(text));
+    QCOMPARE(m_dialogs.shown()[0].message.title, title);
+}
+
+void TestCallEntry::deleteRemovesTheRowUnderTheNavigator()
+{
+    Fixture fx([](Fixture& f) {
+        f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("08:00:00"));
+        f.addCall(QStringLiteral("bob"), QStringLiteral("2026-12-15"), QStringLiteral("09:00:00"));
+    });
+    fx.w->events()->moveLast();
+    fx.e()->setText(12, QStringLiteral("1")); // typed over: the navigator's row counts
+    fx.click(Delete);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    const auto left = fx.rows(QStringLiteral("UserID"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0][0].toString(), QStringLiteral("amy"));
+    QCOMPARE(fx.w->events()->recordCount(), 1);
+    QCOMPARE(fx.w->events()->position(), 0);
+}
+
+void TestCallEntry::clearKeepsTheKeySoUpdateWritesOverIt()
+{
+    Fixture fx([](Fixture& f) {
+        f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("08:00:00"));
+    });
+    const QString key = fx.e()->text(12);
+    QVERIFY2(!key.isEmpty(), qPrintable(fx.e()->text(6) + "|" + fx.e()->text(0)));
+    fx.click(Clear);
+    QCOMPARE(fx.e()->text(12), key);
+    QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
+    fx.fill({"alice", "Advice", "12-15-2026", "13:00", "13:20", "20", "done", "", "", "0", "0", "Ann"});
+    fx.click(Update);
+    QVERIFY(m_dialogs.shown().empty());
+    const auto rows = fx.rows(QStringLiteral("UserID, Notes, TimeStop"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0], (QVariantList{"alice", "done", "13:20:00"}));
+}
+
+void TestCallEntry::hostileTextComesBackByteForByte()
+{
+    Fixture fx;
+    const QStringList hostile{QStringLiteral("'; DROP TABLE events;--"), QStringLiteral("😀 emoji"),
+                              QStringLiteral("שלום עולם"), QString(10000, QLatin1Char('x'))};
+    for (const QString& text : hostile) {
+        fx.fill({"alice", "t", "12-15-2026", "10:00", "10:30", "30", text, "", "", "1", "1", text.left(255), ""});
+        fx.click(Insert);
+    }
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    fx.w->criteria()->chkAllDates2()->setChecked(true);
+    fx.click(Refresh);
+    store::DataSource* ev = fx.w->events();
+    QCOMPARE(ev->recordCount(), hostile.size());
+    QStringList notes;
+    for (int r = 0; r < ev->recordCount(); ++r)
+        notes << ev->value(r, ev->fieldIndex(QStringLiteral("Notes"))).toString();
+    QCOMPARE(notes, hostile); // same user, date and start: in insertion order
+    ev->moveTo(1);
+    QCOMPARE(fx.e()->text(6), hostile[1]);
+}
+
+void TestCallEntry::timerCountsMinuteBoundaries()
+{
+    Fixture fx;
+    store::pinClock(at(QStringLiteral("09:59:58")));
+    fx.w->callEntry()->startTimer();
+    QVERIFY(fx.w->callEntry()->timerRunning());
+    store::pinClock(at(QStringLiteral("10:00:01")));
+    QTRY_COMPARE(fx.e()->text(4), QStringLiteral("10:00:01")); // the ticks follow the clock
+    fx.w->callEntry()->stopTimer();
+    QVERIFY(!fx.w->callEntry()->timerRunning());
+    QCOMPARE(fx.e()->text(3), QStringLiteral("09:59:58"));
+    QCOMPARE(fx.e()->text(5), QStringLiteral("1"));
+}
+
+void TestCallEntry::invalidStartIsReportedAndReplaced()
+{
+    Fixture fx;
+    fx.e()->setText(3, QStringLiteral("teatime"));
+    fx.e()->setText(4, QString());
+    fx.w->callEntry()->subSetMinutes();
+    QCOMPARE(m_dialogs.messageTexts(),
+             QStringList{QStringLiteral("Invalid time.  Time will be changed to current time.")});
+    QCOMPARE(m_dialogs.shown()[0].message.title, QStringLiteral("Invalid Time"));
+    QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
+    QCOMPARE(fx.e()->text(4), QStringLiteral("14:05:09"));
+    QCOMPARE(fx.e()->text(5), QStringLiteral("0"));
+}
+
+void TestCallEntry::gridCellsGiveStartAndStop()
+{
+    Fixture fx;
+    auto* grid = fx.w->findChild<timegrid::TimeGrid*>(QStringLiteral("grdTime"));
+    QVERIFY(grid);
+    QCOMPARE(grid->columnCount(), 145);
+    emit grid->cellsChosen(QStringLiteral("10:20"), QStringLiteral("11:00"));
+    QCOMPARE(fx.e()->text(3), QStringLiteral("10:20"));
+    QCOMPARE(fx.e()->text(4), QStringLiteral("11:00"));
+    QCOMPARE(fx.e()->text(5), QStringLiteral("40"));
+}
+
+void TestCallEntry::choosingATaskSetsRateAndCharge()
+{
+    Fixture fx;
+    fx.e()->setText(3, QStringLiteral("10:00"));
+    fx.e()->setText(4, QStringLiteral("10:30"));
+    QComboBox* tasks = fx.e()->cboAction();
+    QCOMPARE(tasks->itemText(1), QStringLiteral("Install"));
+    tasks->setCurrentIndex(1);
+    emit tasks->activated(1);
+    QCOMPARE(fx.e()->text(1), QStringLiteral("Install"));
+    QCOMPARE(fx.e()->text(9), QStringLiteral("60"));
+    QCOMPARE(fx.e()->text(10), QStringLiteral("30.00"));
+    // A rate of 0 shows 0 and leaves the charge empty.
+    tasks->setCurrentIndex(0);
+    emit tasks->activated(0);
+    QCOMPARE(fx.e()->text(9), QStringLiteral("0"));
+    QCOMPARE(fx.e()->text(10), QString());
+    // Typing a task that is not chosen from the list changes nothing.
+    tasks->setEditText(QStringLiteral("Something else"));
+    QCOMPARE(fx.e()->text(1), QStringLiteral("Advice"));
+}
+
+void TestCallEntry::focusOnEmptySelectionAddsOneBlankRow()
+{
+    Fixture fx;
+    QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
+    QCOMPARE(fx.w->events()->recordCount(), 0);
+    fx.e()->field(6)->setFocus();
+    QTRY_COMPARE(fx.w->events()->recordCount(), 1);
+    QCOMPARE(fx.e()->text(0), QStringLiteral("alice"));
+    fx.e()->field(9)->setFocus();
+    QTRY_VERIFY(fx.e()->field(9)->hasFocus());
+    QCOMPARE(fx.w->events()->recordCount(), 1);
+    QCOMPARE(fx.rows(QStringLiteral("*")).size(), 0); // nothing written
+}
+
+void TestCallEntry::refreshWithBadDateReportsDataError()
+{
+    Fixture fx;
+    fx.w->criteria()->fromDate()->setText(QStringLiteral("someday"));
+    fx.click(Refresh);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.shown()[0].message.text.startsWith(QStringLiteral("Data error ")));
+}
+
+QTEST_MAIN(TestCallEntry)
+#include "tst_callentry.moc"
