@@ -15,56 +15,50 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace
 {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
-constexpr int kRuns = 15;
+constexpr int kRuns = 30;
 
-double medianMs(const std::function<void()>& work)
-{
-    work(); // warm up: first allocations
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
+// One way of covering the 4K area, timed run by run.
+struct Contender {
+    std::function<void()> work;
+    double bestMs = 1e300;
+
+    void run()
+    {
         QElapsedTimer timer;
         timer.start();
         work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+};
 
-double loadWallpaperMs(double twipsPerPixel)
-{
+// A window of the screen's size, wallpapered at the given twips per pixel.
+struct Wallpapered {
     QWidget window;
-    window.resize(kWidth, kHeight);
-    tv::PaintTarget* target = tv::attachPaintTarget(&window, "frmTickvale");
-    target->setTwipsPerPixel({twipsPerPixel, twipsPerPixel});
+    tv::PaintTarget* target = nullptr;
     Vorn_TILO control;
-    control.setTwipsPerPixel({twipsPerPixel, twipsPerPixel});
-    control.setScreenTwips({kWidth * twipsPerPixel, kHeight * twipsPerPixel});
-    const double ms = medianMs([&] {
+
+    explicit Wallpapered(double twipsPerPixel)
+    {
+        window.resize(kWidth, kHeight);
+        target = tv::attachPaintTarget(&window, "frmTickvale");
+        target->setTwipsPerPixel({twipsPerPixel, twipsPerPixel});
+        control.setTwipsPerPixel({twipsPerPixel, twipsPerPixel});
+        control.setScreenTwips({kWidth * twipsPerPixel, kHeight * twipsPerPixel});
+    }
+
+    void load()
+    {
         QMetaObject::invokeMethod(&control, "LoadWallpaper", Q_ARG(QVariant, QString()),
                                   Q_ARG(QObject*, target));
         target->backingImage(); // the drawing is finished, not just queued
-    });
-    return ms;
-}
-
-double drawTiledPixmapMs()
-{
-    const QPixmap picture = Vorn_TILO::defaultPicture().pixmap;
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return medianMs([&] {
-        QPainter painter(&image);
-        painter.drawTiledPixmap(QRect(0, 0, kWidth, kHeight), picture);
-    });
-}
+    }
+};
 
 } // namespace
 
@@ -74,12 +68,29 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const double tile = loadWallpaperMs(7.5);
-    const double reference = drawTiledPixmapMs();
-    const double literal = loadWallpaperMs(15.0);
-    std::printf("wallpaper_tile_4k_ms: %.3f\n", tile);
-    std::printf("drawTiledPixmap_4k_ms: %.3f\n", reference);
-    std::printf("wallpaper_ratio_vs_drawTiledPixmap: %.2f\n", tile / reference);
-    std::printf("wallpaper_tile_4k_96dpi_ms: %.3f\n", literal);
+    Wallpapered hiDpi(7.5);
+    Wallpapered lowDpi(15.0);
+    const QPixmap picture = Vorn_TILO::defaultPicture().pixmap;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    // Interleaved runs, best of each: other work on the machine slows single runs, not what
+    // each way costs. The first round allocates and is a warm-up like any other.
+    Contender tiled{[&] { hiDpi.load(); }};
+    Contender reference{[&] {
+        QPainter painter(&image);
+        painter.drawTiledPixmap(QRect(0, 0, kWidth, kHeight), picture);
+    }};
+    Contender literal{[&] { lowDpi.load(); }};
+    for (int i = 0; i <= kRuns; ++i) {
+        tiled.run();
+        reference.run();
+        literal.run();
+    }
+
+    std::printf("wallpaper_tile_4k_ms: %.3f\n", tiled.bestMs);
+    std::printf("drawTiledPixmap_4k_ms: %.3f\n", reference.bestMs);
+    std::printf("wallpaper_ratio_vs_drawTiledPixmap: %.2f\n", tiled.bestMs / reference.bestMs);
+    std::printf("wallpaper_tile_4k_96dpi_ms: %.3f\n", literal.bestMs);
     return 0;
 }

@@ -42,8 +42,13 @@ PaintTarget::~PaintTarget()
 void PaintTarget::Cls()
 {
     endPainting();
-    if (m_autoRedraw && !m_backing.isNull())
-        m_backing.fill(Qt::transparent);
+    if (m_autoRedraw && !m_backing.isNull()) {
+        // Through a painter, so a large image is cleared by Qt's worker threads.
+        QPainter clear(&m_backing);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(QRect(QPoint(0, 0), m_backing.deviceIndependentSize().toSize()),
+                       Qt::transparent);
+    }
     m_transient = QImage();
     if (m_widget)
         markDirty(m_widget->rect());
