@@ -15,6 +15,8 @@ namespace {
 
 // Pages kept in memory; further pages are read again when shown again.
 constexpr int kMaxPages = 64;
+// Pages read by the opening query itself.
+constexpr int kReadAheadPages = 20;
 const QString kRowid = QStringLiteral("tv_rowid");
 
 const QRegularExpression& selectHead()
@@ -98,33 +100,43 @@ void DataSource::open()
     m_edited.clear();
     m_added.clear();
 
-    // The first page tells the columns, and for a small record set the count too.
+    // The first pages tell the columns, and for a record set that ends within
+    // them the count too: a small selection costs one query.
     QString paged = sql;
     paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
     QSqlQuery first = run(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
-                          m_values + QVariantList{kPageSize});
+                          m_values + QVariantList{kReadAheadPages * kPageSize + 1});
     const QSqlRecord rec = first.record();
     m_fields.clear();
     for (int i = 1; i < rec.count(); ++i)
         m_fields << rec.fieldName(i);
     QVector<Row> page;
-    while (first.next()) {
+    int read = 0;
+    while (read < kReadAheadPages * kPageSize && first.next()) {
         Row r;
         r.rowid = first.value(0).toLongLong();
         r.values.reserve(rec.count() - 1);
         for (int i = 1; i < rec.count(); ++i)
             r.values << first.value(i);
         page << r;
+        if (++read % kPageSize == 0) {
+            m_pages.insert(read / kPageSize - 1, page);
+            page.clear();
+        }
     }
-    m_pages.insert(0, page);
-    if (page.size() < kPageSize) {
-        m_count = int(page.size());
+    if (read == 0 || !page.isEmpty())
+        m_pages.insert(read / kPageSize, page);
+    if (read < kReadAheadPages * kPageSize || !first.next()) {
+        m_count = read;
     } else {
         // Ordering plays no part in a count; dropping it spares a sort.
+        static const QRegularExpression orderBy(
+            QStringLiteral("\\s+order\\s+by\\s+.*$"),
+            QRegularExpression::CaseInsensitiveOption |
+                QRegularExpression::DotMatchesEverythingOption);
         QString counted = sql;
-        counted.remove(QRegularExpression(QStringLiteral("\\s+order\\s+by\\s+.*$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption));
+        counted.remove(orderBy);
+        first.finish();
         QSqlQuery c = run(m_conn->db(),
                           QStringLiteral("select count(*) from (%1)").arg(counted), m_values);
         m_count = c.next() ? c.value(0).toInt() : 0;
