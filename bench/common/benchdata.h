@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace tv::bench
+{
+
+// The million-call store: calls over five years for ten users, about 55 a
+// day for each user, entered day by day in order of start time.
+struct MillionCallStore {
+    static constexpr int kVersion = 1; // raise when the data changes
+    static constexpr int kCalls = 1000000;
+    static QDate firstDay() { return {2020, 1, 1}; }
+    static constexpr int kDays = 1827; // 2020-01-01 .. 2024-12-31
+    static const QStringList& users();
+
+    // A day and user for one-day selections (stored forms).
+    static QString sampleDay() { return QStringLiteral("2023-06-15"); }
+    static QString sampleUser() { return users().at(6); }
+};
+
+// Where generated stores are kept: beneath the build folder.
+QString benchDataRoot();
+
+// Returns a data folder holding a desktop store (and the program's other
+// files) with the million calls, building it on the first call and reusing it
+// on later ones. Takes some seconds to build. Throws StoreError.
+QString ensureMillionCallStore(const QString& root = benchDataRoot());
+
+} // namespace tv::bench
