@@ -1,6 +1,7 @@
 #include "criteria.h"
 #include "datasource.h"
 #include "recordcommands.h"
+#include "storecommand.h"
 #include "storefixture.h"
 #include "valueerror.h"
 
@@ -157,6 +158,42 @@ private Q_SLOTS:
         QFETCH(Criteria, criteria);
         QFETCH(QList<qint64>, keys);
         QCOMPARE(select(m_store->store, criteria), keys);
+    }
+
+    // Opening reads the first pages in one go; selections ending inside,
+    // at and beyond them must all count and show every call.
+    void everyRowOfALargeSelectionShows_data()
+    {
+        QTest::addColumn<int>("calls");
+        QTest::newRow("one page exactly") << 50;
+        QTest::newRow("just inside the pages read at opening") << 999;
+        QTest::newRow("exactly the pages read at opening") << 1000;
+        QTest::newRow("one past the pages read at opening") << 1001;
+        QTest::newRow("well past them") << 2345;
+    }
+    void everyRowOfALargeSelectionShows()
+    {
+        QFETCH(int, calls);
+        StoreFixture s;
+        tv::store::runStoreCommand(
+            s.store,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                           "i < ?) insert into events (UserID, DateComplete, TimeStart, Notes) "
+                           "select 'u', '2024-03-15', printf('%05d', i), i from n"),
+            {calls});
+        Criteria c = mainWindow("03-15-2024", "03-15-2024");
+        const SelectionQuery q = buildSelection(c, kC);
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(s.store);
+        events.setRecordSource(q.sql, q.values);
+        events.open();
+        QCOMPARE(events.recordCount(), calls);
+        const int notes = events.fieldIndex(QStringLiteral("Notes"));
+        for (int row : {0, 49, 50, calls / 2, calls - 1})
+            if (row < calls)
+                QCOMPARE(events.value(row, notes).toString(), QString::number(row + 1));
+        events.moveLast();
+        QCOMPARE(events.field(QStringLiteral("Notes")).toString(), QString::number(calls));
     }
 
     void valuesAreBoundNeverPasted()

@@ -1,3 +1,5 @@
+#include "criteria.h"
+#include "datasource.h"
 #include "entryfields.h"
 #include "recordcommands.h"
 #include "storefixture.h"
@@ -239,6 +241,19 @@ private Q_SLOTS:
         for (const char* c : {"UserID", "Task", "Notes", "UserField1", "UserField2", "ReqBy"})
             QCOMPARE(row[c].toString().toUtf8(), text.toUtf8());
         QCOMPARE(s.count(), 1);
+
+        // Listed back through the selection, with the text as its user criterion.
+        Criteria c;
+        c.allDates = true;
+        c.userName = text;
+        const SelectionQuery q = buildSelection(c, kC);
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(s.store);
+        events.setRecordSource(q.sql, q.values);
+        events.open();
+        QCOMPARE(events.recordCount(), 1);
+        for (const char* column : {"UserID", "Task", "Notes", "UserField1", "UserField2", "ReqBy"})
+            QCOMPARE(events.field(QLatin1String(column)).toString().toUtf8(), text.toUtf8());
 
         f[FieldUniqueID] = QString::number(id);
         f[FieldNotes] = hostileNote() + text;

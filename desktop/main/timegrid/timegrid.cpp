@@ -1,5 +1,7 @@
 #include "timegrid.h"
 
+#include "twips.h"
+
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -50,8 +52,7 @@ TimeGrid::TimeGrid(QWidget* parent) : QTableWidget(1, kColumns, parent)
 
 int TimeGrid::cellWidth() const
 {
-    // 1440 twips an inch at the screen's logical resolution.
-    return qRound(kCellTwips * logicalDpiX() / 1440.0);
+    return tv::twips::toPixels(kCellTwips, this);
 }
 
 void TimeGrid::fill(const QTime& now)
