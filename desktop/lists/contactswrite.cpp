@@ -1,0 +1,100 @@
+#include "contactswrite.h"
+
+#include "datasource.h"
+#include "dialogs.h"
+#include "listmessages.h"
+#include "storeerror.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <optional>
+
+namespace tv::lists
+{
+
+namespace
+{
+
+// How long the writing goes on before repaints get their turn.
+constexpr int kEventSliceMs = 50;
+
+// Saves go into one transaction between two turns of the event loop, so
+// thousands of names cost a handful of disk syncs. No transaction is left
+// open while events run: another command started meanwhile never waits on it.
+class Batch
+{
+public:
+    explicit Batch(store::DataSource& s) : m_source(s) { m_source.beginBatch(); }
+    ~Batch()
+    {
+        try {
+            m_source.endBatch();
+        } catch (const store::StoreError&) {
+            // Already failing; closing the record set commits what it can.
+        }
+    }
+    void letEventsRun()
+    {
+        m_source.endBatch();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_source.beginBatch();
+    }
+    void end() { m_source.endBatch(); }
+
+private:
+    store::DataSource& m_source;
+};
+
+} // namespace
+
+ContactsWriteResult writeContacts(store::DataSource& source, const QStringList& names)
+{
+    ContactsWriteResult result;
+    std::optional<WaitCursor> wait;
+    wait.emplace();
+    if (!source.isOpen())
+        source.open();
+    bool prompts = true;
+    {
+        Batch batch(source);
+        QElapsedTimer slice;
+        slice.start();
+        for (const QString& name : names) {
+            try {
+                source.addNew();
+                source.setField(source.fieldNames().value(0),
+                                name.isNull() ? QStringLiteral("") : name);
+                source.update();
+                ++result.added;
+            } catch (const store::StoreError& e) {
+                ++result.failed;
+                // Reading the record set again drops the half-made record.
+                source.requery();
+                if (prompts) {
+                    wait.reset();
+                    const Dialogs::Answer a =
+                        dialogs().ask(insertErrorText(name, e.description()), kErrorTitle,
+                                      Dialogs::Buttons::YesNoCancel, Dialogs::Icon::None);
+                    wait.emplace();
+                    if (a == Dialogs::Answer::Cancel) {
+                        result.cancelled = true;
+                        return result;
+                    }
+                    if (a == Dialogs::Answer::No)
+                        prompts = false;
+                }
+            }
+            if (slice.elapsed() >= kEventSliceMs) {
+                batch.letEventsRun();
+                slice.restart();
+            }
+        }
+        batch.end();
+    }
+    QCoreApplication::processEvents();
+    source.close();
+    source.open();
+    return result;
+}
+
+} // namespace tv::lists

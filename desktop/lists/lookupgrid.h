@@ -1,0 +1,81 @@
+#pragma once
+
+#include "headerformat.h"
+
+#include <QIdentityProxyModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace tv::lists
+{
+
+// The record set of the chosen table as the editor grid shows it: captions
+// and alignment from a header format, and a fixed column (the vertical
+// header) without captions.
+class HeaderFormatModel : public QIdentityProxyModel
+{
+    Q_OBJECT
+
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    void setFormat(const QString& format);
+    const QString& format() const { return m_format; }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QString m_format;
+    QVector<HeaderColumn> m_columns;
+};
+
+// Cells are edited as plain text. Columns holding numbers take the text as a
+// number read by the user's locale; text that is no number is refused.
+class CellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setNumericColumns(const QSet<int>& columns) { m_numeric = columns; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // A typed value was refused; nothing was written.
+    void valueRefused(const QString& text) const;
+
+private:
+    QSet<int> m_numeric;
+};
+
+// The editor grid `grdDefaults2`. A right-button press reports itself and
+// leaves the selection alone, so a block of rows stays selected for the
+// right-click menu.
+class LookupGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit LookupGrid(QWidget* parent = nullptr);
+
+    // Ends an open cell edit, handing its text to the model.
+    void commitOpenEditor();
+
+Q_SIGNALS:
+    void mouseDown(Qt::MouseButton button, const QPoint& globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace tv::lists

@@ -1,0 +1,369 @@
+#include "tableeditor.h"
+
+#include "controls.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "headerformat.h"
+#include "listmessages.h"
+#include "lookupgrid.h"
+#include "panelcontrols.h"
+#include "storeerror.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+namespace tv::lists
+{
+
+namespace
+{
+
+const QString kFormats[3] = {QStringLiteral(" |<Tasks|>Default Hourly"),
+                             QStringLiteral(" |<Requested By"), QStringLiteral(" |<Quick Notes")};
+const QString kCaptions[3] = {QStringLiteral("Tasks"), QStringLiteral("Requested By"),
+                              QStringLiteral("Quick Notes")};
+
+int errorNumber(const std::exception& e)
+{
+    if (dynamic_cast<const store::EndOfFileError*>(&e))
+        return kNoCurrentRecord;
+    return kEngineError;
+}
+
+QString errorDescription(const std::exception& e)
+{
+    if (const auto* s = dynamic_cast<const store::StoreError*>(&e))
+        return s->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool inside(const QWidget* w, const QWidget* container)
+{
+    return w && (w == container || container->isAncestorOf(w));
+}
+
+} // namespace
+
+TableEditor::TableEditor(QWidget* panel, const LookupSources& sources, QMenu* popup,
+                         QAction* insertAction, QAction* deleteAction, QWidget* contactsFrame)
+    : QObject(panel), m_panel(panel), m_sources(sources), m_popup(popup), m_contacts(contactsFrame)
+{
+    m_label7 =
+        placeLabel(panel, QStringLiteral("Label7"), QStringLiteral("Table to Edit"), 240, 720);
+    setArial(m_label7, 9.75, true);
+
+    m_group = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        m_options[i] =
+            placeOption(panel, QStringLiteral("optDefaults"), i, kCaptions[i], 240, 1080 + 360 * i);
+        makeWhite(m_options[i]);
+        m_group->addButton(m_options[i], i);
+        connect(m_options[i], &QRadioButton::clicked, this, [this, i] { choose(i); });
+    }
+
+    m_grid = new LookupGrid(panel);
+    ui::setControlName(m_grid, QStringLiteral("grdDefaults2"));
+    twips::place(m_grid, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    m_model = new HeaderFormatModel(m_grid);
+    m_grid->setModel(m_model);
+    m_delegate = new CellDelegate(m_grid);
+    m_grid->setItemDelegate(m_delegate);
+    m_grid->hide();
+
+    m_label8 = placeLabel(panel, QStringLiteral("Label8"),
+                          QStringLiteral("Right-Click to Insert or Delete Rows"), 1920, 3000);
+
+    if (m_contacts)
+        m_contacts->hide();
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TableEditor::onCurrentRowChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TableEditor::onModelReset);
+    connect(m_grid, &LookupGrid::mouseDown, this, [this](Qt::MouseButton b, const QPoint& at) {
+        if (b == Qt::RightButton && m_popup)
+            m_popup->popup(at);
+    });
+    connect(m_delegate, &CellDelegate::valueRefused, this, [this](const QString&) {
+        // Shown once the cell editor has closed, outside the grid's own handling.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dialogs().message({editErrorText(kTypeMismatch, kTypeMismatchText), kErrorTitle});
+            },
+            Qt::QueuedConnection);
+    });
+    if (insertAction)
+        connect(insertAction, &QAction::triggered, this, [this] { editAction(0); });
+    if (deleteAction)
+        connect(deleteAction, &QAction::triggered, this, [this] { editAction(1); });
+    connect(qApp, &QApplication::focusChanged, this, &TableEditor::onFocusChanged);
+    panel->installEventFilter(this);
+}
+
+QRadioButton* TableEditor::option(int i) const
+{
+    return i >= 0 && i < 3 ? m_options[i] : nullptr;
+}
+
+store::DataSource* TableEditor::source(int i) const
+{
+    switch (i) {
+    case Tasks:
+        return m_sources.actions;
+    case RequestedBy:
+        return m_sources.reqBy;
+    case QuickNotes:
+        return m_sources.quickNotes;
+    default:
+        return nullptr;
+    }
+}
+
+int TableEditor::windowWidth() const
+{
+    return twips::fromPixels(m_panel->window()->frameGeometry().width(), m_panel);
+}
+
+void TableEditor::choose(int i)
+{
+    store::DataSource* s = source(i);
+    if (!s)
+        return;
+    // The row being edited in the previous table is written before the grid leaves it.
+    commitEdits();
+    m_options[i]->setChecked(true);
+
+    const int gridWidth = qMax(0, windowWidth() - kGridLeft - 200);
+    twips::setWidth(m_grid, gridWidth);
+    m_grid->show();
+    m_chosen = i;
+
+    if (m_contacts) {
+        m_contacts->hide();
+        if (i == RequestedBy)
+            m_contacts->show();
+    }
+
+    try {
+        if (!s->isOpen())
+            s->open();
+    } catch (const std::exception& e) {
+        dialogs().message({editErrorText(errorNumber(e), errorDescription(e)), kErrorTitle});
+        return;
+    }
+    m_delegate->setNumericColumns(i == Tasks ? QSet<int>{1} : QSet<int>{});
+    if (m_model->sourceModel() != s->model())
+        m_model->setSourceModel(s->model());
+    applyLayout();
+    applyFormat(i);
+    Q_EMIT tableChosen(i);
+
+    if (s->recordCount() == 0)
+        return;
+    s->moveFirst();
+    showSourceRow();
+    applyFormat(i);
+
+    if (i == Tasks) {
+        setColumnWidth(0, columnWidth(gridWidth, 0.73));
+        setColumnWidth(1, columnWidth(gridWidth, 0.25));
+    } else {
+        setColumnWidth(0, columnWidth(gridWidth, 0.9));
+    }
+}
+
+void TableEditor::applyFormat(int i)
+{
+    if (i != Tasks)
+        m_model->setFormat(QString());
+    m_model->setFormat(kFormats[i]);
+}
+
+void TableEditor::setColumnWidth(int column, int twips)
+{
+    m_columnWidths.insert(column, twips);
+    m_grid->setColumnWidth(column, twips::toPixels(twips, m_grid));
+}
+
+// Column widths stay as they were set last, also across a table with no
+// records and across the record set being read again; Requested By and
+// Quick Notes show their first column only.
+void TableEditor::applyLayout()
+{
+    const int columns = m_model->columnCount();
+    for (int c = 0; c < columns; ++c)
+        m_grid->setColumnHidden(c, m_chosen != Tasks && c >= 1);
+    for (auto it = m_columnWidths.cbegin(); it != m_columnWidths.cend(); ++it)
+        if (it.key() < columns)
+            m_grid->setColumnWidth(it.key(), twips::toPixels(it.value(), m_grid));
+}
+
+void TableEditor::showSourceRow()
+{
+    store::DataSource* s = source(m_chosen);
+    if (!s || m_model->sourceModel() != s->model() || !s->hasCurrent())
+        return;
+    const int column = qMax(0, m_grid->currentIndex().column());
+    const QModelIndex at = m_model->index(s->position(), column);
+    m_grid->setCurrentIndex(at);
+    m_grid->scrollTo(at);
+}
+
+void TableEditor::onModelReset()
+{
+    applyLayout();
+    showSourceRow();
+}
+
+void TableEditor::onCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    store::DataSource* s = source(m_chosen);
+    if (!s)
+        return;
+    if (previous.isValid() && previous.row() != current.row()) {
+        try {
+            s->saveRow(previous.row());
+        } catch (const std::exception& e) {
+            // Reported once the grid has finished moving; reading the table
+            // again inside its own row change would pull the rows from under it.
+            const int number = errorNumber(e);
+            const QString description = errorDescription(e);
+            QMetaObject::invokeMethod(
+                this, [this, number, description] { reportAndRecover(number, description); },
+                Qt::QueuedConnection);
+        }
+    }
+    if (current.isValid())
+        s->moveTo(current.row());
+}
+
+void TableEditor::onFocusChanged(QWidget* old, QWidget* now)
+{
+    if (inside(old, m_grid) && !inside(now, m_grid))
+        commitEdits();
+}
+
+bool TableEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel && event->type() == QEvent::Hide)
+        commitEdits();
+    return QObject::eventFilter(watched, event);
+}
+
+bool TableEditor::commitEdits()
+{
+    store::DataSource* s = source(m_chosen);
+    if (!s || m_committing || m_model->sourceModel() != s->model())
+        return true;
+    const QScopedValueRollback<bool> busy(m_committing, true);
+    m_grid->commitOpenEditor();
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.isValid() ? current.row() : s->position();
+    try {
+        if (row >= 0)
+            s->saveRow(row);
+        return true;
+    } catch (const std::exception& e) {
+        reportAndRecover(errorNumber(e), errorDescription(e));
+        return false;
+    }
+}
+
+void TableEditor::editAction(int index)
+{
+    if (index == 0)
+        insertRow();
+    else if (index == 1)
+        deleteRows();
+}
+
+void TableEditor::insertRow()
+{
+    store::DataSource* s = source(m_chosen);
+    if (!s || !commitEdits())
+        return;
+    try {
+        if (!s->isOpen())
+            s->open();
+        s->addNew();
+        const QStringList fields = s->fieldNames();
+        s->setField(fields.value(0), QStringLiteral("New Entry"));
+        if (m_chosen == Tasks)
+            s->setField(fields.value(1), 0.0);
+        s->update();
+        showSourceRow();
+    } catch (const std::exception& e) {
+        reportAndRecover(errorNumber(e), errorDescription(e));
+    }
+}
+
+void TableEditor::deleteRows()
+{
+    store::DataSource* s = source(m_chosen);
+    if (!s)
+        return;
+    // The block is read before anything changes the grid: the rows between
+    // the current row and the other end of the selection.
+    const QModelIndex current = m_grid->currentIndex();
+    int top = current.row();
+    int bottom = current.row();
+    if (m_chosen == RequestedBy && current.isValid()) {
+        const QItemSelection selection = m_grid->selectionModel()->selection();
+        for (const QItemSelectionRange& r : selection)
+            if (r.top() <= current.row() && current.row() <= r.bottom()) {
+                top = r.top();
+                bottom = r.bottom();
+            }
+    }
+    if (!commitEdits())
+        return;
+    try {
+        if (top == bottom) {
+            if (current.isValid())
+                s->moveTo(current.row());
+            s->deleteCurrent();
+        } else {
+            // From the highest row down, so the rows still to go keep their numbers.
+            for (int row = bottom; row >= top; --row) {
+                s->moveTo(row);
+                s->deleteCurrent();
+            }
+        }
+        showSourceRow();
+    } catch (const std::exception& e) {
+        reportAndRecover(errorNumber(e), errorDescription(e));
+    }
+}
+
+void TableEditor::reportAndRecover(int number, const QString& description)
+{
+    if (m_reporting)
+        return;
+    const QScopedValueRollback<bool> busy(m_reporting, true);
+    dialogs().message({editErrorText(number, description), kErrorTitle});
+    store::DataSource* s = source(m_chosen);
+    if (!s)
+        return;
+    try {
+        s->requery();
+        if (s->recordCount() == 0) {
+            dialogs().message({kNoRecordsText, kNoRecordsTitle});
+            return;
+        }
+        s->moveFirst();
+        showSourceRow();
+    } catch (const std::exception& e) {
+        dialogs().message({editErrorText(errorNumber(e), errorDescription(e)), kErrorTitle});
+    }
+}
+
+} // namespace tv::lists
