@@ -78,6 +78,10 @@ QString DataSource::tableName() const
 void DataSource::close()
 {
     const bool wasOpen = isOpen();
+    if (m_batch) {
+        m_batch = false;
+        m_conn->db().commit();
+    }
     m_conn.reset();
     m_pages.clear();
     m_edited.clear();
@@ -342,6 +346,28 @@ void DataSource::cancelUpdate()
         m_edited.remove(m_pos);
     if (m_model && m_pos >= 0)
         m_model->rowChanged(m_pos);
+}
+
+void DataSource::beginBatch()
+{
+    if (!m_conn)
+        throw StoreError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (m_batch)
+        return;
+    QSqlDatabase db = m_conn->db();
+    if (!db.transaction())
+        throw StoreError(db.lastError().databaseText());
+    m_batch = true;
+}
+
+void DataSource::endBatch()
+{
+    if (!m_batch)
+        return;
+    m_batch = false;
+    QSqlDatabase db = m_conn->db();
+    if (!db.commit())
+        throw StoreError(db.lastError().databaseText());
 }
 
 void DataSource::deleteCurrent()

@@ -84,6 +84,12 @@ public:
     void saveRow(int row);
     void update() { saveRow(m_pos); }
     void cancelUpdate();
+    // Groups the writes that follow into one transaction on this source's
+    // connection until endBatch(), so a long run of saves costs one disk sync
+    // instead of one each. Closing the record set commits an open batch.
+    // Throws StoreError.
+    void beginBatch();
+    void endBatch();
     // Deletes the current row; the record set is read again and the current
     // row stays at the same place where possible.
     void deleteCurrent();
@@ -122,6 +128,7 @@ private:
     QMap<int, Row> m_edited;   // rows with pending changes
     QVector<Row> m_added;      // rows added after the last read
     RecordSetModel* m_model = nullptr;
+    bool m_batch = false;
 
     friend class RecordSetModel;
 };
