@@ -193,6 +193,21 @@ void benchSelectAll(const QString& store)
     print("select_all_rows", count);
     print("select_all_first_rows_ms", median(times));
     print("select_all_rss_growth_kb", double(growth));
+
+    // All dates of one user: the user condition cannot use an index, as it
+    // ignores letter case; shown for reference, no goal.
+    tv::logic::Criteria user = all;
+    user.userName = MillionCallStore::sampleUser().toUpper();
+    const tv::logic::SelectionQuery uq = tv::logic::buildSelection(user, QLocale::c());
+    const double userMs = medianMs(3, [&] {
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(store);
+        events.setRecordSource(uq.sql, uq.values);
+        events.open();
+        for (int row = 0; row < 50 && row < events.recordCount(); ++row)
+            events.value(row, 0);
+    });
+    print("select_all_one_user_first_rows_ms", userMs);
 }
 
 void benchInsert(const QString& store)
