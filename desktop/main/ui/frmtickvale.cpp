@@ -17,6 +17,7 @@
 #include "settingspanel.h"
 #include "timegrid.h"
 #include "twips.h"
+#include "wallpaperhost.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -92,6 +93,7 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     buildMenus();
     m_callEntry = new CallEntry(*this, timeGrid);
     m_buttons = new RecordButtons(*this);
+    m_wallpaper = new WallpaperHost(this);
     m_activity->grid()->setModel(m_events->model());
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
@@ -128,7 +130,9 @@ void frmTickvale::load()
     setWindowTitle(caption());
     subSetFilePaths();
     sizePanelsToScreen();
-    // Wallpaper of the window and its panels comes here.
+    for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_settings),
+                            static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
+        m_wallpaper->paint(target);
     subFillQuickNotes();
     subFillActions();
     subFillReqBy();

@@ -23,6 +23,7 @@ class CriteriaPanel;
 class RecordButtons;
 class EntryArea;
 class SettingsPanel;
+class WallpaperHost;
 
 // The program's main window: entry area, criteria panel, record buttons,
 // record navigator, the hidden activity and settings panels, and the menus.
@@ -61,6 +62,7 @@ public:
     const MainMenus& menus() const { return m_menus; }
     CallEntry* callEntry() const { return m_callEntry; }
     RecordButtons* recordButtons() const { return m_buttons; }
+    WallpaperHost* wallpaper() const { return m_wallpaper; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -94,6 +96,7 @@ private:
     MainMenus m_menus;
     CallEntry* m_callEntry;
     RecordButtons* m_buttons;
+    WallpaperHost* m_wallpaper;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;

@@ -1,6 +1,7 @@
 #include "module1.h"
 
 #include "datafolder.h"
+#include "devicepath.h"
 #include "dialogs.h"
 #include "frmtickvale.h"
 #include "schema.h"
@@ -110,6 +111,8 @@ QString prepareDataFolder(const ProgramPaths& paths)
 int runProgram(const QStringList& arguments)
 {
     ProgramPaths paths{store::DataFolder::resolve(arguments)};
+    // The handheld's device root defaults to a folder inside the data folder.
+    rapi::setDataFolder(paths.folder);
     const QString problem = prepareDataFolder(paths);
     if (!problem.isEmpty()) {
         dialogs().inform(problem, QString(), Dialogs::Icon::Critical);
