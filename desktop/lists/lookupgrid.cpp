@@ -100,6 +100,9 @@ LookupGrid::LookupGrid(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    // The headers are the grid's fixed row and column: plain, whatever is selected.
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
     verticalHeader()->setMinimumWidth(16);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
