@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 namespace tv::store {
 
@@ -88,6 +89,9 @@ void DataSource::close()
     m_added.clear();
     m_fields.clear();
     m_count = 0;
+    m_known = 0;
+    m_pendingLast = false;
+    ++m_generation;
     m_pos = -1;
     if (wasOpen && m_model)
         m_model->resetAll();
@@ -130,22 +134,17 @@ void DataSource::open()
     }
     if (read == 0 || !page.isEmpty())
         m_pages.insert(read / kPageSize, page);
+    // A record set that ends within the first pages is counted by them; a
+    // larger one is counted only when somebody needs the number.
+    m_pendingLast = false;
+    ++m_generation;
     if (read < kReadAheadPages * kPageSize || !first.next()) {
         m_count = read;
     } else {
-        // Ordering plays no part in a count; dropping it spares a sort.
-        static const QRegularExpression orderBy(
-            QStringLiteral("\\s+order\\s+by\\s+.*$"),
-            QRegularExpression::CaseInsensitiveOption |
-                QRegularExpression::DotMatchesEverythingOption);
-        QString counted = sql;
-        counted.remove(orderBy);
-        first.finish();
-        QSqlQuery c = run(m_conn->db(),
-                          QStringLiteral("select count(*) from (%1)").arg(counted), m_values);
-        m_count = c.next() ? c.value(0).toInt() : 0;
+        m_count = kUnknown;
+        m_known = read;
     }
-    m_pos = m_count > 0 ? 0 : -1;
+    m_pos = knownCount() > 0 ? 0 : -1;
     if (m_model)
         m_model->resetAll();
     Q_EMIT reset();
@@ -174,11 +173,84 @@ void DataSource::fetchPage(int page) const
     m_pages.insert(page, rows);
 }
 
+int DataSource::knownCount() const
+{
+    return (countKnown() ? m_count : m_known) + int(m_added.size());
+}
+
+int DataSource::recordCount() const
+{
+    ensureCount();
+    return m_count + int(m_added.size());
+}
+
+void DataSource::ensureCount() const
+{
+    if (countKnown() || !m_conn)
+        return;
+    // Ordering plays no part in a count; dropping it spares a sort.
+    static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+.*$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    QString counted = selectSql();
+    counted.remove(orderBy);
+    QSqlQuery c = run(m_conn->db(), QStringLiteral("select count(*) from (%1)").arg(counted),
+                      m_values);
+    const int count = c.next() ? c.value(0).toInt() : 0;
+    c.finish();
+    // Views learn of the rows beyond those they were shown so far.
+    if (m_model && count > m_known)
+        m_model->beginAppendRows(m_known, count - 1);
+    m_count = count;
+    if (m_model && count > m_known)
+        m_model->endAppend();
+}
+
+void DataSource::fetchMore()
+{
+    if (countKnown() || !m_conn)
+        return;
+    const int page = m_known / kPageSize;
+    fetchPage(page);
+    const int rows = int(m_pages.value(page).size());
+    const int known = page * kPageSize + rows;
+    if (known > m_known && m_model)
+        m_model->beginAppendRows(m_known, known - 1);
+    const int before = m_known;
+    m_known = known;
+    if (rows < kPageSize)
+        m_count = known;
+    if (known > before && m_model)
+        m_model->endAppend();
+}
+
+int DataSource::position() const
+{
+    resolvePendingLast();
+    return m_pos;
+}
+
+bool DataSource::hasCurrent() const
+{
+    const int pos = position();
+    return pos >= 0 && pos < knownCount();
+}
+
+void DataSource::resolvePendingLast() const
+{
+    if (!m_pendingLast)
+        return;
+    m_pendingLast = false;
+    const_cast<DataSource*>(this)->setPosition(recordCount() - 1);
+}
+
 const DataSource::Row* DataSource::rowAt(int row) const
 {
-    if (row < 0 || row >= recordCount())
+    if (row < 0)
         return nullptr;
-    if (row >= m_count)
+    if (row >= knownCount() && row >= recordCount())
+        return nullptr;
+    if (countKnown() && row >= m_count)
         return &m_added.at(row - m_count);
     const auto edited = m_edited.constFind(row);
     if (edited != m_edited.constEnd())
@@ -192,9 +264,9 @@ const DataSource::Row* DataSource::rowAt(int row) const
 
 DataSource::Row* DataSource::mutableRow(int row)
 {
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || (row >= knownCount() && row >= recordCount()))
         return nullptr;
-    if (row >= m_count)
+    if (countKnown() && row >= m_count)
         return &m_added[row - m_count];
     auto it = m_edited.find(row);
     if (it == m_edited.end()) {
@@ -235,7 +307,8 @@ QVariant DataSource::field(const QString& name) const
 
 void DataSource::setPosition(int row)
 {
-    const int count = recordCount();
+    // Moving within the rows read so far needs no count.
+    const int count = row < knownCount() ? knownCount() : recordCount();
     const int pos = count == 0 ? -1 : qBound(0, row, count - 1);
     if (pos == m_pos)
         return;
@@ -244,9 +317,24 @@ void DataSource::setPosition(int row)
 }
 
 void DataSource::moveFirst() { setPosition(0); }
-void DataSource::moveLast() { setPosition(recordCount() - 1); }
-void DataSource::moveNext() { setPosition(m_pos + 1); }
-void DataSource::movePrevious() { setPosition(m_pos - 1); }
+void DataSource::moveLast()
+{
+    if (countKnown()) {
+        setPosition(recordCount() - 1);
+        return;
+    }
+    // The last row of a large record set is found when it is first needed, or
+    // once the caller has finished; a record set read again before then never
+    // pays for counting.
+    m_pendingLast = true;
+    const int generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            resolvePendingLast();
+    });
+}
+void DataSource::moveNext() { setPosition(position() + 1); }
+void DataSource::movePrevious() { setPosition(position() - 1); }
 void DataSource::moveTo(int row) { setPosition(row); }
 
 void DataSource::addNew()
@@ -330,7 +418,8 @@ void DataSource::saveRow(int row)
 
 void DataSource::cancelUpdate()
 {
-    if (m_pos >= m_count && m_pos < recordCount() && m_added.at(m_pos - m_count).rowid < 0) {
+    if (countKnown() && m_pos >= m_count && m_pos < recordCount() &&
+        m_added.at(m_pos - m_count).rowid < 0) {
         // An added row that was never saved goes away again.
         if (m_model)
             m_model->beginRemove(m_pos);

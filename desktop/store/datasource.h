@@ -54,10 +54,18 @@ public:
     void close();
     bool isOpen() const { return m_conn != nullptr; }
 
-    int recordCount() const { return m_count + int(m_added.size()); }
+    // Rows of the record set. A large record set is counted only when this is
+    // asked; knownCount() tells the rows read so far without counting.
+    int recordCount() const;
+    int knownCount() const;
+    bool countKnown() const { return m_count >= 0; }
+    bool isEmpty() const { return knownCount() == 0; }
+    // Rows that views may still fetch (a large record set not yet counted).
+    void fetchMore();
+
     // Current row, or -1 when there is none (before the first or after the last).
-    int position() const { return m_pos; }
-    bool hasCurrent() const { return m_pos >= 0 && m_pos < recordCount(); }
+    int position() const;
+    bool hasCurrent() const;
 
     void moveFirst();
     void moveLast();
@@ -76,7 +84,7 @@ public:
     // Editing. addNew appends a blank row that becomes current; nothing is
     // written until the row is saved.
     void addNew();
-    bool isAdded(int row) const { return row >= m_count; }
+    bool isAdded(int row) const { return countKnown() && row >= m_count; }
     void setField(const QString& name, const QVariant& value);
     void setValue(int row, int column, const QVariant& value);
     bool isDirty(int row) const;
@@ -113,6 +121,8 @@ private:
     Row* mutableRow(int row);
     void fetchPage(int page) const;
     void setPosition(int row);
+    void ensureCount() const;
+    void resolvePendingLast() const;
     QString tableName() const;
     QString selectSql() const;
 
@@ -122,7 +132,11 @@ private:
     QVariantList m_values;
     std::unique_ptr<ScopedConnection> m_conn;
     QStringList m_fields;
-    int m_count = 0;
+    static constexpr int kUnknown = -1;
+    mutable int m_count = 0;  // stored rows; kUnknown until counted
+    int m_known = 0;          // stored rows read so far while not counted
+    mutable bool m_pendingLast = false; // moveLast waiting for the count
+    int m_generation = 0;     // bumped when the record set is read again
     int m_pos = -1;
     mutable QHash<int, QVector<Row>> m_pages;
     QMap<int, Row> m_edited;   // rows with pending changes

@@ -10,7 +10,7 @@ RecordSetModel::RecordSetModel(DataSource* source) : QAbstractTableModel(source)
 
 int RecordSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_source->recordCount();
+    return parent.isValid() ? 0 : m_source->knownCount();
 }
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const
@@ -48,6 +48,17 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation o, int role) co
     if (o == Qt::Horizontal)
         return m_source->fieldNames().value(section);
     return section + 1;
+}
+
+bool RecordSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_source->countKnown();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        m_source->fetchMore();
 }
 
 void RecordSetModel::resetAll()

@@ -32,6 +32,9 @@ public:
 
     void resetAll();
     void beginAppend(int row) { beginInsertRows({}, row, row); }
+    void beginAppendRows(int first, int last) { beginInsertRows({}, first, last); }
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void endAppend() { endInsertRows(); }
     void beginRemove(int row) { beginRemoveRows({}, row, row); }
     void endRemove() { endRemoveRows(); }

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void textLimitIsEnforced();
     void storeCommandsBindValuesAndNeedAnExistingFile();
     void dataSourcePagesAndNavigates();
+    void largeRecordSetIsCountedOnlyWhenAsked();
     void dataSourceEditsThroughTheRecordSet();
     void unicodeEqualityIgnoresCase();
     void readsTypedValues_data();
@@ -204,6 +205,42 @@ void TestStore::dataSourcePagesAndNavigates()
     QCOMPARE(ds.position(), -1);
     QVERIFY_THROWS_EXCEPTION(EndOfFileError, ds.field(QStringLiteral("UserID")));
     QCOMPARE(ds.fieldNames().size(), 13);
+}
+
+void TestStore::largeRecordSetIsCountedOnlyWhenAsked()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    runStoreCommand(store, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 "
+                                          "from n where i < 2345) insert into events (UserID) "
+                                          "select 'u' || i from n"));
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(QStringLiteral("select * from events order by UniqueID"));
+    ds.open();
+    QVERIFY(!ds.countKnown());
+    QVERIFY(!ds.isEmpty());
+    QAbstractItemModel* model = ds.model();
+    const int shown = model->rowCount();
+    QVERIFY(shown > 0 && shown < 2345);
+    QVERIFY(model->canFetchMore({}));
+    model->fetchMore({});
+    QCOMPARE(model->rowCount(), shown + DataSource::kPageSize);
+    // The last row is found when it is needed, and views learn of every row.
+    QSignalSpy moved(&ds, &DataSource::currentChanged);
+    ds.moveLast();
+    QCOMPARE(ds.field(QStringLiteral("UserID")).toString(), QStringLiteral("u2345"));
+    QCOMPARE(ds.position(), 2344);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(model->rowCount(), 2345);
+    QVERIFY(!model->canFetchMore({}));
+    // A record set read again before the last row was needed never counts it.
+    ds.open();
+    ds.moveLast();
+    ds.open();
+    QVERIFY(!ds.countKnown());
+    QCOMPARE(ds.position(), 0);
 }
 
 void TestStore::dataSourceEditsThroughTheRecordSet()

@@ -69,7 +69,7 @@ void CallEntry::onFieldFocused()
 {
     // An empty selection gets a blank row so the bound fields have one to stand on.
     store::DataSource* events = m_window.events();
-    if (!events->isOpen() || events->recordCount() > 0)
+    if (!events->isOpen() || !events->isEmpty())
         return;
     events->addNew();
     m_window.subStartNewEntry();

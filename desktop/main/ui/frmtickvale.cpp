@@ -168,7 +168,7 @@ void frmTickvale::subSetFilePaths()
     m_events->setRecordSource(kEventsSource);
     m_events->open();
     bindEntryFields();
-    if (m_events->recordCount() > 0)
+    if (!m_events->isEmpty())
         m_events->moveLast();
     m_datReqBy->setDatabasePath(store);
     m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by requester"));

@@ -91,7 +91,7 @@ void RecordButtons::refresh()
 
 void RecordButtons::clear()
 {
-    if (m_window.events()->recordCount() == 0)
+    if (m_window.events()->isEmpty())
         m_window.events()->addNew();
     logic::EntryFields f = readFields(m_window.entry());
     logic::clearEntry(f);

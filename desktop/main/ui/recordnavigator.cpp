@@ -57,13 +57,21 @@ void RecordNavigator::setSource(store::DataSource* source)
 
 void RecordNavigator::updateButtons()
 {
-    const int count = m_source ? m_source->recordCount() : 0;
+    // Reads only what is known: a large selection is not counted to draw buttons.
+    const int known = m_source ? m_source->knownCount() : 0;
+    const bool counted = !m_source || m_source->countKnown();
     const int pos = m_source ? m_source->position() : -1;
-    m_first->setEnabled(count > 0 && pos > 0);
-    m_previous->setEnabled(count > 0 && pos > 0);
-    m_next->setEnabled(count > 0 && pos < count - 1);
-    m_last->setEnabled(count > 0 && pos < count - 1);
-    setToolTip(count > 0 ? tr("Call %1 of %2").arg(pos + 1).arg(count) : tr("No calls selected"));
+    const bool more = known > 0 && (!counted || pos < known - 1);
+    m_first->setEnabled(known > 0 && pos > 0);
+    m_previous->setEnabled(known > 0 && pos > 0);
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
+    if (known == 0)
+        setToolTip(tr("No calls selected"));
+    else if (counted)
+        setToolTip(tr("Call %1 of %2").arg(pos + 1).arg(known));
+    else
+        setToolTip(tr("Call %1").arg(pos + 1));
 }
 
 } // namespace tv::ui

@@ -1,0 +1,66 @@
+// Times the main window's load on the million-call store against the same on
+// an empty store. Prints startup_1m_ms, startup_empty_ms and their ratio.
+#include "benchdata.h"
+#include "clock.h"
+#include "frmtickvale.h"
+#include "schema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double timeLoad(const QString& folder)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        tv::ui::frmTickvale w(tv::ui::ProgramPaths{folder});
+        w.load();
+        w.subStartNewEntry();
+        QApplication::processEvents();
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString million = tv::bench::ensureMillionCallStore();
+    QTemporaryDir empty;
+    tv::store::createMissingFiles(empty.path(), {QStringLiteral("bench")});
+    // The store holds calls on the day it is opened, as a working store does.
+    tv::store::pinClock(QDateTime(
+        QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate), QTime(12, 0)));
+
+    // Warm the file cache and Qt's first-use costs, then alternate the two so
+    // that other load on the machine falls on both alike.
+    timeLoad(empty.path());
+    timeLoad(million);
+    std::vector<double> emptyTimes, millionTimes;
+    for (int i = 0; i < 9; ++i) {
+        emptyTimes.push_back(timeLoad(empty.path()));
+        millionTimes.push_back(timeLoad(million));
+    }
+    const double emptyMs = median(emptyTimes);
+    const double millionMs = median(millionTimes);
+    std::printf("startup_empty_ms: %.1f\n", emptyMs);
+    std::printf("startup_1m_ms: %.1f\n", millionMs);
+    std::printf("startup_ratio_1m_vs_empty: %.2f\n", millionMs / emptyMs);
+    return 0;
+}
