@@ -1,0 +1,37 @@
+#pragma once
+
+// "&Import from Darezo PC": the calls recorded on the handheld are converted
+// into a desktop copy of the events template, appended to the desktop store,
+// and the handheld is then given a fresh events file.
+
+#include <QString>
+
+namespace tv::exchange
+{
+
+// What the command reads from the main window, as plain values.
+struct ImportRequest {
+    QString desktopLocation; // txtDesktopLocation: a folder ending in "/"
+    QString deviceLocation;  // txtDeviceLocation: the handheld path of "dizudavar.cdb"
+    QString userName;        // txtUser of the settings panel
+    QString storePath;       // the desktop store file
+};
+
+// The whole command: the two questions, the conversion into the import copy,
+// the append to the store and the clearing of the handheld, each reported in
+// its message box. Every failure is shown here; it never throws.
+void importFromHandheld(const ImportRequest& request);
+
+// Appends the twelve data columns of every row of the import copy's events
+// table to the store's events table, in one statement: all rows or none.
+// Throws store::StoreError when the statement cannot run.
+void subImportData(const QString& storePath, const QString& importCopyPath);
+
+// The user name as it may stand in a file name: path separators and control
+// characters become "_", so the import copy always lies in the desktop folder.
+QString fileNameSafeUser(const QString& userName);
+
+// The import copy: desktop location + user name + "CEEVENTS.MDB".
+QString importCopyPath(const QString& desktopLocation, const QString& userName);
+
+} // namespace tv::exchange
