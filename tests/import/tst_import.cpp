@@ -1,0 +1,652 @@
+// "&Import from Darezo PC" against the handheld emulator and the real
+// conversion library, and each way the command can stop.
+
+#include "adofiltr.h"
+#include "conversionlibrary.h"
+#include "dialogs.h"
+#include "handheld_files.h"
+#include "import.h"
+#include "schema.h"
+#include "storeerror.h"
+#include "transfer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+using tv::Dialogs;
+using tv::exchange::ConversionLibrary;
+using Function = ConversionLibrary::Function;
+
+namespace
+{
+
+const QString kDeviceLocation = QLatin1String(tv::handheld::kDefaultDeviceLocation);
+const QString kHandheldEvents = QStringLiteral("\\Program Files\\Darezo Tickvale\\ceevents.cdb");
+
+const QString kAskImport = QStringLiteral("Are you sure you wish to import from Darezo PC?");
+const QString kAskExit =
+    QStringLiteral("Please Exit the Darezo PC Tickvale program before clicking OK.");
+const QString kTransferred =
+    QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database.");
+const QString kImported =
+    QStringLiteral("Import complete. Darezo PC will be cleared for new entries");
+const QString kCleared = QStringLiteral("Transfer Complete.");
+
+// Answers every box as scripted and notes whether the hourglass was up.
+class WatchingDialogs : public tv::ScriptedDialogs
+{
+public:
+    Answer message(const Message& m) override
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        hourglassWhileShown.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+        return ScriptedDialogs::message(m);
+    }
+    std::vector<bool> hourglassWhileShown;
+};
+
+// Sits in front of the real conversion library: records every call and
+// either passes it on or answers it with a chosen result or bind failure.
+class SpyLibrary : public ConversionLibrary
+{
+public:
+    struct Call {
+        Function function;
+        QString desktopFile, tableList, deviceFile;
+        std::int32_t sync, overwrite;
+    };
+
+    std::int32_t call(Function function, const char* desktopFile, const char* tableList,
+                      std::int32_t sync, std::int32_t overwrite, const char* deviceFile) override
+    {
+        calls.push_back({function, QString::fromLocal8Bit(desktopFile),
+                         QString::fromLocal8Bit(tableList), QString::fromLocal8Bit(deviceFile),
+                         sync, overwrite});
+        if (!bindError.isEmpty())
+            throw tv::exchange::ExchangeError(bindError);
+        if (result)
+            return *result;
+        return m_real.call(function, desktopFile, tableList, sync, overwrite, deviceFile);
+    }
+
+    std::vector<Function> functions() const
+    {
+        std::vector<Function> out;
+        for (const Call& c : calls)
+            out.push_back(c.function);
+        return out;
+    }
+
+    std::optional<std::int32_t> result;
+    QString bindError;
+    std::vector<Call> calls;
+
+private:
+    tv::exchange::AdofiltrLibrary m_real;
+};
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs statements on a file; returns the rows of the last one.
+std::vector<QVariantList> sql(const QString& path, const QStringList& statements,
+                              const QVariantList& values = {})
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("import-test-%1").arg(++counter);
+    std::vector<QVariantList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        for (const QString& s : statements) {
+            QSqlQuery q(db);
+            q.prepare(s);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+            rows.clear();
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i);
+                rows.push_back(row);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A value as the emulator prints it in its JSON listing.
+QJsonValue jsonValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue::Null;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QJsonValue(value.toLongLong());
+    case QMetaType::Double:
+        return QJsonValue(value.toDouble());
+    default:
+        return QJsonValue(value.toString());
+    }
+}
+
+QString twelveColumns()
+{
+    return tv::store::eventColumns().join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TestImport;
+Q_DECLARE_METATYPE(std::function<void(TestImport*)>)
+Q_DECLARE_METATYPE(std::optional<std::int32_t>)
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = m_dir->path() + QStringLiteral("/data");
+        m_root = m_dir->path() + QStringLiteral("/device");
+        QVERIFY(QDir().mkpath(m_data));
+        QVERIFY(QDir().mkpath(m_root));
+        qputenv("TICKVALE_DEVICE_ROOT", m_root.toUtf8());
+        tv::store::createMissingFiles(m_data, {QStringLiteral("desk")});
+        // One call of the desktop's own, which an import must leave alone.
+        sql(store(), {QStringLiteral("INSERT INTO events (%1) VALUES ('desk', 'Desk work', "
+                                     "'2024-02-29', '08:00:00', '08:30:00', 30, 'own', '', '', "
+                                     "'Me', 40, 20)")
+                          .arg(twelveColumns())});
+        m_request = {m_data + QLatin1Char('/'), kDeviceLocation, QStringLiteral("desk"), store()};
+
+        m_dialogs = std::make_unique<WatchingDialogs>();
+        tv::setDialogs(m_dialogs.get());
+        m_library = std::make_unique<SpyLibrary>();
+        tv::exchange::setConversionLibrary(m_library.get());
+    }
+
+    void cleanup()
+    {
+        for (const SpyLibrary::Call& c : m_library->calls) {
+            QCOMPARE(c.sync, 0);
+            QCOMPARE(c.overwrite, -1);
+        }
+        tv::setDialogs(nullptr);
+        tv::exchange::setConversionLibrary(nullptr);
+        // The hourglass is gone whichever way the command ended.
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        qunsetenv("TICKVALE_DEVICE_ROOT");
+        m_dir.reset();
+    }
+
+    void importsTheHandheldsCalls()
+    {
+        QCOMPARE(handheld({"init", "--user", "ann"}).exitCode, 0);
+        record({"--task", "Printer", "--reqby", "Bob", "--date", "2024-03-01", "--start", "09:00",
+                "--stop", "09:45", "--hourly", "60", "--notes", "Customer's toner\nreplaced",
+                "--field1", "T-1", "--field2", "Lab"});
+        record({"--task", "Server", "--reqby", "Night desk", "--date", "2024-03-01", "--start",
+                "23:50", "--stop", "00:10", "--hourly", "90"});
+        record({"--task", "Phone", "--reqby", QStringLiteral("Γιώργος Παπαδόπουλος"), "--date",
+                "2024-03-02", "--start", "14:00", "--stop", "14:20", "--hourly", "30"});
+        const QJsonArray recorded = handheldEvents();
+        QCOMPARE(recorded.size(), 3);
+        const std::vector<QVariantList> before = storeRows();
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+        const QStringList titles{"Please confirm", "Please Exit Darezo PC Tickvale",
+                                 "File Transfer Complete", "Clear Darezo PC",
+                                 "Tickvale Transfer Complete"};
+        const std::vector<Dialogs::Buttons> buttons{
+            Dialogs::Buttons::OkCancel, Dialogs::Buttons::OkCancel, Dialogs::Buttons::Ok,
+            Dialogs::Buttons::Ok, Dialogs::Buttons::Ok};
+        for (int i = 0; i < titles.size(); ++i) {
+            QCOMPARE(m_dialogs->shown()[i].message.title, titles[i]);
+            QCOMPARE(m_dialogs->shown()[i].message.buttons, buttons[i]);
+        }
+        // No hourglass over the questions; it is up for the rest.
+        QCOMPARE(m_dialogs->hourglassWhileShown,
+                 (std::vector<bool>{false, false, true, true, true}));
+
+        const SpyLibrary::Call& conversion = m_library->calls.at(0);
+        QCOMPARE(conversion.function, Function::DeviceToDesktop);
+        QCOMPARE(conversion.desktopFile, m_data + QStringLiteral("/deskCEEVENTS.MDB"));
+        QCOMPARE(conversion.tableList, QStringLiteral("EVENTS.."));
+        QCOMPARE(conversion.deviceFile, kHandheldEvents);
+        QCOMPARE(m_library->functions(),
+                 (std::vector<Function>{Function::DeviceToDesktop, Function::DesktopToDevice}));
+
+        // The desktop's own call as it was, then exactly the three calls.
+        const std::vector<QVariantList> after = storeRows();
+        QCOMPARE(after.size(), before.size() + 3);
+        QCOMPARE(after.front(), before.front());
+        const QStringList columns = tv::store::eventColumns();
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject call = recorded[i].toObject();
+            const QVariantList& row = after[before.size() + i];
+            QVERIFY(row[0].toLongLong() > before.back()[0].toLongLong());
+            for (int c = 0; c < columns.size(); ++c)
+                QVERIFY2(jsonValue(row[c + 1]) == call[columns[c]],
+                         qPrintable(QStringLiteral("call %1, %2: %3")
+                                        .arg(i)
+                                        .arg(columns[c], row[c + 1].toString())));
+        }
+        const QVariantList& printer = after[before.size()];
+        QCOMPARE(printer[7].toString(), QStringLiteral("Customer's toner\nreplaced"));
+        const QVariantList& server = after[before.size() + 1];
+        QCOMPARE(server[4].toString(), QStringLiteral("23:50:00"));
+        QCOMPARE(server[5].toString(), QStringLiteral("00:10:00"));
+        const QVariantList& phone = after[before.size() + 2];
+        QCOMPARE(phone[10].toString(), QStringLiteral("Γιώργος Παπαδόπουλος"));
+
+        // The handheld is empty and the import copy stays on the desktop.
+        QCOMPARE(handheldEvents().size(), 0);
+        QVERIFY(QFileInfo(m_data + QStringLiteral("/deskCEEVENTS.MDB")).isFile());
+
+        // A second import finds nothing more to add.
+        m_dialogs->clear();
+        tv::exchange::importFromHandheld(m_request);
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+        QCOMPARE(storeRows(), after);
+        QCOMPARE(handheldEvents().size(), 0);
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::newRow("cancel at the first question") << QList<int>{int(Dialogs::Answer::Cancel)};
+        QTest::newRow("cancel at the second question")
+            << QList<int>{int(Dialogs::Answer::Ok), int(Dialogs::Answer::Cancel)};
+    }
+
+    void cancelChangesNothing()
+    {
+        QFETCH(QList<int>, answers);
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        record(
+            {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        const QString events = handheldEventsFile();
+        const QByteArray eventsBefore = bytes(events);
+        const QDateTime modifiedBefore = QFileInfo(events).lastModified();
+        const QByteArray storeBefore = bytes(store());
+        for (int a : answers)
+            m_dialogs->pushAnswer(Dialogs::Answer(a));
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 QStringList({kAskImport, kAskExit}).mid(0, answers.size()));
+        QVERIFY(m_library->calls.empty());
+        QCOMPARE(bytes(events), eventsBefore);
+        QCOMPARE(QFileInfo(events).lastModified(), modifiedBefore);
+        QCOMPARE(bytes(store()), storeBefore);
+        QVERIFY(!QFile::exists(m_data + QStringLiteral("/deskCEEVENTS.MDB")));
+        QCOMPARE(m_dialogs->hourglassWhileShown, std::vector<bool>(answers.size(), false));
+    }
+
+    // Failures from the template copy on: one "Error " box after the two
+    // questions, the handheld untouched and the store unchanged.
+    void errorsEndTheCommand_data()
+    {
+        QTest::addColumn<std::function<void(TestImport*)>>("arrange");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("conversions");
+        QTest::addColumn<bool>("converted");
+
+        QTest::newRow("empty device location")
+            << std::function<void(TestImport*)>(
+                   [](TestImport* t) { t->m_request.deviceLocation.clear(); })
+            << QStringLiteral("Error ") + tv::exchange::setupNotPerformedText() << 0 << false;
+        QTest::newRow("device location shorter than the file name")
+            << std::function<void(TestImport*)>(
+                   [](TestImport* t) { t->m_request.deviceLocation = QStringLiteral("\\a.cdb"); })
+            << QStringLiteral("Error The Darezo PC database location \"\\a.cdb\" is too short") << 0
+            << false;
+        QTest::newRow("template missing") << std::function<void(TestImport*)>([](TestImport* t) {
+            QVERIFY(QFile::remove(t->m_data + QStringLiteral("/CEEVENTS.MDB")));
+        }) << QStringLiteral("Error Could not find file '%1/CEEVENTS.MDB'.")
+                                          << 0 << false;
+        QTest::newRow("no user name to name the copy by")
+            << std::function<void(TestImport*)>(
+                   [](TestImport* t) { t->m_request.userName.clear(); })
+            << QStringLiteral("Error No user name is set, so the import copy would overwrite "
+                              "the events template %1/CEEVENTS.MDB.  Please select File and then "
+                              "Edit Desktop Defaults and enter your user name.")
+            << 0 << false;
+        QTest::newRow("import copy not writable")
+            << std::function<void(TestImport*)>([](TestImport* t) {
+                   QVERIFY(QDir().mkdir(t->m_data + QStringLiteral("/deskCEEVENTS.MDB")));
+               })
+            << QStringLiteral("Error Could not write file '%1/deskCEEVENTS.MDB': ") << 0 << false;
+        QTest::newRow("conversion library not bound")
+            << std::function<void(TestImport*)>([](TestImport* t) {
+                   t->m_library->bindError = QStringLiteral("The conversion library adofiltr "
+                                                            "could not be loaded.");
+               })
+            << QStringLiteral("Error The conversion library adofiltr could not be loaded.") << 1
+            << false;
+        QTest::newRow("desktop store missing")
+            << std::function<void(TestImport*)>(
+                   [](TestImport* t) { t->m_request.storePath += QStringLiteral(".gone"); })
+            << QStringLiteral("Error Could not find file '%1/PCDizudavar.mdb.gone'.") << 1 << true;
+        // The store takes texts of at most 255 characters: the append fails
+        // as a whole, so the call beside the long one is not added either.
+        QTest::newRow("a call the store refuses")
+            << std::function<void(TestImport*)>([](TestImport* t) {
+                   sql(t->handheldEventsFile(),
+                       {QStringLiteral("INSERT INTO events (%1) VALUES ('ann', ?, '2024-03-01', "
+                                       "'10:00:00', '10:10:00', 10, '', '', '', '', 0, 0)")
+                            .arg(twelveColumns())},
+                       {QString(300, QLatin1Char('x'))});
+               })
+            << QStringLiteral("Error CHECK constraint failed") << 1 << true;
+    }
+
+    void errorsEndTheCommand()
+    {
+        QFETCH(std::function<void(TestImport*)>, arrange);
+        QFETCH(QString, message);
+        QFETCH(int, conversions);
+        QFETCH(bool, converted);
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        record(
+            {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        arrange(this);
+        const QByteArray eventsBefore = bytes(handheldEventsFile());
+        const QByteArray storeBefore = bytes(store());
+        const QByteArray templateBefore = bytes(m_data + QStringLiteral("/CEEVENTS.MDB"));
+
+        tv::exchange::importFromHandheld(m_request);
+
+        // A conversion that went through is reported before the append fails.
+        QStringList earlier{kAskImport, kAskExit};
+        if (converted)
+            earlier << kTransferred;
+        const QStringList texts = m_dialogs->messageTexts();
+        QCOMPARE(texts.size(), earlier.size() + 1);
+        QCOMPARE(texts.mid(0, earlier.size()), earlier);
+        const int last = int(earlier.size());
+        const QString expected =
+            message.contains(QLatin1String("%1")) ? message.arg(m_data) : message;
+        QVERIFY2(texts[last].startsWith(expected), qPrintable(texts[last]));
+        QCOMPARE(m_dialogs->shown()[last].message.title, QStringLiteral("Error"));
+        QCOMPARE(m_dialogs->shown()[last].message.buttons, Dialogs::Buttons::Ok);
+        std::vector<bool> hourglass(texts.size(), true);
+        hourglass[0] = hourglass[1] = false;
+        QCOMPARE(m_dialogs->hourglassWhileShown, hourglass);
+        // At most the conversion ran; the handheld was not cleared.
+        QCOMPARE(int(m_library->calls.size()), conversions);
+        QCOMPARE(bytes(handheldEventsFile()), eventsBefore);
+        QCOMPARE(bytes(store()), storeBefore);
+        QCOMPARE(bytes(m_data + QStringLiteral("/CEEVENTS.MDB")), templateBefore);
+    }
+
+    void failedConversionShowsItsResult_data()
+    {
+        QTest::addColumn<std::optional<std::int32_t>>("result");
+        QTest::addColumn<QString>("decimal");
+        // The real library, with a handheld that has no events file.
+        QTest::newRow("file not reachable") << std::optional<std::int32_t>() << "-2147024894";
+        QTest::newRow("table missing on the handheld")
+            << std::optional<std::int32_t>(tv::adofiltr::kNoSuchTable) << "-2147217865";
+        QTest::newRow("positive code") << std::optional<std::int32_t>(1) << "1";
+    }
+
+    void failedConversionShowsItsResult()
+    {
+        QFETCH(std::optional<std::int32_t>, result);
+        QFETCH(QString, decimal);
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QVERIFY(QFile::remove(handheldEventsFile()));
+        m_library->result = result;
+        const QByteArray storeBefore = bytes(store());
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit,
+                              QStringLiteral("An error occurred transferring the data") + decimal,
+                              tv::exchange::possibleReasonText()}));
+        QCOMPARE(m_dialogs->shown()[2].message.title, QStringLiteral("Tickvale"));
+        QCOMPARE(m_dialogs->shown()[3].message.title, QStringLiteral("Please read"));
+        QCOMPARE(m_dialogs->shown()[3].message.buttons, Dialogs::Buttons::Ok);
+        QVERIFY(tv::exchange::possibleReasonText().startsWith(
+            QLatin1String("A possible reason for this error is your Darezo PC database location "
+                          "needs to be updated.")));
+        QCOMPARE(m_library->functions(), std::vector<Function>{Function::DeviceToDesktop});
+        QCOMPARE(bytes(store()), storeBefore);
+        QVERIFY(!QFile::exists(handheldEventsFile()));
+    }
+
+    void handheldWithoutCallsIsStillCleared()
+    {
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        const std::vector<QVariantList> before = storeRows();
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+        QCOMPARE(storeRows(), before);
+        QCOMPARE(m_library->functions(),
+                 (std::vector<Function>{Function::DeviceToDesktop, Function::DesktopToDevice}));
+        QCOMPARE(m_library->calls[1].deviceFile, kHandheldEvents);
+        QCOMPARE(handheldEvents().size(), 0);
+    }
+
+    // The user name and the desktop folder end up in file names and in the
+    // append statement; neither may change where files go or what runs.
+    void namesWithQuotesAndSeparators_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("copyName");
+        QTest::newRow("apostrophe in the user name") << "data"
+                                                     << "O'Brien"
+                                                     << "O'BrienCEEVENTS.MDB";
+        QTest::newRow("apostrophe and statement in the folder") << "it's'); DETACH importcopy; --"
+                                                                << "desk"
+                                                                << "deskCEEVENTS.MDB";
+        QTest::newRow("parent folders in the user name") << "data"
+                                                         << "../../outside"
+                                                         << ".._.._outsideCEEVENTS.MDB";
+        QTest::newRow("absolute path as the user name") << "data"
+                                                        << "/tmp/x"
+                                                        << "_tmp_xCEEVENTS.MDB";
+        QTest::newRow("backslashes in the user name") << "data"
+                                                      << "..\\..\\x"
+                                                      << ".._.._xCEEVENTS.MDB";
+        QTest::newRow("dots only") << "data"
+                                   << ".."
+                                   << "..CEEVENTS.MDB";
+        QTest::newRow("control characters in the user name") << "data"
+                                                             << "a\nb\tc\x01"
+                                                             << "a_b_c_CEEVENTS.MDB";
+    }
+
+    void namesWithQuotesAndSeparators()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, user);
+        QFETCH(QString, copyName);
+        const QString desktop = m_dir->path() + QLatin1Char('/') + folder;
+        if (desktop != m_data) {
+            QVERIFY(QDir().mkpath(desktop));
+            tv::store::createMissingFiles(desktop, {QStringLiteral("desk")});
+        }
+        m_request.desktopLocation = desktop + QLatin1Char('/');
+        m_request.userName = user;
+        m_request.storePath = desktop + QLatin1Char('/') + tv::store::kDesktopStoreFile;
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        record({"--task", "Printer", "--reqby", "O'Hara", "--date", "2024-03-01", "--start",
+                "09:00", "--stop", "09:30"});
+        const QStringList outsideBefore = QDir(m_dir->path()).entryList(QDir::AllEntries);
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+        QCOMPARE(tv::exchange::importCopyPath(m_request.desktopLocation, user),
+                 m_request.desktopLocation + copyName);
+        QCOMPARE(m_library->calls.at(0).desktopFile, m_request.desktopLocation + copyName);
+        QVERIFY(QFileInfo(m_request.desktopLocation + copyName).isFile());
+        QCOMPARE(QFileInfo(m_request.desktopLocation + copyName).absolutePath(), desktop);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries), outsideBefore);
+        QCOMPARE(sql(m_request.storePath,
+                     {QStringLiteral("SELECT ReqBy FROM events WHERE Task = 'Printer'")}),
+                 (std::vector<QVariantList>{{QStringLiteral("O'Hara")}}));
+        QCOMPARE(sql(m_request.storePath, {QStringLiteral("SELECT count(*) FROM events")})
+                     .front()
+                     .front()
+                     .toInt(),
+                 desktop == m_data ? 2 : 1);
+    }
+
+    void earlierCopyIsReplaced()
+    {
+        QCOMPARE(handheld({"init"}).exitCode, 0);
+        record(
+            {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        QFile earlier(m_data + QStringLiteral("/deskCEEVENTS.MDB"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("left over from an import that broke off");
+        earlier.close();
+
+        tv::exchange::importFromHandheld(m_request);
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+        QCOMPARE(sql(earlier.fileName(), {QStringLiteral("SELECT Task FROM events")}),
+                 (std::vector<QVariantList>{{QStringLiteral("Printer")}}));
+    }
+
+    // The append stage on its own: every row of the copy or none.
+    void appendAddsEveryRowOrNone()
+    {
+        const QString copy = m_data + QStringLiteral("/deskCEEVENTS.MDB");
+        QVERIFY(QFile::copy(m_data + QStringLiteral("/CEEVENTS.MDB"), copy));
+        const QString insert =
+            QStringLiteral("INSERT INTO events (%1) VALUES ('ann', ?, '2024-03-01', '10:00:00', "
+                           "'10:10:00', 10, '', '', '', '', 0, 0)")
+                .arg(twelveColumns());
+        // The copy's table has no length limit; the store's has.
+        sql(copy, {QStringLiteral("DROP TABLE events"),
+                   QLatin1String(tv::handheld::kEventsTable.create)});
+        for (const QString& task :
+             {QStringLiteral("first"), QString(256, QLatin1Char('x')), QStringLiteral("third")})
+            sql(copy, {insert}, {task});
+        const QByteArray before = bytes(store());
+
+        QVERIFY_THROWS_EXCEPTION(tv::store::StoreError, tv::exchange::subImportData(store(), copy));
+        QCOMPARE(bytes(store()), before);
+
+        sql(copy, {QStringLiteral("DELETE FROM events WHERE length(Task) > 255")});
+        tv::exchange::subImportData(store(), copy);
+        QCOMPARE(sql(store(), {QStringLiteral("SELECT Task FROM events ORDER BY UniqueID")}),
+                 (std::vector<QVariantList>{{QStringLiteral("Desk work")},
+                                            {QStringLiteral("first")},
+                                            {QStringLiteral("third")}}));
+    }
+
+    void appendOfAMissingCopyCreatesNothing()
+    {
+        const QString copy = m_data + QStringLiteral("/nobodyCEEVENTS.MDB");
+        QVERIFY_THROWS_EXCEPTION(tv::store::StoreError, tv::exchange::subImportData(store(), copy));
+        QVERIFY(!QFile::exists(copy));
+    }
+
+private:
+    QString store() const { return m_data + QLatin1Char('/') + tv::store::kDesktopStoreFile; }
+
+    QString handheldEventsFile() const
+    {
+        return m_root + QStringLiteral("/Program Files/Darezo Tickvale/ceevents.cdb");
+    }
+
+    // UniqueID and the twelve columns of every call in the store.
+    std::vector<QVariantList> storeRows() const
+    {
+        return sql(store(), {QStringLiteral("SELECT UniqueID, %1 FROM events ORDER BY UniqueID")
+                                 .arg(twelveColumns())});
+    }
+
+    static Run handheld(const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("TICKVALE_BIN_DIR") +
+                     QStringLiteral("/tickvale-handheld"));
+        p.setArguments(arguments);
+        p.start();
+        Run r;
+        if (!p.waitForFinished(60000)) {
+            qWarning() << "tickvale-handheld did not finish" << p.errorString();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static void record(const QStringList& options)
+    {
+        const Run r = handheld(QStringList{QStringLiteral("record")} + options);
+        if (r.exitCode != 0)
+            qFatal("tickvale-handheld record: %s", qPrintable(r.err));
+    }
+
+    static QJsonArray handheldEvents()
+    {
+        const Run r = handheld({"events", "--json"});
+        if (r.exitCode != 0)
+            qFatal("tickvale-handheld events: %s", qPrintable(r.err));
+        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_root;
+    tv::exchange::ImportRequest m_request;
+    std::unique_ptr<WatchingDialogs> m_dialogs;
+    std::unique_ptr<SpyLibrary> m_library;
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
