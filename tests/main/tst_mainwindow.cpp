@@ -207,14 +207,14 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("file") << "mnuFile" << "&File" << true;
-    QTest::newRow("desktop defaults") << "mnuEditActions" << "&DeskTop Defaults" << false;
+    QTest::newRow("desktop defaults") << "mnuEditActions" << "&DeskTop Defaults" << true;
     QTest::newRow("handheld defaults") << "mnuPocketPCDefaults" << "&Darezo PC Defaults" << false;
     QTest::newRow("purge") << "mnuPurge" << "Purge old Events" << false;
     QTest::newRow("exit") << "mnuExit" << "E&xit" << true;
     QTest::newRow("activity") << "mnuActivity" << "&View Activity" << false;
     QTest::newRow("reports") << "mnuReports" << "&Reports" << false;
     QTest::newRow("graph shows its ampersand") << "mnuCrpt" << "&Summary && Graph" << false;
-    QTest::newRow("import") << "mnuImportData" << "&Import from Darezo PC" << false;
+    QTest::newRow("import") << "mnuImportData" << "&Import from Darezo PC" << true;
     QTest::newRow("help") << "mnuHelp" << "&Help" << true;
     QTest::newRow("help file") << "mnuHelpFile" << "Help File" << true;
     QTest::newRow("about") << "mnuAbout" << "About" << false;

@@ -9,11 +9,13 @@
 #include "dialogs.h"
 #include "entryarea.h"
 #include "formbuild.h"
+#include "import.h"
 #include "fieldvalues.h"
 #include "recordnavigator.h"
 #include "recordbuttons.h"
 #include "recordsetmodel.h"
 #include "selection.h"
+#include "settingscontroller.h"
 #include "settingspanel.h"
 #include "timegrid.h"
 #include "twips.h"
@@ -94,6 +96,7 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_callEntry = new CallEntry(*this, timeGrid);
     m_buttons = new RecordButtons(*this);
     m_wallpaper = new WallpaperHost(this);
+    m_settingsController = new SettingsController(*this);
     m_activity->grid()->setModel(m_events->model());
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
@@ -108,7 +111,14 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_entry->cboReqBy()->installEventFilter(this);
 }
 
-frmTickvale::~frmTickvale() = default;
+frmTickvale::~frmTickvale()
+{
+    // The controllers filter events of the window's controls; they go first,
+    // so the focus changes of tearing down the widgets never reach them.
+    delete m_settingsController;
+    delete m_callEntry;
+    delete m_buttons;
+}
 
 void frmTickvale::buildMenus()
 {
@@ -116,9 +126,13 @@ void frmTickvale::buildMenus()
     connect(m_menus.mnuExit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
     connect(m_menus.mnuHelpFile, &QAction::triggered, this, &frmTickvale::openHelpFile);
     // Commands whose windows are not part of this program yet.
-    for (QAction* a : {m_menus.mnuEditActions, m_menus.mnuPocketPCDefaults, m_menus.mnuPurge,
-                       m_menus.mnuActivity, m_menus.mnuReports, m_menus.mnuCrpt,
-                       m_menus.mnuImportData, m_menus.mnuAbout})
+    connect(m_menus.mnuImportData, &QAction::triggered, this, [this] {
+        exchange::importFromHandheld({m_settings->txtDesktopLocation()->text(),
+                                      m_settings->txtDeviceLocation()->text(),
+                                      m_settings->txtUser()->text(), m_paths.storePath()});
+    });
+    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuPurge, m_menus.mnuActivity,
+                       m_menus.mnuReports, m_menus.mnuCrpt, m_menus.mnuAbout})
         a->setEnabled(false);
 }
 
@@ -181,6 +195,7 @@ void frmTickvale::subSetFilePaths()
     m_dtaUserID->open();
     if (m_dtaUserID->recordCount() > 0)
         m_dtaUserID->moveFirst();
+    m_settingsController->showProfile();
     m_ceImport->setDatabasePath(m_paths.outgoingPath());
     m_ceImport->setRecordSource(kEventsSource);
     m_ceImport->open();
@@ -215,6 +230,8 @@ void frmTickvale::bindEntryFields()
                                                    : QByteArrayLiteral("text"));
     }
     connect(m_events, &store::DataSource::currentChanged, m_mapper, &QDataWidgetMapper::setCurrentIndex,
+            Qt::UniqueConnection);
+    connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::showListsOfCall,
             Qt::UniqueConnection);
 }
 
@@ -298,6 +315,19 @@ void frmTickvale::subFillReqBy()
 double frmTickvale::dblHourly(int position) const
 {
     return m_entry->cboAction()->itemData(position).toDouble();
+}
+
+void frmTickvale::showListsOfCall(int row)
+{
+    // The Task and Req By fields lie under their lists; moving to another call
+    // shows its task and requester in the lists without changing the call.
+    if (row < 0)
+        return;
+    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11}}) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(list->findText(m_entry->text(field)));
+        list->setEditText(m_entry->text(field));
+    }
 }
 
 void frmTickvale::copyListText(QComboBox* list, int field)

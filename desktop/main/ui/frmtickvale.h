@@ -22,6 +22,7 @@ class CallEntry;
 class CriteriaPanel;
 class RecordButtons;
 class EntryArea;
+class SettingsController;
 class SettingsPanel;
 class WallpaperHost;
 
@@ -63,6 +64,7 @@ public:
     CallEntry* callEntry() const { return m_callEntry; }
     RecordButtons* recordButtons() const { return m_buttons; }
     WallpaperHost* wallpaper() const { return m_wallpaper; }
+    SettingsController* settingsController() const { return m_settingsController; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -85,6 +87,7 @@ private:
     void bindEntryFields();
     void sizePanelsToScreen();
     void copyListText(QComboBox* list, int field);
+    void showListsOfCall(int row);
     void openHelpFile();
 
     ProgramPaths m_paths;
@@ -97,6 +100,7 @@ private:
     CallEntry* m_callEntry;
     RecordButtons* m_buttons;
     WallpaperHost* m_wallpaper;
+    SettingsController* m_settingsController;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;
