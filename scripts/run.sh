@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTICKVALE_BENCH=OFF
-cmake --build build-release -j"$(nproc)" --target Tickvale
+cmake --build build-release -j"$(nproc)" --target Tickvale tickvale-cli tickvale-handheld
 exec build-release/bin/Tickvale "$@"
