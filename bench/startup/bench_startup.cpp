@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double timeLoad(const QString& folder)
 {

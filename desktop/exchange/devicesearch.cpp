@@ -2,9 +2,11 @@
 
 #include "rapi.h"
 
-namespace tv::exchange {
+namespace tv::exchange
+{
 
-namespace {
+namespace
+{
 
 QString entryName(const CE_FIND_DATA& data)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
-namespace tv::exchange {
+namespace tv::exchange
+{
 
 // The handheld database's file name, matched without regard to case.
 inline const QString kDeviceDatabaseName = QStringLiteral("DIZUDAVAR.CDB");

@@ -5,9 +5,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace tv {
+namespace tv
+{
 
-namespace {
+namespace
+{
 
 const QString kAppTitle = QStringLiteral("Tickvale");
 
@@ -25,8 +27,7 @@ void Dialogs::inform(const QString& text, const QString& title, Icon icon)
     message({text, title, Buttons::Ok, icon});
 }
 
-Dialogs::Answer Dialogs::ask(const QString& text, const QString& title, Buttons buttons,
-                             Icon icon)
+Dialogs::Answer Dialogs::ask(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
     return message({text, title, buttons, icon});
 }
@@ -37,25 +38,44 @@ Dialogs::Answer QtDialogs::message(const Message& m)
     box.setWindowTitle(titleOrApp(m.title));
     box.setText(m.text);
     switch (m.icon) {
-    case Icon::None: break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None:
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     switch (m.buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Ok;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Ok;
     }
 }
 

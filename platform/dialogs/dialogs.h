@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -10,7 +9,8 @@
 
 class QWidget;
 
-namespace tv {
+namespace tv
+{
 
 // Every message box, input box and file dialog of the program goes through this
 // interface, so the real program shows Qt dialogs and tests answer them from a
@@ -22,16 +22,14 @@ public:
     enum class Icon { None, Information, Question, Warning, Critical };
     enum class Answer { Ok, Cancel, Yes, No };
 
-    struct Message
-    {
+    struct Message {
         QString text;
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
     };
 
-    struct FileRequest
-    {
+    struct FileRequest {
         QString title;
         QString folder;   // initial folder
         QString fileName; // initial name
@@ -76,12 +74,11 @@ private:
 class ScriptedDialogs : public Dialogs
 {
 public:
-    struct Shown
-    {
+    struct Shown {
         enum class Kind { Message, Input, File } kind = Kind::Message;
-        Message message;       // for messages; title/text for input and file too
-        QString defaultText;   // input boxes
-        FileRequest request;   // file dialogs
+        Message message;     // for messages; title/text for input and file too
+        QString defaultText; // input boxes
+        FileRequest request; // file dialogs
     };
 
     void pushAnswer(Answer a) { m_answers.push_back(a); }

@@ -2,7 +2,8 @@
 
 #include <QVariant>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 void setControlName(QObject* o, const QString& name, int index)
 {

@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <stdexcept>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // Controls are found by name, and members of a control array by name and
 // index (kept in the dynamic property "Index"), as the windows address them.
@@ -13,8 +13,7 @@ void setControlName(QObject* o, const QString& name, int index = -1);
 QWidget* findControl(const QWidget* window, const QString& name, int index = -1);
 
 // The same, throwing when the window lacks the control.
-template <typename T>
-T* control(const QWidget* window, const QString& name, int index = -1)
+template <typename T> T* control(const QWidget* window, const QString& name, int index = -1)
 {
     T* c = qobject_cast<T*>(findControl(window, name, index));
     if (!c)

@@ -4,9 +4,11 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace tv::twips {
+namespace tv::twips
+{
 
-namespace {
+namespace
+{
 
 double dpi(const QWidget* w)
 {

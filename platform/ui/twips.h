@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tv::twips {
+namespace tv::twips
+{
 
 // Window geometry of the program is designed in twips (1/1440 inch). These
 // convert with the logical DPI of the widget's screen (15 twips a pixel at 96).

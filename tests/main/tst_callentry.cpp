@@ -21,7 +21,8 @@
 using namespace tv;
 using namespace tv::ui;
 
-namespace {
+namespace
+{
 
 enum Button { Refresh = 0, Clear, Insert, Update, Delete };
 
@@ -30,8 +31,7 @@ QDateTime at(const QString& time)
     return QDateTime(QDate(2026, 12, 15), QTime::fromString(time, QStringLiteral("HH:mm:ss")));
 }
 
-struct Fixture
-{
+struct Fixture {
     QTemporaryDir dir;
     ProgramPaths paths{dir.path()};
     std::unique_ptr<frmTickvale> w;
@@ -50,10 +50,11 @@ struct Fixture
     }
     void addCall(const QString& user, const QString& date, const QString& start) const
     {
-        store::runStoreCommand(paths.storePath(),
-                               QStringLiteral("insert into events (UserID, DateComplete, TimeStart, "
-                                              "Notes) values (?,?,?, 'seeded')"),
-                               {user, date, start});
+        store::runStoreCommand(
+            paths.storePath(),
+            QStringLiteral("insert into events (UserID, DateComplete, TimeStart, "
+                           "Notes) values (?,?,?, 'seeded')"),
+            {user, date, start});
     }
     EntryArea* e() const { return w->entry(); }
     void click(Button b) const { w->recordButtons()->click(b); }
@@ -147,8 +148,9 @@ void TestCallEntry::insertStoresTheCallAndPreparesTheNext()
         "UserID, Task, DateComplete, TimeStart, TimeStop, TotalMinutes, Notes, UserField1, "
         "UserField2, ReqBy, Hourly, Charge"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0], (QVariantList{"alice", "Install", "2026-12-15", "10:00:00", "10:30:00", 30,
-                                    "Reset 'router'", "field one", "field two", "O'Hara", 60.0, 30.0}));
+    QCOMPARE(rows[0],
+             (QVariantList{"alice", "Install", "2026-12-15", "10:00:00", "10:30:00", 30,
+                           "Reset 'router'", "field one", "field two", "O'Hara", 60.0, 30.0}));
     // The next call starts when this one stopped; user, date, minutes stay.
     QCOMPARE(fx.e()->text(3), QStringLiteral("10:30"));
     QCOMPARE(fx.e()->text(4), QString());
@@ -189,8 +191,10 @@ void TestCallEntry::commandsOnAnEmptySelection_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
-    QTest::newRow("delete: end of file") << int(Delete) << "At end of file." << "End of file";
-    QTest::newRow("update: empty key") << int(Update) << "Data error " << "Error";
+    QTest::newRow("delete: end of file") << int(Delete) << "At end of file."
+                                         << "End of file";
+    QTest::newRow("update: empty key") << int(Update) << "Data error "
+                                       << "Error";
 }
 
 void TestCallEntry::commandsOnAnEmptySelection()
@@ -236,7 +240,8 @@ void TestCallEntry::clearKeepsTheKeySoUpdateWritesOverIt()
     fx.click(Clear);
     QCOMPARE(fx.e()->text(12), key);
     QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
-    fx.fill({"alice", "Advice", "12-15-2026", "13:00", "13:20", "20", "done", "", "", "0", "0", "Ann"});
+    fx.fill(
+        {"alice", "Advice", "12-15-2026", "13:00", "13:20", "20", "done", "", "", "0", "0", "Ann"});
     fx.click(Update);
     QVERIFY(m_dialogs.shown().empty());
     const auto rows = fx.rows(QStringLiteral("UserID, Notes, TimeStop"));
@@ -250,7 +255,8 @@ void TestCallEntry::hostileTextComesBackByteForByte()
     const QStringList hostile{QStringLiteral("'; DROP TABLE events;--"), QStringLiteral("😀 emoji"),
                               QStringLiteral("שלום עולם"), QString(10000, QLatin1Char('x'))};
     for (const QString& text : hostile) {
-        fx.fill({"alice", "t", "12-15-2026", "10:00", "10:30", "30", text, "", "", "1", "1", text.left(255), ""});
+        fx.fill({"alice", "t", "12-15-2026", "10:00", "10:30", "30", text, "", "", "1", "1",
+                 text.left(255), ""});
         fx.click(Insert);
     }
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));

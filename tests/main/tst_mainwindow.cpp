@@ -25,13 +25,13 @@
 using namespace tv;
 using namespace tv::ui;
 
-namespace {
+namespace
+{
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
 
 // A data folder with a store whose profile names its two user fields.
-struct Fixture
-{
+struct Fixture {
     QTemporaryDir dir;
     ProgramPaths paths{dir.path()};
 
@@ -93,7 +93,9 @@ void TestMainWindow::loadShowsCaptionProfileAndTodaysCriteria()
     frmTickvale w(fx.paths);
     w.load();
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Darezo Tickvale - DeskTop Module  Ver: ")));
-    QVERIFY(QRegularExpression(QStringLiteral("Ver: \\d+\\.\\d+\\.\\d+$")).match(w.windowTitle()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("Ver: \\d+\\.\\d+\\.\\d+$"))
+                .match(w.windowTitle())
+                .hasMatch());
     QCOMPARE(w.entry()->lblUser1()->text(), QStringLiteral("Ticket No"));
     QCOMPARE(w.entry()->lblUser2()->text(), QStringLiteral("Site"));
     QCOMPARE(w.criteria()->fromDate()->text(), QStringLiteral("12-15-2026"));
@@ -151,7 +153,8 @@ void TestMainWindow::dataSourcesStandWhereTheyAreOpened()
     QCOMPARE(w.ceImport()->recordCount(), 2);
     // The list sources are set up but opened only by their fills.
     QVERIFY(!w.datReqBy()->isOpen());
-    QCOMPARE(w.dtaActions()->recordSource(), QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    QCOMPARE(w.dtaActions()->recordSource(),
+             QStringLiteral("select task,defaulthourly from TaskID order by task"));
     w.events()->moveFirst();
     QCOMPARE(w.entry()->text(0), QStringLiteral("cal"));
 }
@@ -159,7 +162,8 @@ void TestMainWindow::dataSourcesStandWhereTheyAreOpened()
 void TestMainWindow::firstProfileRowIsUsed()
 {
     Fixture fx;
-    fx.run(QStringLiteral("insert into UserID (UserID, UserField1Desc, UserField2Desc) values ('zed','A','B')"));
+    fx.run(QStringLiteral(
+        "insert into UserID (UserID, UserField1Desc, UserField2Desc) values ('zed','A','B')"));
     frmTickvale w(fx.paths);
     w.load();
     w.subStartNewEntry();
@@ -185,7 +189,8 @@ void TestMainWindow::everyTaskKeepsItsRate()
 void TestMainWindow::listsCopyTheirTextIntoTheCall()
 {
     Fixture fx;
-    fx.run(QStringLiteral("insert into QuickNotes (quicknote) values ('Reset password'), ('Called back')"));
+    fx.run(QStringLiteral(
+        "insert into QuickNotes (quicknote) values ('Reset password'), ('Called back')"));
     frmTickvale w(fx.paths);
     w.load();
     QCOMPARE(w.entry()->cboReqBy()->count(), 0); // empty Requester table
@@ -206,18 +211,30 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("file") << "mnuFile" << "&File" << true;
-    QTest::newRow("desktop defaults") << "mnuEditActions" << "&DeskTop Defaults" << true;
-    QTest::newRow("handheld defaults") << "mnuPocketPCDefaults" << "&Darezo PC Defaults" << false;
-    QTest::newRow("purge") << "mnuPurge" << "Purge old Events" << false;
-    QTest::newRow("exit") << "mnuExit" << "E&xit" << true;
-    QTest::newRow("activity") << "mnuActivity" << "&View Activity" << false;
-    QTest::newRow("reports") << "mnuReports" << "&Reports" << false;
-    QTest::newRow("graph shows its ampersand") << "mnuCrpt" << "&Summary && Graph" << false;
-    QTest::newRow("import") << "mnuImportData" << "&Import from Darezo PC" << true;
-    QTest::newRow("help") << "mnuHelp" << "&Help" << true;
-    QTest::newRow("help file") << "mnuHelpFile" << "Help File" << true;
-    QTest::newRow("about") << "mnuAbout" << "About" << false;
+    QTest::newRow("file") << "mnuFile"
+                          << "&File" << true;
+    QTest::newRow("desktop defaults") << "mnuEditActions"
+                                      << "&DeskTop Defaults" << true;
+    QTest::newRow("handheld defaults") << "mnuPocketPCDefaults"
+                                       << "&Darezo PC Defaults" << false;
+    QTest::newRow("purge") << "mnuPurge"
+                           << "Purge old Events" << false;
+    QTest::newRow("exit") << "mnuExit"
+                          << "E&xit" << true;
+    QTest::newRow("activity") << "mnuActivity"
+                              << "&View Activity" << false;
+    QTest::newRow("reports") << "mnuReports"
+                             << "&Reports" << false;
+    QTest::newRow("graph shows its ampersand") << "mnuCrpt"
+                                               << "&Summary && Graph" << false;
+    QTest::newRow("import") << "mnuImportData"
+                            << "&Import from Darezo PC" << true;
+    QTest::newRow("help") << "mnuHelp"
+                          << "&Help" << true;
+    QTest::newRow("help file") << "mnuHelpFile"
+                               << "Help File" << true;
+    QTest::newRow("about") << "mnuAbout"
+                           << "About" << false;
 }
 
 void TestMainWindow::menuTreeHasEveryCaption()

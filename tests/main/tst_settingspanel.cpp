@@ -20,10 +20,10 @@
 using namespace tv;
 using namespace tv::ui;
 
-namespace {
-
-struct Fixture
+namespace
 {
+
+struct Fixture {
     QTemporaryDir dir;
     ProgramPaths paths{dir.path()};
     std::unique_ptr<frmTickvale> w;
@@ -123,7 +123,8 @@ void TestSettingsPanel::saveWritesSettingsProfileAndCaptions()
     again.load();
     again.subStartNewEntry();
     QCOMPARE(again.entry()->text(0), QStringLiteral("bob"));
-    QCOMPARE(again.settings()->txtDeviceLocation()->text(), QStringLiteral("\\My Documents\\dizudavar.cdb"));
+    QCOMPARE(again.settings()->txtDeviceLocation()->text(),
+             QStringLiteral("\\My Documents\\dizudavar.cdb"));
 }
 
 void TestSettingsPanel::desktopLocateTakesTheFolder()
@@ -171,8 +172,9 @@ void TestSettingsPanel::deviceSearch()
     Fixture fx;
     fx.settings()->cmdClick(3);
     QCOMPARE(fx.panel()->txtDeviceLocation()->text(), expected);
-    const QStringList expectedMessages =
-        expected == QLatin1String("Not Found") ? QStringList{} : QStringList{QStringLiteral("File located")};
+    const QStringList expectedMessages = expected == QLatin1String("Not Found")
+                                             ? QStringList{}
+                                             : QStringList{QStringLiteral("File located")};
     QCOMPARE(m_dialogs.messageTexts(), expectedMessages);
     if (!expectedMessages.isEmpty())
         QCOMPARE(m_dialogs.shown()[0].message.title, QStringLiteral("Found"));
@@ -186,7 +188,8 @@ void TestSettingsPanel::deviceSearchWithoutHandheld()
     Fixture fx;
     fx.settings()->cmdClick(3);
     QCOMPARE(m_dialogs.messageTexts().size(), 1);
-    QVERIFY(m_dialogs.messageTexts()[0].startsWith(QStringLiteral("*** CeRapiInit() failed. *** Last Error: ")));
+    QVERIFY(m_dialogs.messageTexts()[0].startsWith(
+        QStringLiteral("*** CeRapiInit() failed. *** Last Error: ")));
     QCOMPARE(fx.panel()->txtDeviceLocation()->text(), QStringLiteral("Not Found"));
 }
 

@@ -29,8 +29,8 @@ void TestFileLocations::startupReading_data()
         << QByteArray("[File Locations]\r\nPocketPC=\\My Device\\dizudavar.cdb\r\n") << folder
         << QStringLiteral("\\My Device\\dizudavar.cdb") << folder;
     QTest::newRow("empty DeskTop stays empty in the file")
-        << QByteArray("[File Locations]\r\nDeskTop=\r\nPocketPC=x\r\n") << QString() << QStringLiteral("x")
-        << QString();
+        << QByteArray("[File Locations]\r\nDeskTop=\r\nPocketPC=x\r\n") << QString()
+        << QStringLiteral("x") << QString();
     QTest::newRow("value cut to 99 characters")
         << QByteArray("[File Locations]\r\nDeskTop=" + QByteArray(120, 'a') + "\r\nPocketPC=x\r\n")
         << QString(99, QLatin1Char('a')) << QStringLiteral("x") << QString(120, QLatin1Char('a'));
@@ -55,8 +55,9 @@ void TestFileLocations::startupReading()
     FileLocations l = readFileLocations(ini, QStringLiteral("/data/"));
     QCOMPARE(l.desktop, desktop);
     QCOMPARE(l.device, device);
-    QCOMPARE(tv::profile::getPrivateProfileString(kLocationsSection, kDesktopKey, kNotFound, 1000, ini),
-             fileDesktop);
+    QCOMPARE(
+        tv::profile::getPrivateProfileString(kLocationsSection, kDesktopKey, kNotFound, 1000, ini),
+        fileDesktop);
     // The run fills empty locations without writing them.
     fillEmptyLocations(l, QStringLiteral("/data/"));
     QVERIFY(!l.desktop.isEmpty() && !l.device.isEmpty());

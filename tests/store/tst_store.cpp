@@ -15,7 +15,8 @@
 
 using namespace tv::store;
 
-namespace {
+namespace
+{
 
 QByteArray digest(const QString& path)
 {
@@ -41,7 +42,8 @@ void addCalls(const QString& store, int count)
         runStoreCommand(store,
                         QStringLiteral("insert into events (UserID, DateComplete, TimeStart) "
                                        "values (?, ?, ?)"),
-                        {QStringLiteral("u%1").arg(i), QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                        {QStringLiteral("u%1").arg(i),
+                         QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                          QStringLiteral("10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))});
 }
 
@@ -70,7 +72,8 @@ void TestStore::firstRunCreatesEveryFileWithItsTables()
 {
     QTemporaryDir dir;
     const QStringList made = createMissingFiles(dir.path(), {QStringLiteral("alice")});
-    QCOMPARE(made, (QStringList{kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}));
+    QCOMPARE(made,
+             (QStringList{kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}));
     const QString store = dir.filePath(kDesktopStoreFile);
     QCOMPARE(columnsOf(store, QStringLiteral("events")),
              QStringList{QStringLiteral("UniqueID")} + eventColumns());
@@ -87,7 +90,8 @@ void TestStore::firstRunCreatesEveryFileWithItsTables()
     QCOMPARE(q.value(1).toString(), QStringLiteral("UserField1"));
     QCOMPARE(q.value(2).toString(), QStringLiteral("UserField2"));
     QVERIFY(!q.next());
-    QVERIFY(q.exec(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='events'")));
+    QVERIFY(q.exec(
+        QStringLiteral("select name from sqlite_master where type='index' and tbl_name='events'")));
     QStringList indexes;
     while (q.next())
         indexes << q.value(0).toString();
@@ -120,10 +124,11 @@ void TestStore::verifyNamesWhatIsWrong_data()
 {
     QTest::addColumn<QString>("ddl");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("missing table") << QStringLiteral("drop table QuickNotes")
-                                   << QStringLiteral("\"QuickNotes\" is missing");
-    QTest::newRow("missing column") << QStringLiteral("alter table TaskID rename column defaulthourly to rate")
-                                    << QStringLiteral("no column \"defaulthourly\"");
+    QTest::newRow("missing table")
+        << QStringLiteral("drop table QuickNotes") << QStringLiteral("\"QuickNotes\" is missing");
+    QTest::newRow("missing column")
+        << QStringLiteral("alter table TaskID rename column defaulthourly to rate")
+        << QStringLiteral("no column \"defaulthourly\"");
 }
 
 void TestStore::verifyNamesWhatIsWrong()
@@ -149,8 +154,8 @@ void TestStore::textLimitIsEnforced()
     const QString store = dir.filePath(kDesktopStoreFile);
     const QString sql = QStringLiteral("insert into events (ReqBy, Notes) values (?, ?)");
     runStoreCommand(store, sql, {QString(255, QLatin1Char('r')), QString(10000, QLatin1Char('n'))});
-    QVERIFY_THROWS_EXCEPTION(StoreError,
-                             runStoreCommand(store, sql, {QString(256, QLatin1Char('r')), QString()}));
+    QVERIFY_THROWS_EXCEPTION(
+        StoreError, runStoreCommand(store, sql, {QString(256, QLatin1Char('r')), QString()}));
 }
 
 void TestStore::storeCommandsBindValuesAndNeedAnExistingFile()
@@ -159,7 +164,8 @@ void TestStore::storeCommandsBindValuesAndNeedAnExistingFile()
     createMissingFiles(dir.path(), {});
     const QString store = dir.filePath(kDesktopStoreFile);
     const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE events;--");
-    const qint64 id = runStoreInsert(store, QStringLiteral("insert into events (ReqBy) values (?)"), {hostile});
+    const qint64 id =
+        runStoreInsert(store, QStringLiteral("insert into events (ReqBy) values (?)"), {hostile});
     QVERIFY(id > 0);
     QCOMPARE(runStoreCommand(store, QStringLiteral("update events set Notes=? where UniqueID=?"),
                              {hostile, id}),
@@ -199,7 +205,8 @@ void TestStore::dataSourcePagesAndNavigates()
     QCOMPARE(ds.value(60, 1).toString(), QStringLiteral("u60")); // a page in the middle
     QVERIFY(moved.count() >= 3);
 
-    ds.setRecordSource(QStringLiteral("select * from events where UserID = ?"), {QStringLiteral("nobody")});
+    ds.setRecordSource(QStringLiteral("select * from events where UserID = ?"),
+                       {QStringLiteral("nobody")});
     ds.open();
     QCOMPARE(ds.recordCount(), 0);
     QCOMPARE(ds.position(), -1);
@@ -277,12 +284,15 @@ void TestStore::unicodeEqualityIgnoresCase()
     QTemporaryDir dir;
     createMissingFiles(dir.path(), {});
     const QString store = dir.filePath(kDesktopStoreFile);
-    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"), {QStringLiteral("Müller")});
-    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"), {QStringLiteral("Σοφία")});
+    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"),
+                    {QStringLiteral("Müller")});
+    runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"),
+                    {QStringLiteral("Σοφία")});
     DataSource ds(QStringLiteral("Events"));
     ds.setDatabasePath(store);
     for (const QString& typed : {QStringLiteral("MÜLLER"), QStringLiteral("ΣΟΦΊΑ")}) {
-        ds.setRecordSource(QStringLiteral("select * from events where UserID = ? collate TVNOCASE"), {typed});
+        ds.setRecordSource(QStringLiteral("select * from events where UserID = ? collate TVNOCASE"),
+                           {typed});
         ds.open();
         QCOMPARE(ds.recordCount(), 1);
     }
@@ -295,20 +305,48 @@ void TestStore::readsTypedValues_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QVariant>("expected");
     const QVariant none;
-    QTest::newRow("program date form") << "en_US" << "12-15-2026" << "date" << QVariant(QDate(2026, 12, 15));
-    QTest::newRow("iso date") << "de_DE" << "2026-12-15" << "date" << QVariant(QDate(2026, 12, 15));
-    QTest::newRow("locale short date") << "de_DE" << "15.12.2026" << "date" << QVariant(QDate(2026, 12, 15));
-    QTest::newRow("two-digit year") << "en_US" << "12/15/26" << "date" << QVariant(QDate(2026, 12, 15));
-    QTest::newRow("not a date") << "en_US" << "13-45-2026" << "date" << none;
-    QTest::newRow("empty is no date") << "en_US" << "" << "date" << none;
-    QTest::newRow("clock time") << "en_US" << "14:05:09" << "time" << QVariant(QTime(14, 5, 9));
-    QTest::newRow("grid time") << "en_US" << "9:20" << "time" << QVariant(QTime(9, 20));
-    QTest::newRow("not a time") << "en_US" << "25:00" << "time" << none;
-    QTest::newRow("german decimal comma") << "de_DE" << "37,5" << "number" << QVariant(37.5);
-    QTest::newRow("point still reads") << "de_DE" << "37.5" << "number" << QVariant(37.5);
-    QTest::newRow("not a number") << "en_US" << "abc" << "number" << none;
-    QTest::newRow("whole number") << "en_US" << "-1425" << "whole" << QVariant(qint64(-1425));
-    QTest::newRow("empty is no number") << "en_US" << " " << "whole" << none;
+    QTest::newRow("program date form") << "en_US"
+                                       << "12-15-2026"
+                                       << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("iso date") << "de_DE"
+                              << "2026-12-15"
+                              << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("locale short date") << "de_DE"
+                                       << "15.12.2026"
+                                       << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("two-digit year") << "en_US"
+                                    << "12/15/26"
+                                    << "date" << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("not a date") << "en_US"
+                                << "13-45-2026"
+                                << "date" << none;
+    QTest::newRow("empty is no date") << "en_US"
+                                      << ""
+                                      << "date" << none;
+    QTest::newRow("clock time") << "en_US"
+                                << "14:05:09"
+                                << "time" << QVariant(QTime(14, 5, 9));
+    QTest::newRow("grid time") << "en_US"
+                               << "9:20"
+                               << "time" << QVariant(QTime(9, 20));
+    QTest::newRow("not a time") << "en_US"
+                                << "25:00"
+                                << "time" << none;
+    QTest::newRow("german decimal comma") << "de_DE"
+                                          << "37,5"
+                                          << "number" << QVariant(37.5);
+    QTest::newRow("point still reads") << "de_DE"
+                                       << "37.5"
+                                       << "number" << QVariant(37.5);
+    QTest::newRow("not a number") << "en_US"
+                                  << "abc"
+                                  << "number" << none;
+    QTest::newRow("whole number") << "en_US"
+                                  << "-1425"
+                                  << "whole" << QVariant(qint64(-1425));
+    QTest::newRow("empty is no number") << "en_US"
+                                        << " "
+                                        << "whole" << none;
 }
 
 void TestStore::readsTypedValues()

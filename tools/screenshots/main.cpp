@@ -13,15 +13,17 @@
 #include <QDir>
 #include <QFont>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void seed(const QString& store)
 {
-    const char* tasks[][2] = {{"Password reset", "45"}, {"Printer setup", "60"},
-                              {"Software install", "75"}, {"Network check", "90"},
+    const char* tasks[][2] = {{"Password reset", "45"},
+                              {"Printer setup", "60"},
+                              {"Software install", "75"},
+                              {"Network check", "90"},
                               {"Advice by phone", "30"}};
     for (const auto& t : tasks)
         tv::store::runStoreCommand(store, QStringLiteral("insert into TaskID values (?, ?)"),

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
 {
@@ -18,9 +19,9 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
 
-    setArialFont(addLabel(this, QStringLiteral("Label1"), 15, QStringLiteral("Listing of Activity"),
-                          0, 0),
-                 12, true);
+    setArialFont(
+        addLabel(this, QStringLiteral("Label1"), 15, QStringLiteral("Listing of Activity"), 0, 0),
+        12, true);
     const QString label = QStringLiteral("Label1");
     setArialFont(addLabel(this, label, 7, QStringLiteral("List from This Date:"), 240, 360), 8.25,
                  false, true);
@@ -31,14 +32,15 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
     m_from = addTextBox(this, QStringLiteral("txtActivityDate"), 0, 240, 600, 1335, 285);
     m_to = addTextBox(this, QStringLiteral("txtActivityDate"), 1, 1680, 600, 1335, 285);
     m_user = addTextBox(this, QStringLiteral("txtUserName"), -1, 3240, 600, 855, 285);
-    m_allUsers = addCheckBox(this, QStringLiteral("chkAllUsers"), QStringLiteral("All Users"), 4320, 480);
-    m_allDates = addCheckBox(this, QStringLiteral("chkAllDates"), QStringLiteral("All Dates"), 4320, 720);
+    m_allUsers =
+        addCheckBox(this, QStringLiteral("chkAllUsers"), QStringLiteral("All Users"), 4320, 480);
+    m_allDates =
+        addCheckBox(this, QStringLiteral("chkAllDates"), QStringLiteral("All Dates"), 4320, 720);
     setArialFont(addLabel(this, label, 25, QStringLiteral("Double-click any date to show calendar"),
                           240, 860),
                  8.25);
 
-    struct Command
-    {
+    struct Command {
         int index;
         const char* caption;
         const char* tip;
@@ -50,10 +52,10 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
         {2, "&Print", "", 5520, 720, 855},
         {3, "&Edit", "Click on Line then click here to edit record", 6600, 360, 735},
         {4, "&Delete", "", 6600, 720, 735},
-        {5, "Ex&port Task",
-         "This will export the selected row - When complete select Send Tasks", 7560, 360, 975},
-        {6, "Send Tasks", "This will send the calls you have exported to the Darezo PC", 7560,
-         720, 975}};
+        {5, "Ex&port Task", "This will export the selected row - When complete select Send Tasks",
+         7560, 360, 975},
+        {6, "Send Tasks", "This will send the calls you have exported to the Darezo PC", 7560, 720,
+         975}};
     auto* shape = new QFrame(this);
     setControlName(shape, QStringLiteral("Shape1"));
     shape->setFrameShape(QFrame::Box);

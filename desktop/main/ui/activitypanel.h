@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // The activity listing panel `fraActivity`: its criteria controls are the ones
 // the selection is built from; the grid `grdActivity` shows the selection.

@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
     : QObject(&window), m_window(window), m_grid(grid), m_timer(new QTimer(this))

@@ -6,11 +6,13 @@
 
 class QTimer;
 
-namespace tv::timegrid {
+namespace tv::timegrid
+{
 class TimeGrid;
 }
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class frmTickvale;
 

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 CriteriaPanel::CriteriaPanel(QWidget* parent) : QFrame(parent)
 {
@@ -17,11 +18,12 @@ CriteriaPanel::CriteriaPanel(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::Box);
     twips::place(this, 3960, 6120, 6255, 1095);
 
-    m_allDates = addCheckBox(this, QStringLiteral("chkAllDates2"), QStringLiteral("All Dates"), 120, 50);
-    m_allUsers = addCheckBox(this, QStringLiteral("chkAllUsers2"), QStringLiteral("All Users"), 3120, 50);
+    m_allDates =
+        addCheckBox(this, QStringLiteral("chkAllDates2"), QStringLiteral("All Dates"), 120, 50);
+    m_allUsers =
+        addCheckBox(this, QStringLiteral("chkAllUsers2"), QStringLiteral("All Users"), 3120, 50);
     // Captions sit in the strip between the check boxes and the text boxes.
-    const struct
-    {
+    const struct {
         const char* name;
         const char* text;
         int left;
@@ -34,7 +36,7 @@ CriteriaPanel::CriteriaPanel(QWidget* parent) : QFrame(parent)
                      7.5);
     m_from = addTextBox(this, QStringLiteral("txtActivityDate"), 2, 120, 480, 1335, 285);
     m_to = addTextBox(this, QStringLiteral("txtActivityDate"), 3, 1560, 480, 1335, 285);
-        m_user = addTextBox(this, QStringLiteral("txtUserName2"), -1, 3120, 480, 1215, 285);
+    m_user = addTextBox(this, QStringLiteral("txtUserName2"), -1, 3120, 480, 1215, 285);
     m_refresh = addButton(this, QStringLiteral("cmdBtr"), 0, QStringLiteral("&Refresh"), 4440, 480,
                           1095, 375);
     setArialFont(m_refresh, 9.75, true);

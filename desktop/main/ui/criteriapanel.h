@@ -6,7 +6,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // The selection criteria panel `picCriteria` of the main window: date range,
 // user name and the Refresh button.

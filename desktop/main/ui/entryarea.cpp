@@ -13,12 +13,13 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace tv::ui {
-
-namespace {
-
-struct FieldLayout
+namespace tv::ui
 {
+
+namespace
+{
+
+struct FieldLayout {
     const char* column;
     const char* label; // empty: labelled elsewhere
     int left, top, width, height;
@@ -96,8 +97,7 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     m_fields[1]->lower();
     m_fields[11]->lower();
 
-    const struct
-    {
+    const struct {
         int top;
         QStyle::StandardPixmap icon;
         const char* tip;
@@ -130,8 +130,8 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
 
     const char* captions[4] = {"&Clear", "&Insert", "&Update", "&Delete"};
     for (int i = 0; i < 4; ++i) {
-        auto* b = addButton(surface, QStringLiteral("cmdBtr"), i + 1, QString::fromUtf8(captions[i]),
-                            i * 1000, 6120, 855, 375);
+        auto* b = addButton(surface, QStringLiteral("cmdBtr"), i + 1,
+                            QString::fromUtf8(captions[i]), i * 1000, 6120, 855, 375);
         setArialFont(b, 9.75, true);
         m_buttons[i] = b;
     }

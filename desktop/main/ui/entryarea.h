@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <array>
 
 class QCalendarWidget;
@@ -13,7 +12,8 @@ class QTableWidget;
 class QTextEdit;
 class QWidget;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class RecordNavigator;
 

@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString& text, int left,
                  int top, int width, int height)
@@ -19,8 +20,8 @@ QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString&
     return l;
 }
 
-QLineEdit* addTextBox(QWidget* parent, const QString& name, int index, int left, int top,
-                      int width, int height)
+QLineEdit* addTextBox(QWidget* parent, const QString& name, int index, int left, int top, int width,
+                      int height)
 {
     auto* t = new QLineEdit(parent);
     setControlName(t, name, index);

@@ -8,14 +8,15 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // Small builders for controls placed in twips on a form or panel, named as
 // the windows address them (name plus optional control-array index).
 QLabel* addLabel(QWidget* parent, const QString& name, int index, const QString& text, int left,
                  int top, int width = -1, int height = -1);
-QLineEdit* addTextBox(QWidget* parent, const QString& name, int index, int left, int top,
-                      int width, int height);
+QLineEdit* addTextBox(QWidget* parent, const QString& name, int index, int left, int top, int width,
+                      int height);
 QPushButton* addButton(QWidget* parent, const QString& name, int index, const QString& caption,
                        int left, int top, int width, int height);
 QCheckBox* addCheckBox(QWidget* parent, const QString& name, const QString& caption, int left,

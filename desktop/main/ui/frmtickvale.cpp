@@ -8,11 +8,11 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "fieldvalues.h"
 #include "formbuild.h"
 #include "import.h"
-#include "fieldvalues.h"
-#include "recordnavigator.h"
 #include "recordbuttons.h"
+#include "recordnavigator.h"
 #include "recordsetmodel.h"
 #include "selection.h"
 #include "settingscontroller.h"
@@ -43,11 +43,14 @@
 #define TICKVALE_VERSION_PATCH 0
 #endif
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
-const QString kEventsSource = QStringLiteral("select * from events order by datecomplete,timestart");
+const QString kEventsSource =
+    QStringLiteral("select * from events order by datecomplete,timestart");
 
 QString caption()
 {
@@ -187,7 +190,8 @@ void frmTickvale::subSetFilePaths()
     m_datReqBy->setDatabasePath(store);
     m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by requester"));
     m_dtaActions->setDatabasePath(store);
-    m_dtaActions->setRecordSource(QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    m_dtaActions->setRecordSource(
+        QStringLiteral("select task,defaulthourly from TaskID order by task"));
     m_dtaQuickNotes->setDatabasePath(store);
     m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by quicknote"));
     m_dtaUserID->setDatabasePath(store);
@@ -226,11 +230,11 @@ void frmTickvale::bindEntryFields()
         QWidget* w = m_entry->field(i);
         const int column = m_events->fieldIndex(w->property("DataField").toString());
         if (column >= 0)
-            m_mapper->addMapping(w, column, i == 6 ? QByteArrayLiteral("plainText")
-                                                   : QByteArrayLiteral("text"));
+            m_mapper->addMapping(
+                w, column, i == 6 ? QByteArrayLiteral("plainText") : QByteArrayLiteral("text"));
     }
-    connect(m_events, &store::DataSource::currentChanged, m_mapper, &QDataWidgetMapper::setCurrentIndex,
-            Qt::UniqueConnection);
+    connect(m_events, &store::DataSource::currentChanged, m_mapper,
+            &QDataWidgetMapper::setCurrentIndex, Qt::UniqueConnection);
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::showListsOfCall,
             Qt::UniqueConnection);
 }
@@ -273,7 +277,8 @@ void frmTickvale::resizeEvent(QResizeEvent* event)
     applyResize(twips::fromPixels(outer.width(), this), twips::fromPixels(outer.height(), this));
 }
 
-namespace {
+namespace
+{
 
 // Rebuilds a list from its data source in the query's order. With `rates`,
 // each item keeps the row's second column (the task's default hourly rate).
@@ -323,7 +328,8 @@ void frmTickvale::showListsOfCall(int row)
     // shows its task and requester in the lists without changing the call.
     if (row < 0)
         return;
-    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11}}) {
+    for (const auto& [list, field] :
+         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11}}) {
         const QSignalBlocker block(list);
         list->setCurrentIndex(list->findText(m_entry->text(field)));
         list->setEditText(m_entry->text(field));

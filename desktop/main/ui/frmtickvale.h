@@ -5,17 +5,18 @@
 #include "module1.h"
 
 #include <QMainWindow>
-
 #include <memory>
 
 class QComboBox;
 class QDataWidgetMapper;
 
-namespace tv::store {
+namespace tv::store
+{
 class DataSource;
 }
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class ActivityPanel;
 class CallEntry;

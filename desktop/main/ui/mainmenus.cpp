@@ -4,9 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 QAction* named(QAction* a, const char* name)
 {
@@ -21,7 +23,8 @@ MainMenus buildMainMenus(QMenuBar* bar, QWidget* owner)
     MainMenus m;
     m.mnuFile = bar->addMenu(QStringLiteral("&File"));
     m.mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    m.mnuEditActions = named(m.mnuFile->addAction(QStringLiteral("&DeskTop Defaults")), "mnuEditActions");
+    m.mnuEditActions =
+        named(m.mnuFile->addAction(QStringLiteral("&DeskTop Defaults")), "mnuEditActions");
     m.mnuPocketPCDefaults =
         named(m.mnuFile->addAction(QStringLiteral("&Darezo PC Defaults")), "mnuPocketPCDefaults");
     m.mnuPurge = named(m.mnuFile->addAction(QStringLiteral("Purge old Events")), "mnuPurge");
@@ -30,7 +33,8 @@ MainMenus buildMainMenus(QMenuBar* bar, QWidget* owner)
     m.mnuReports = named(bar->addAction(QStringLiteral("&Reports")), "mnuReports");
     // A lone "&" shows as an ampersand only when doubled.
     m.mnuCrpt = named(bar->addAction(QStringLiteral("&Summary && Graph")), "mnuCrpt");
-    m.mnuImportData = named(bar->addAction(QStringLiteral("&Import from Darezo PC")), "mnuImportData");
+    m.mnuImportData =
+        named(bar->addAction(QStringLiteral("&Import from Darezo PC")), "mnuImportData");
     m.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     m.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     m.mnuHelpFile = named(m.mnuHelp->addAction(QStringLiteral("Help File")), "mnuHelpFile");

@@ -7,12 +7,12 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // The main window's menu tree. Each action carries its menu name as object
 // name (mnuFile, mnuAbout, ...).
-struct MainMenus
-{
+struct MainMenus {
     QMenu* mnuFile = nullptr;
     QAction* mnuEditActions = nullptr;
     QAction* mnuPocketPCDefaults = nullptr;

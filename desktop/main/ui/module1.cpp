@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 FileOpener g_opener;
 
@@ -82,8 +84,9 @@ bool openWithDesktop(const QString& path)
 QString prepareDataFolder(const ProgramPaths& paths)
 {
     if (!store::DataFolder::ensure(paths.folder))
-        return QStringLiteral("Tickvale cannot create its data folder \"%1\".\n\nCheck that you may "
-                              "write there, or choose another folder with --data-dir.")
+        return QStringLiteral(
+                   "Tickvale cannot create its data folder \"%1\".\n\nCheck that you may "
+                   "write there, or choose another folder with --data-dir.")
             .arg(QDir::toNativeSeparators(paths.folder));
     try {
         store::createMissingFiles(paths.folder, {store::loginName()});
@@ -123,8 +126,9 @@ int runProgram(const QStringList& arguments)
         window.load();
         window.subStartNewEntry();
     } catch (const std::exception& e) {
-        dialogs().inform(QStringLiteral("Tickvale could not start:\n%1").arg(QString::fromUtf8(e.what())),
-                         QString(), Dialogs::Icon::Critical);
+        dialogs().inform(
+            QStringLiteral("Tickvale could not start:\n%1").arg(QString::fromUtf8(e.what())),
+            QString(), Dialogs::Icon::Critical);
         return 1;
     }
     return QApplication::exec();

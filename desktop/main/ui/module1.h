@@ -2,15 +2,14 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // Where the program's data files live (the data folder) and the read-only
 // files that ship with the program.
-struct ProgramPaths
-{
+struct ProgramPaths {
     QString folder; // the data folder, without a trailing separator
 
     QString file(const QString& name) const;

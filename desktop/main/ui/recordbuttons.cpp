@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 logic::EntryFields readFields(const EntryArea* e)
 {
@@ -48,12 +50,23 @@ void RecordButtons::click(int index)
     subChangeDoubleQuoteToSingle();
     try {
         switch (index) {
-        case 0: refresh(); break;
-        case 1: clear(); break;
-        case 2: insert(); break;
-        case 3: update(); break;
-        case 4: subDeleteEventRecord(); break;
-        default: break;
+        case 0:
+            refresh();
+            break;
+        case 1:
+            clear();
+            break;
+        case 2:
+            insert();
+            break;
+        case 3:
+            update();
+            break;
+        case 4:
+            subDeleteEventRecord();
+            break;
+        default:
+            break;
         }
     } catch (const store::EndOfFileError&) {
         dialogs().inform(logic::kEndOfFileMessage, logic::kEndOfFileTitle);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class frmTickvale;
 

@@ -7,9 +7,11 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 QToolButton* navButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
 {

@@ -5,11 +5,13 @@
 class QLabel;
 class QToolButton;
 
-namespace tv::store {
+namespace tv::store
+{
 class DataSource;
 }
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // The visible record navigator of a data source: first, previous, caption,
 // next, last.

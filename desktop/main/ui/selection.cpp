@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QTableView>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 QString text(const QWidget* window, const QString& name, int index = -1)
 {

@@ -2,7 +2,8 @@
 
 class QWidget;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class frmTickvale;
 

@@ -19,9 +19,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
-namespace {
+namespace
+{
 
 const QString kPleaseWait = QStringLiteral("Please wait...");
 const QString kNotFound = QStringLiteral("Not Found");
@@ -47,10 +49,9 @@ SettingsController::SettingsController(frmTickvale& window) : QObject(&window), 
     m_contacts = new lists::ContactsFrame(panel, window.datReqBy());
     m_contacts->raise();
     const MainMenus& menus = window.menus();
-    m_editor = new lists::TableEditor(panel,
-                                      {window.dtaActions(), window.datReqBy(), window.dtaQuickNotes()},
-                                      menus.mnuEditActionTable, menus.mnuEditAction[0],
-                                      menus.mnuEditAction[1], m_contacts);
+    m_editor = new lists::TableEditor(
+        panel, {window.dtaActions(), window.datReqBy(), window.dtaQuickNotes()},
+        menus.mnuEditActionTable, menus.mnuEditAction[0], menus.mnuEditAction[1], m_contacts);
     connect(menus.mnuEditActions, &QAction::triggered, this, &SettingsController::open);
     connect(panel->closeButton(), &QPushButton::clicked, this, &SettingsController::close);
     connect(panel->saveButton(), &QPushButton::clicked, this, [this] { cmdClick(0); });
@@ -95,10 +96,17 @@ void SettingsController::cmdClick(int index)
 {
     try {
         switch (index) {
-        case 0: save(); break;
-        case 2: locateDesktop(); break;
-        case 3: searchDevice(); break;
-        default: break;
+        case 0:
+            save();
+            break;
+        case 2:
+            locateDesktop();
+            break;
+        case 3:
+            searchDevice();
+            break;
+        default:
+            break;
         }
     } catch (const std::exception& e) {
         dialogs().inform(QStringLiteral("Error ") + QString::fromUtf8(e.what()),
@@ -149,7 +157,8 @@ void SettingsController::searchDevice()
         m_window.repaint();
         if (CeRapiInit() != 0) {
             const quint32 error = CeGetLastError();
-            dialogs().inform(QStringLiteral("*** CeRapiInit() failed. *** Last Error: %1").arg(error));
+            dialogs().inform(
+                QStringLiteral("*** CeRapiInit() failed. *** Last Error: %1").arg(error));
             CeRapiUninit();
         } else {
             const auto found = exchange::subSearchDevice(QStringLiteral("\\"));

@@ -4,12 +4,14 @@
 
 class QDataWidgetMapper;
 
-namespace tv::lists {
+namespace tv::lists
+{
 class ContactsFrame;
 class TableEditor;
 } // namespace tv::lists
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 class frmTickvale;
 

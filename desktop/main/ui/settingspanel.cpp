@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
 {
@@ -31,30 +32,35 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
 
     // Captions right-aligned against their "?" buttons.
     const auto caption = [this](const char* name, const char* text, int top) {
-        QLabel* l = addLabel(this, QString::fromLatin1(name), -1, QString::fromLatin1(text), 0,
-                             top, 2460, 300);
+        QLabel* l = addLabel(this, QString::fromLatin1(name), -1, QString::fromLatin1(text), 0, top,
+                             2460, 300);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setArialFont(l, 7.5);
     };
     caption("lblDesktopLocation", "Database Location (Desktop):", 4200);
-    m_desktopBrowse = addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"), 2520, 4200, 255, 255);
+    m_desktopBrowse =
+        addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"), 2520, 4200, 255, 255);
     m_desktop = addTextBox(this, QStringLiteral("txtDesktopLocation"), -1, 2760, 4200, 4275, 300);
     addLabel(this, QStringLiteral("lblDesktopExample"), -1,
              QStringLiteral("(C:\\Program Files\\PCTickvale\\PCDizudavar.mdb)"), 2760, 4560);
 
     caption("lblDeviceLocation", "Database Location (Darezo PC):", 4920);
-    m_deviceSearch = addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"), 2520, 4920, 255, 255);
+    m_deviceSearch =
+        addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"), 2520, 4920, 255, 255);
     m_device = addTextBox(this, QStringLiteral("txtDeviceLocation"), -1, 2760, 4920, 4275, 300);
     addLabel(this, QStringLiteral("lblDeviceExample"), -1,
              QStringLiteral("(\\Program Files\\Darezo Tickvale\\dizudavar.cdb)"), 2760, 5280);
 
     addLabel(this, QStringLiteral("lblUser"), -1, QStringLiteral("DeskTop UserName"), 480, 5640);
     m_user = addTextBox(this, QStringLiteral("txtUser"), -1, 480, 5880, 1515, 300);
-    addLabel(this, QStringLiteral("lblUserID"), 1, QStringLiteral("User Defined Field 1:"), 2760, 5640);
+    addLabel(this, QStringLiteral("lblUserID"), 1, QStringLiteral("User Defined Field 1:"), 2760,
+             5640);
     m_field1 = addTextBox(this, QStringLiteral("txtUserID"), 1, 2760, 5880, 1815, 300);
-    addLabel(this, QStringLiteral("lblUserID"), 2, QStringLiteral("User Defined Field 2:"), 5160, 5640);
+    addLabel(this, QStringLiteral("lblUserID"), 2, QStringLiteral("User Defined Field 2:"), 5160,
+             5640);
     m_field2 = addTextBox(this, QStringLiteral("txtUserID"), 2, 5160, 5880, 1815, 300);
-    m_save = addButton(this, QStringLiteral("cmd"), 0, QStringLiteral("Save"), 7440, 5880, 735, 375);
+    m_save =
+        addButton(this, QStringLiteral("cmd"), 0, QStringLiteral("Save"), 7440, 5880, 735, 375);
     m_close = addButton(this, QStringLiteral("cmdCloseActionFrame"), -1, QStringLiteral("Close"),
                         8280, 5880, 735, 375);
     hide();

@@ -5,7 +5,8 @@
 class QLineEdit;
 class QPushButton;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // The settings panel `fraActions`: the desktop lookup-table editor, the
 // profile and the two file locations.

@@ -12,7 +12,8 @@
 
 Q_LOGGING_CATEGORY(lcWallpaper, "tickvale.wallpaper")
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 QString WallpaperHost::formDataPath()
 {
@@ -27,8 +28,9 @@ WallpaperHost::WallpaperHost(QWidget* form) : QObject(form)
     if (!saved.load(formDataPath(), &reason))
         qCWarning(lcWallpaper) << "Saved form data not read:" << reason;
     const PropertyBag bag = saved.bag(QStringLiteral("WPR"));
-    m_control = createControl(QString::fromLatin1(kProgId), besideProgram(QStringLiteral("libVorn_Tilo.so")),
-                              this, saved.has(QStringLiteral("WPR")) ? &bag : nullptr, &reason);
+    m_control = createControl(QString::fromLatin1(kProgId),
+                              besideProgram(QStringLiteral("libVorn_Tilo.so")), this,
+                              saved.has(QStringLiteral("WPR")) ? &bag : nullptr, &reason);
     if (!m_control) {
         qCWarning(lcWallpaper) << "Windows are shown without wallpaper:" << reason;
         return;
@@ -44,9 +46,9 @@ void WallpaperHost::paint(QWidget* target)
     QObject* surface = paintTargetOf(target);
     if (!surface) {
         const QVariant index = target->property("Index");
-        surface = attachPaintTarget(target, target->objectName(),
-                                    index.isValid() ? std::optional<int>(index.toInt())
-                                                    : std::nullopt);
+        surface =
+            attachPaintTarget(target, target->objectName(),
+                              index.isValid() ? std::optional<int>(index.toInt()) : std::nullopt);
     }
     QMetaObject::invokeMethod(m_control, "LoadWallpaper", Q_ARG(QVariant, QString()),
                               Q_ARG(QObject*, surface));

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tv::ui {
+namespace tv::ui
+{
 
 // Hosts the wallpaper control `WPR` of the main window: creates it from its
 // programmatic identifier with the form's saved properties, and asks it to
