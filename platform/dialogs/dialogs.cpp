@@ -127,11 +127,7 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
     s.message = {prompt, titleOrApp(title), Buttons::OkCancel, Icon::None};
     s.defaultText = defaultText;
     m_shown.push_back(s);
-    if (m_inputs.empty())
-        return std::nullopt;
-    auto a = m_inputs.front();
-    m_inputs.pop_front();
-    return a;
+    return takeAnswer(m_inputs);
 }
 
 std::optional<QString> ScriptedDialogs::file(const FileRequest& r)
@@ -141,11 +137,18 @@ std::optional<QString> ScriptedDialogs::file(const FileRequest& r)
     s.message = {QString(), titleOrApp(r.title), Buttons::OkCancel, Icon::None};
     s.request = r;
     m_shown.push_back(s);
-    if (m_files.empty())
+    return takeAnswer(m_files);
+}
+
+std::optional<QString> ScriptedDialogs::takeAnswer(std::deque<TextAnswer>& answers)
+{
+    if (answers.empty())
         return std::nullopt;
-    auto a = m_files.front();
-    m_files.pop_front();
-    return a;
+    const TextAnswer a = answers.front();
+    answers.pop_front();
+    if (!a.given)
+        return std::nullopt;
+    return a.text;
 }
 
 QStringList ScriptedDialogs::messageTexts() const

@@ -82,8 +82,9 @@ public:
     };
 
     void pushAnswer(Answer a) { m_answers.push_back(a); }
-    void pushInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
-    void pushFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+    // An answer without a value stands for Cancel.
+    void pushInput(std::optional<QString> text) { m_inputs.push_back(toAnswer(text)); }
+    void pushFile(std::optional<QString> path) { m_files.push_back(toAnswer(path)); }
 
     Answer message(const Message& m) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
@@ -97,8 +98,18 @@ public:
 
 private:
     std::deque<Answer> m_answers;
-    std::deque<std::optional<QString>> m_inputs;
-    std::deque<std::optional<QString>> m_files;
+    struct TextAnswer {
+        bool given = false;
+        QString text;
+    };
+    static TextAnswer toAnswer(const std::optional<QString>& a)
+    {
+        return {a.has_value(), a.value_or(QString())};
+    }
+    static std::optional<QString> takeAnswer(std::deque<TextAnswer>& answers);
+
+    std::deque<TextAnswer> m_inputs;
+    std::deque<TextAnswer> m_files;
     std::vector<Shown> m_shown;
 };
 
