@@ -3,6 +3,7 @@
 #include "adofiltr.h"
 #include "conversionlibrary.h"
 #include "dialogs.h"
+#include "exchangetestsupport.h"
 #include "handheld_files.h"
 #include "rapi.h"
 #include "schema.h"
@@ -18,49 +19,11 @@
 
 using tv::Dialogs;
 using tv::exchange::ConversionLibrary;
+using tv::test::RecordingConversionLibrary;
+using tv::test::WatchingDialogs;
 
 namespace
 {
-
-// Answers every message and notes whether the hourglass was up meanwhile.
-class WatchingDialogs : public tv::ScriptedDialogs
-{
-public:
-    Answer message(const Message& m) override
-    {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        hourglassWhileShown.push_back(cursor && cursor->shape() == Qt::WaitCursor);
-        return ScriptedDialogs::message(m);
-    }
-    std::vector<bool> hourglassWhileShown;
-};
-
-// Stands in for the conversion library: records each call and returns a
-// chosen result, or fails to bind.
-class FakeLibrary : public ConversionLibrary
-{
-public:
-    struct Call {
-        Function function;
-        QString desktopFile, tableList, deviceFile;
-        std::int32_t sync, overwrite;
-    };
-
-    std::int32_t call(Function function, const char* desktopFile, const char* tableList,
-                      std::int32_t sync, std::int32_t overwrite, const char* deviceFile) override
-    {
-        calls.push_back({function, QString::fromLocal8Bit(desktopFile),
-                         QString::fromLocal8Bit(tableList), QString::fromLocal8Bit(deviceFile),
-                         sync, overwrite});
-        if (!bindError.isEmpty())
-            throw tv::exchange::ExchangeError(bindError);
-        return result;
-    }
-
-    std::int32_t result = 0;
-    QString bindError;
-    std::vector<Call> calls;
-};
 
 const QString kDefaultLocation = QLatin1String(tv::handheld::kDefaultDeviceLocation);
 
@@ -75,14 +38,15 @@ private slots:
     {
         m_dialogs = std::make_unique<WatchingDialogs>();
         tv::setDialogs(m_dialogs.get());
-        m_library = std::make_unique<FakeLibrary>();
+        // Nothing reaches the real library: every call answers 0 unless told otherwise.
+        m_library = std::make_unique<RecordingConversionLibrary>();
         tv::exchange::setConversionLibrary(m_library.get());
     }
 
     void cleanup()
     {
         // Every table list handed to the library names tables each followed by "..".
-        for (const FakeLibrary::Call& c : m_library->calls)
+        for (const RecordingConversionLibrary::Call& c : m_library->calls)
             QVERIFY2(c.tableList.endsWith(QLatin1String("..")), qPrintable(c.tableList));
         tv::setDialogs(nullptr);
         tv::exchange::setConversionLibrary(nullptr);
@@ -140,7 +104,7 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
         QCOMPARE(m_library->calls.size(), std::size_t(1));
-        const FakeLibrary::Call& c = m_library->calls.front();
+        const RecordingConversionLibrary::Call& c = m_library->calls.front();
         QCOMPARE(c.function, ConversionLibrary::Function::DesktopToDevice);
         QCOMPARE(c.desktopFile, QStringLiteral("/data/ceimport.mdb"));
         QCOMPARE(c.tableList, QStringLiteral("events.."));
@@ -203,7 +167,7 @@ private slots:
     {
         tv::exchange::subClearDeviceEvents({QStringLiteral("/data/"), kDefaultLocation});
         QCOMPARE(m_library->calls.size(), std::size_t(1));
-        const FakeLibrary::Call& c = m_library->calls.front();
+        const RecordingConversionLibrary::Call& c = m_library->calls.front();
         QCOMPARE(c.desktopFile, QStringLiteral("/data/ceevents.mdb"));
         QCOMPARE(c.deviceFile, QStringLiteral("\\Program Files\\Darezo Tickvale\\ceevents.cdb"));
         QCOMPARE(c.tableList, QStringLiteral("events.."));
@@ -342,7 +306,7 @@ private:
     }
 
     std::unique_ptr<WatchingDialogs> m_dialogs;
-    std::unique_ptr<FakeLibrary> m_library;
+    std::unique_ptr<RecordingConversionLibrary> m_library;
 };
 
 QTEST_MAIN(TestTransfer)

@@ -1,28 +1,20 @@
 // tickvale-handheld driven as a person would, and the exchange with it.
 
 #include "conversionlibrary.h"
+#include "handheldrun.h"
 #include "schema.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using tv::test::HandheldRun;
+using tv::test::runHandheld;
 
 class TestHandheld : public QObject
 {
@@ -40,24 +32,24 @@ private slots:
 
     void recordsAndListsCalls()
     {
-        QCOMPARE(handheld({"init", "--user", "ann"}).exitCode, 0);
-        const Run first = handheld({"record", "--task", "Printer", "--reqby", "O'Brien", "--date",
-                                    "2024-03-01", "--start", "09:00", "--stop", "09:45", "--hourly",
-                                    "60", "--notes", "toner\nand paper"});
+        QCOMPARE(runHandheld({"init", "--user", "ann"}).exitCode, 0);
+        const HandheldRun first = runHandheld(
+            {"record", "--task", "Printer", "--reqby", "O'Brien", "--date", "2024-03-01", "--start",
+             "09:00", "--stop", "09:45", "--hourly", "60", "--notes", "toner\nand paper"});
         QCOMPARE(first.exitCode, 0);
         QCOMPARE(first.out, QStringLiteral("Recorded call 1.\n"));
         QCOMPARE(
-            handheld({"record", "--task", "Mail", "--date", "2024-03-01", "--start", "09:59:58",
-                      "--stop", "10:00:01", "--hourly", "30", "--field1", "ticket 7"})
+            runHandheld({"record", "--task", "Mail", "--date", "2024-03-01", "--start", "09:59:58",
+                         "--stop", "10:00:01", "--hourly", "30", "--field1", "ticket 7"})
                 .exitCode,
             0);
-        QCOMPARE(
-            handheld({"record", "--user", "bob", "--task", "Phone", "--date", "2024-03-02",
-                      "--start", "14:00", "--stop", "13:50", "--minutes", "12", "--charge", "3.5"})
-                .exitCode,
-            0);
+        QCOMPARE(runHandheld({"record", "--user", "bob", "--task", "Phone", "--date", "2024-03-02",
+                              "--start", "14:00", "--stop", "13:50", "--minutes", "12", "--charge",
+                              "3.5"})
+                     .exitCode,
+                 0);
 
-        const Run text = handheld({"events"});
+        const HandheldRun text = runHandheld({"events"});
         QCOMPARE(text.exitCode, 0);
         const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
@@ -66,7 +58,7 @@ private slots:
         QVERIFY(lines[1].contains(QLatin1String("toner and paper")));
         QVERIFY(lines[3].contains(QLatin1String("bob")));
 
-        const Run json = handheld({"events", "--json"});
+        const HandheldRun json = runHandheld({"events", "--json"});
         const QJsonArray calls = QJsonDocument::fromJson(json.out.toUtf8()).array();
         QCOMPARE(calls.size(), 3);
         const QJsonObject printer = calls[0].toObject();
@@ -101,9 +93,9 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        Run last;
+        HandheldRun last;
         for (const QString& line : arguments)
-            last = handheld(line.split(QLatin1Char(' ')));
+            last = runHandheld(line.split(QLatin1Char(' ')));
         QCOMPARE(last.exitCode, 1);
         QVERIFY2(last.err.contains(message), qPrintable(last.err));
     }
@@ -111,7 +103,7 @@ private slots:
     void initReusesFoldersInOtherCase()
     {
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("/PROGRAM FILES")));
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         QVERIFY(
             QFile::exists(m_root + QStringLiteral("/PROGRAM FILES/Darezo Tickvale/dizudavar.cdb")));
         QVERIFY(!QFile::exists(m_root + QStringLiteral("/Program Files")));
@@ -121,9 +113,9 @@ private slots:
     // desktop takes the handheld's calls back through the conversion only.
     void exchangesWithTheDesktop()
     {
-        QCOMPARE(handheld({"init", "--user", "ann"}).exitCode, 0);
-        QCOMPARE(handheld({"record", "--task", "Backup", "--date", "2024-05-06", "--start", "08:00",
-                           "--stop", "08:30"})
+        QCOMPARE(runHandheld({"init", "--user", "ann"}).exitCode, 0);
+        QCOMPARE(runHandheld({"record", "--task", "Backup", "--date", "2024-05-06", "--start",
+                              "08:00", "--stop", "08:30"})
                      .exitCode,
                  0);
         const QString data = m_dir->path() + QStringLiteral("/data");
@@ -150,7 +142,7 @@ private slots:
                  0);
 
         const QJsonObject defaults =
-            QJsonDocument::fromJson(handheld({"defaults", "--json"}).out.toUtf8()).object();
+            QJsonDocument::fromJson(runHandheld({"defaults", "--json"}).out.toUtf8()).object();
         QCOMPARE(
             defaults[QStringLiteral("profile")].toObject()[QStringLiteral("UserID")].toString(),
             QStringLiteral("desk"));
@@ -162,11 +154,11 @@ private slots:
         QCOMPARE(defaults[QStringLiteral("requesters")].toArray().size(), 1);
         QCOMPARE(defaults[QStringLiteral("quickNotes")].toArray().size(), 1);
         const QJsonArray tasks =
-            QJsonDocument::fromJson(handheld({"tasks", "--json"}).out.toUtf8()).array();
+            QJsonDocument::fromJson(runHandheld({"tasks", "--json"}).out.toUtf8()).array();
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks[0].toObject()[QStringLiteral("Task")].toString(),
                  QStringLiteral("Visit Cy"));
-        QVERIFY(handheld({"tasks"}).out.contains(QLatin1String("Visit Cy")));
+        QVERIFY(runHandheld({"tasks"}).out.contains(QLatin1String("Visit Cy")));
 
         // The import's first stage: the handheld's calls into a copy of the template.
         const QString copy = data + QStringLiteral("/annCEEVENTS.MDB");
@@ -180,30 +172,12 @@ private slots:
 
     void noTasksYet()
     {
-        QCOMPARE(handheld({"init"}).exitCode, 0);
-        QCOMPARE(handheld({"tasks"}).out, QStringLiteral("No tasks sent to the handheld.\n"));
-        QCOMPARE(handheld({"tasks", "--json"}).out.trimmed(), QStringLiteral("[\n]"));
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"tasks"}).out, QStringLiteral("No tasks sent to the handheld.\n"));
+        QCOMPARE(runHandheld({"tasks", "--json"}).out.trimmed(), QStringLiteral("[\n]"));
     }
 
 private:
-    Run handheld(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("TICKVALE_BIN_DIR") +
-                     QStringLiteral("/tickvale-handheld"));
-        p.setArguments(arguments);
-        p.start();
-        Run r;
-        if (!p.waitForFinished(60000)) {
-            qWarning() << "tickvale-handheld did not finish" << p.errorString();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-
     // Runs statements on a desktop file; returns the first column of the last one.
     static QStringList sql(const QString& path, const QStringList& statements)
     {

@@ -4,7 +4,9 @@
 #include "adofiltr.h"
 #include "conversionlibrary.h"
 #include "dialogs.h"
+#include "exchangetestsupport.h"
 #include "handheld_files.h"
+#include "handheldrun.h"
 #include "import.h"
 #include "schema.h"
 #include "storeerror.h"
@@ -18,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +32,10 @@
 using tv::Dialogs;
 using tv::exchange::ConversionLibrary;
 using Function = ConversionLibrary::Function;
+using tv::test::HandheldRun;
+using tv::test::RecordingConversionLibrary;
+using tv::test::runHandheld;
+using tv::test::WatchingDialogs;
 
 namespace
 {
@@ -46,65 +51,6 @@ const QString kTransferred =
 const QString kImported =
     QStringLiteral("Import complete. Darezo PC will be cleared for new entries");
 const QString kCleared = QStringLiteral("Transfer Complete.");
-
-// Answers every box as scripted and notes whether the hourglass was up.
-class WatchingDialogs : public tv::ScriptedDialogs
-{
-public:
-    Answer message(const Message& m) override
-    {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        hourglassWhileShown.push_back(cursor && cursor->shape() == Qt::WaitCursor);
-        return ScriptedDialogs::message(m);
-    }
-    std::vector<bool> hourglassWhileShown;
-};
-
-// Sits in front of the real conversion library: records every call and
-// either passes it on or answers it with a chosen result or bind failure.
-class SpyLibrary : public ConversionLibrary
-{
-public:
-    struct Call {
-        Function function;
-        QString desktopFile, tableList, deviceFile;
-        std::int32_t sync, overwrite;
-    };
-
-    std::int32_t call(Function function, const char* desktopFile, const char* tableList,
-                      std::int32_t sync, std::int32_t overwrite, const char* deviceFile) override
-    {
-        calls.push_back({function, QString::fromLocal8Bit(desktopFile),
-                         QString::fromLocal8Bit(tableList), QString::fromLocal8Bit(deviceFile),
-                         sync, overwrite});
-        if (!bindError.isEmpty())
-            throw tv::exchange::ExchangeError(bindError);
-        if (result)
-            return *result;
-        return m_real.call(function, desktopFile, tableList, sync, overwrite, deviceFile);
-    }
-
-    std::vector<Function> functions() const
-    {
-        std::vector<Function> out;
-        for (const Call& c : calls)
-            out.push_back(c.function);
-        return out;
-    }
-
-    std::optional<std::int32_t> result;
-    QString bindError;
-    std::vector<Call> calls;
-
-private:
-    tv::exchange::AdofiltrLibrary m_real;
-};
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // Runs statements on a file; returns the rows of the last one.
 std::vector<QVariantList> sql(const QString& path, const QStringList& statements,
@@ -194,13 +140,14 @@ private slots:
 
         m_dialogs = std::make_unique<WatchingDialogs>();
         tv::setDialogs(m_dialogs.get());
-        m_library = std::make_unique<SpyLibrary>();
+        // In front of the real library, which converts unless a result is forced.
+        m_library = std::make_unique<RecordingConversionLibrary>(true);
         tv::exchange::setConversionLibrary(m_library.get());
     }
 
     void cleanup()
     {
-        for (const SpyLibrary::Call& c : m_library->calls) {
+        for (const RecordingConversionLibrary::Call& c : m_library->calls) {
             QCOMPARE(c.sync, 0);
             QCOMPARE(c.overwrite, -1);
         }
@@ -214,7 +161,7 @@ private slots:
 
     void importsTheHandheldsCalls()
     {
-        QCOMPARE(handheld({"init", "--user", "ann"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init", "--user", "ann"}).exitCode, 0);
         record({"--task", "Printer", "--reqby", "Bob", "--date", "2024-03-01", "--start", "09:00",
                 "--stop", "09:45", "--hourly", "60", "--notes", "Customer's toner\nreplaced",
                 "--field1", "T-1", "--field2", "Lab"});
@@ -244,7 +191,7 @@ private slots:
         QCOMPARE(m_dialogs->hourglassWhileShown,
                  (std::vector<bool>{false, false, true, true, true}));
 
-        const SpyLibrary::Call& conversion = m_library->calls.at(0);
+        const RecordingConversionLibrary::Call& conversion = m_library->calls.at(0);
         QCOMPARE(conversion.function, Function::DeviceToDesktop);
         QCOMPARE(conversion.desktopFile, m_data + QStringLiteral("/deskCEEVENTS.MDB"));
         QCOMPARE(conversion.tableList, QStringLiteral("EVENTS.."));
@@ -299,7 +246,7 @@ private slots:
     void cancelChangesNothing()
     {
         QFETCH(QList<int>, answers);
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         record(
             {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
         const QString events = handheldEventsFile();
@@ -385,7 +332,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, conversions);
         QFETCH(bool, converted);
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         record(
             {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
         arrange(this);
@@ -433,7 +380,7 @@ private slots:
     {
         QFETCH(std::optional<std::int32_t>, result);
         QFETCH(QString, decimal);
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         QVERIFY(QFile::remove(handheldEventsFile()));
         m_library->result = result;
         const QByteArray storeBefore = bytes(store());
@@ -457,7 +404,7 @@ private slots:
 
     void handheldWithoutCallsIsStillCleared()
     {
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         const std::vector<QVariantList> before = storeRows();
 
         tv::exchange::importFromHandheld(m_request);
@@ -514,7 +461,7 @@ private slots:
         m_request.desktopLocation = desktop + QLatin1Char('/');
         m_request.userName = user;
         m_request.storePath = desktop + QLatin1Char('/') + tv::store::kDesktopStoreFile;
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         record({"--task", "Printer", "--reqby", "O'Hara", "--date", "2024-03-01", "--start",
                 "09:00", "--stop", "09:30"});
         const QStringList outsideBefore = QDir(m_dir->path()).entryList(QDir::AllEntries);
@@ -541,7 +488,7 @@ private slots:
 
     void earlierCopyIsReplaced()
     {
-        QCOMPARE(handheld({"init"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
         record(
             {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
         QFile earlier(m_data + QStringLiteral("/deskCEEVENTS.MDB"));
@@ -607,34 +554,16 @@ private:
                                  .arg(twelveColumns())});
     }
 
-    static Run handheld(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("TICKVALE_BIN_DIR") +
-                     QStringLiteral("/tickvale-handheld"));
-        p.setArguments(arguments);
-        p.start();
-        Run r;
-        if (!p.waitForFinished(60000)) {
-            qWarning() << "tickvale-handheld did not finish" << p.errorString();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-
     static void record(const QStringList& options)
     {
-        const Run r = handheld(QStringList{QStringLiteral("record")} + options);
+        const HandheldRun r = runHandheld(QStringList{QStringLiteral("record")} + options);
         if (r.exitCode != 0)
             qFatal("tickvale-handheld record: %s", qPrintable(r.err));
     }
 
     static QJsonArray handheldEvents()
     {
-        const Run r = handheld({"events", "--json"});
+        const HandheldRun r = runHandheld({"events", "--json"});
         if (r.exitCode != 0)
             qFatal("tickvale-handheld events: %s", qPrintable(r.err));
         return QJsonDocument::fromJson(r.out.toUtf8()).array();
@@ -645,7 +574,7 @@ private:
     QString m_root;
     tv::exchange::ImportRequest m_request;
     std::unique_ptr<WatchingDialogs> m_dialogs;
-    std::unique_ptr<SpyLibrary> m_library;
+    std::unique_ptr<RecordingConversionLibrary> m_library;
 };
 
 QTEST_MAIN(TestImport)

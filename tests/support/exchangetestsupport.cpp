@@ -1,0 +1,47 @@
+#include "exchangetestsupport.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace tv::test
+{
+
+Dialogs::Answer WatchingDialogs::message(const Message& m)
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    hourglassWhileShown.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+    return ScriptedDialogs::message(m);
+}
+
+RecordingConversionLibrary::RecordingConversionLibrary(bool passThrough)
+    : m_real(passThrough ? std::make_unique<tv::exchange::AdofiltrLibrary>() : nullptr)
+{
+}
+
+RecordingConversionLibrary::~RecordingConversionLibrary() = default;
+
+std::int32_t RecordingConversionLibrary::call(Function function, const char* desktopFile,
+                                              const char* tableList, std::int32_t sync,
+                                              std::int32_t overwrite, const char* deviceFile)
+{
+    calls.push_back({function, QString::fromLocal8Bit(desktopFile),
+                     QString::fromLocal8Bit(tableList), QString::fromLocal8Bit(deviceFile), sync,
+                     overwrite});
+    if (!bindError.isEmpty())
+        throw tv::exchange::ExchangeError(bindError);
+    if (result)
+        return *result;
+    if (m_real)
+        return m_real->call(function, desktopFile, tableList, sync, overwrite, deviceFile);
+    return 0;
+}
+
+std::vector<RecordingConversionLibrary::Function> RecordingConversionLibrary::functions() const
+{
+    std::vector<Function> out;
+    for (const Call& c : calls)
+        out.push_back(c.function);
+    return out;
+}
+
+} // namespace tv::test

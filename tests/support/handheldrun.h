@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tv::test
+{
+
+// What a run of the handheld emulator left: its exit code (-1 when it crashed
+// or did not finish) and what it printed.
+struct HandheldRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs tickvale-handheld from the build's program folder with the arguments,
+// on the device root the environment names, and waits for it to end.
+HandheldRun runHandheld(const QStringList& arguments);
+
+} // namespace tv::test
