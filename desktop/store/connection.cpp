@@ -43,6 +43,20 @@ void rollBackInterruptedWrite(const QString& path, int busyTimeoutMs)
 
 } // namespace
 
+QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                    bool forwardOnly)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
+    if (!q.prepare(sql))
+        throw StoreError(q.lastError().databaseText());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw StoreError(q.lastError().databaseText());
+    return q;
+}
+
 void registerCollations(sqlite3* handle)
 {
     if (handle)

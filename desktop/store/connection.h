@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 struct sqlite3;
 
@@ -35,6 +37,12 @@ private:
     QString m_name;
     QString m_path;
 };
+
+// Prepares a statement on the connection, binds the values to its
+// placeholders in order and runs it. Throws StoreError with the database's
+// text when the statement cannot be prepared or run.
+QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                    bool forwardOnly = false);
 
 // Collation "TVNOCASE": text equality without regard to letter case in every
 // alphabet (SQLite's own NOCASE folds ASCII only).

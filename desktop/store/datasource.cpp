@@ -19,25 +19,14 @@ constexpr int kMaxPages = 64;
 // Pages read by the opening query itself.
 constexpr int kReadAheadPages = 20;
 const QString kRowid = QStringLiteral("tv_rowid");
+// A data source reads each result once, front to back.
+constexpr bool kForwardOnly = true;
 
 const QRegularExpression& selectHead()
 {
     static const QRegularExpression re(QStringLiteral("^\\s*select\\s+"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
-}
-
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw StoreError(q.lastError().databaseText());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw StoreError(q.lastError().databaseText());
-    return q;
 }
 
 } // namespace
@@ -112,8 +101,9 @@ void DataSource::open()
     // them the count too: a small selection costs one query.
     QString paged = sql;
     paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
-    QSqlQuery first = run(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
-                          m_values + QVariantList{kReadAheadPages * kPageSize + 1});
+    QSqlQuery first =
+        execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
+                  m_values + QVariantList{kReadAheadPages * kPageSize + 1}, kForwardOnly);
     const QSqlRecord rec = first.record();
     m_fields.clear();
     for (int i = 1; i < rec.count(); ++i)
@@ -159,8 +149,8 @@ void DataSource::fetchPage(int page) const
         m_pages.clear();
     QString paged = selectSql();
     paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
-    QSqlQuery q = run(m_conn->db(), paged + QStringLiteral(" limit ? offset ?"),
-                      m_values + QVariantList{kPageSize, page * kPageSize});
+    QSqlQuery q = execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset ?"),
+                            m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
     const int columns = q.record().count();
     QVector<Row> rows;
     while (q.next()) {
@@ -194,8 +184,8 @@ void DataSource::ensureCount() const
                                                 QRegularExpression::DotMatchesEverythingOption);
     QString counted = selectSql();
     counted.remove(orderBy);
-    QSqlQuery c = run(m_conn->db(), QStringLiteral("select count(*) from (%1)").arg(counted),
-                      m_values);
+    QSqlQuery c = execBound(m_conn->db(), QStringLiteral("select count(*) from (%1)").arg(counted),
+                            m_values, kForwardOnly);
     const int count = c.next() ? c.value(0).toInt() : 0;
     c.finish();
     // Views learn of the rows beyond those they were shown so far.
@@ -400,15 +390,16 @@ void DataSource::saveRow(int row)
                 : QStringLiteral("insert into \"%1\" (%2) values (%3)")
                       .arg(table, names.join(QLatin1Char(',')),
                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery q = run(m_conn->db(), sql, values);
+        QSqlQuery q = execBound(m_conn->db(), sql, values, kForwardOnly);
         r->rowid = q.lastInsertId().toLongLong();
     } else {
         QStringList sets;
         for (const QString& n : names)
             sets << n + QStringLiteral("=?");
-        run(m_conn->db(),
-            QStringLiteral("update \"%1\" set %2 where rowid=?").arg(table, sets.join(QLatin1Char(','))),
-            values + QVariantList{r->rowid});
+        execBound(m_conn->db(),
+                  QStringLiteral("update \"%1\" set %2 where rowid=?")
+                      .arg(table, sets.join(QLatin1Char(','))),
+                  values + QVariantList{r->rowid}, kForwardOnly);
         const int page = row / kPageSize;
         if (m_pages.contains(page) && row % kPageSize < m_pages[page].size())
             m_pages[page][row % kPageSize] = *r;
@@ -466,8 +457,8 @@ void DataSource::deleteCurrent()
     const int at = m_pos;
     const Row* r = rowAt(at);
     if (r && r->rowid >= 0)
-        run(m_conn->db(), QStringLiteral("delete from \"%1\" where rowid=?").arg(tableName()),
-            {r->rowid});
+        execBound(m_conn->db(), QStringLiteral("delete from \"%1\" where rowid=?").arg(tableName()),
+                  {r->rowid}, kForwardOnly);
     open();
     setPosition(qMin(at, recordCount() - 1));
 }
