@@ -55,13 +55,8 @@ QByteArray CsvOutput::field(const QVariant& value)
 
 void CsvOutput::begin(const QStringList& columns)
 {
-    QByteArray line;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (i)
-            line += ',';
-        line += field(columns.at(i));
-    }
-    put(m_out, line + "\r\n");
+    // The header is a row of text fields, quoted by the same rule.
+    CsvOutput::row(QVariantList(columns.cbegin(), columns.cend()));
 }
 
 void CsvOutput::row(const QVariantList& values)
