@@ -2,16 +2,13 @@
 // desktop copy of the events template, as the import does.
 
 #include "adofiltr.h"
-#include "handheld_files.h"
+#include "handheldevents.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -23,46 +20,6 @@ namespace
 constexpr int kCalls = 10000;
 constexpr int kRuns = 7;
 
-void makeEventsFile(const QString& path, int calls)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("b"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-        QSqlQuery q(db);
-        if (!q.exec(QLatin1String(tv::handheld::kEventsTable.create)))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO events (UserID, Task, DateComplete, TimeStart, "
-                                 "TimeStop, TotalMinutes, Notes, UserField1, UserField2, ReqBy, "
-                                 "Hourly, Charge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; i < calls; ++i) {
-            const int minutes = i % 120;
-            q.addBindValue(QStringLiteral("user%1").arg(i % 5));
-            q.addBindValue(QStringLiteral("Task number %1").arg(i % 40));
-            q.addBindValue(QStringLiteral("2024-%1-%2")
-                               .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                               .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("09:00:00"));
-            q.addBindValue(QStringLiteral("10:%1:00").arg(minutes % 60, 2, 10, QLatin1Char('0')));
-            q.addBindValue(minutes);
-            q.addBindValue(QStringLiteral("Called back about the printer on floor %1; replaced "
-                                          "the toner and cleared a paper jam.")
-                               .arg(i % 9));
-            q.addBindValue(QStringLiteral("Ticket %1").arg(i));
-            q.addBindValue(QStringLiteral("Site %1").arg(i % 7));
-            q.addBindValue(QStringLiteral("Requester %1").arg(i % 60));
-            q.addBindValue(60.0);
-            q.addBindValue(minutes * 1.0);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-        }
-        db.commit();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("b"));
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -73,9 +30,9 @@ int main(int argc, char* argv[])
     const QString folder = root + QStringLiteral("/Program Files/Darezo Tickvale");
     QDir().mkpath(folder);
     qputenv("TICKVALE_DEVICE_ROOT", root.toUtf8());
-    makeEventsFile(folder + QStringLiteral("/ceevents.cdb"), kCalls);
+    tv::bench::writeHandheldEvents(folder + QStringLiteral("/ceevents.cdb"), kCalls);
     const QString templateFile = dir.path() + QStringLiteral("/CEEVENTS.MDB");
-    makeEventsFile(templateFile, 0);
+    tv::bench::writeHandheldEvents(templateFile, 0);
 
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/adofiltr"));
     auto toDesktop = reinterpret_cast<TvConversionFunction>(library.resolve("DEVICETODESKTOP"));

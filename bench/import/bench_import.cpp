@@ -5,6 +5,7 @@
 #include "benchdata.h"
 #include "dialogs.h"
 #include "handheld_files.h"
+#include "handheldevents.h"
 #include "import.h"
 #include "schema.h"
 
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -50,50 +50,6 @@ qint64 count(const QString& path)
     return n;
 }
 
-// The handheld's events file as the emulator writes it, with `calls` calls.
-void writeHandheldEvents(const QString& path, int calls)
-{
-    QFile::remove(path);
-    withDb(path, [&](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        if (!q.exec(QLatin1String(tv::handheld::kEventsTable.create)))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO events (UserID, Task, DateComplete, TimeStart, "
-                                 "TimeStop, TotalMinutes, Notes, UserField1, UserField2, ReqBy, "
-                                 "Hourly, Charge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; i < calls; ++i) {
-            const int minutes = 5 + i % 85;
-            const int start = 8 * 60 + i % 500;
-            const int stop = start + minutes;
-            const auto clock = [](int m) {
-                return QStringLiteral("%1:%2:00")
-                    .arg(m / 60 % 24, 2, 10, QLatin1Char('0'))
-                    .arg(m % 60, 2, 10, QLatin1Char('0'));
-            };
-            q.addBindValue(QStringLiteral("handheld"));
-            q.addBindValue(QStringLiteral("Task number %1").arg(i % 40));
-            q.addBindValue(QStringLiteral("2025-%1-%2")
-                               .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                               .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
-            q.addBindValue(clock(start));
-            q.addBindValue(clock(stop));
-            q.addBindValue(minutes);
-            q.addBindValue(QStringLiteral("Called back about the printer on floor %1; replaced "
-                                          "the toner and cleared a paper jam.")
-                               .arg(i % 9));
-            q.addBindValue(QStringLiteral("Ticket %1").arg(i));
-            q.addBindValue(QStringLiteral("Site %1").arg(i % 7));
-            q.addBindValue(QStringLiteral("Requester %1").arg(i % 60));
-            q.addBindValue(60.0);
-            q.addBindValue(double(minutes));
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-        }
-        db.commit();
-    });
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -125,7 +81,7 @@ int main(int argc, char* argv[])
 
     std::vector<double> times;
     for (int run = 0; run <= kRuns; ++run) {
-        writeHandheldEvents(handheldEvents, kCalls);
+        tv::bench::writeHandheldEvents(handheldEvents, kCalls);
         const qint64 before = count(store);
         dialogs.clear();
         QElapsedTimer timer;
