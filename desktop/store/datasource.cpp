@@ -29,6 +29,21 @@ const QRegularExpression& selectHead()
     return re;
 }
 
+// The column of a named field of the current row. Throws EndOfFileError
+// when there is no current row and StoreError when no field has the name.
+// Read the position after it: asking for the current row may first move to a
+// pending last row.
+int currentFieldColumn(const DataSource& source, const QString& name)
+{
+    if (!source.hasCurrent())
+        throw EndOfFileError();
+    const int column = source.fieldIndex(name);
+    if (column < 0)
+        throw StoreError(QStringLiteral("Item cannot be found in the collection corresponding to "
+                                        "the requested name or ordinal."));
+    return column;
+}
+
 } // namespace
 
 DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent), m_name(name)
@@ -286,12 +301,7 @@ QVariant DataSource::value(int row, int column) const
 
 QVariant DataSource::field(const QString& name) const
 {
-    if (!hasCurrent())
-        throw EndOfFileError();
-    const int column = fieldIndex(name);
-    if (column < 0)
-        throw StoreError(QStringLiteral("Item cannot be found in the collection corresponding to "
-                                        "the requested name or ordinal."));
+    const int column = currentFieldColumn(*this, name);
     return value(m_pos, column);
 }
 
@@ -342,12 +352,7 @@ void DataSource::addNew()
 
 void DataSource::setField(const QString& name, const QVariant& value)
 {
-    if (!hasCurrent())
-        throw EndOfFileError();
-    const int column = fieldIndex(name);
-    if (column < 0)
-        throw StoreError(QStringLiteral("Item cannot be found in the collection corresponding to "
-                                        "the requested name or ordinal."));
+    const int column = currentFieldColumn(*this, name);
     setValue(m_pos, column, value);
 }
 
