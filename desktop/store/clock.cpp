@@ -1,8 +1,10 @@
 #include "clock.h"
 
-namespace tv::store {
+namespace tv::store
+{
 
-namespace {
+namespace
+{
 QDateTime g_pinned;
 }
 

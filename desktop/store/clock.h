@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // The program's clock. Tests pin it; the program reads the system clock.
 QDateTime now();

@@ -8,12 +8,13 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-
 #include <sqlite3.h>
 
-namespace tv::store {
+namespace tv::store
+{
 
-namespace {
+namespace
+{
 
 QAtomicInteger<quint64> g_counter;
 
@@ -80,7 +81,8 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
     // SQLite would make an empty file for a missing name; the program never
     // creates a database by opening it.
     if (mode != Create && !QFileInfo::exists(path))
-        throw StoreError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+        throw StoreError(
+            QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
     if (mode == ReadOnly)
         rollBackInterruptedWrite(path, busyTimeoutMs);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);

@@ -7,7 +7,8 @@
 
 struct sqlite3;
 
-namespace tv::store {
+namespace tv::store
+{
 
 // One open connection to one database file, closed and unregistered when the
 // object goes away. Each object has a connection of its own.

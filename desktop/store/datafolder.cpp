@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace tv::store {
+namespace tv::store
+{
 
 QString DataFolder::resolve(const QStringList& arguments)
 {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // The folder that holds the program's data files: the desktop store, the
 // outgoing list, the handheld defaults file and the settings file.

@@ -10,9 +10,11 @@
 #include <QSqlRecord>
 #include <QTimer>
 
-namespace tv::store {
+namespace tv::store
+{
 
-namespace {
+namespace
+{
 
 // Pages kept in memory; further pages are read again when shown again.
 constexpr int kMaxPages = 64;
@@ -316,7 +318,10 @@ void DataSource::setPosition(int row)
     Q_EMIT currentChanged(m_pos);
 }
 
-void DataSource::moveFirst() { setPosition(0); }
+void DataSource::moveFirst()
+{
+    setPosition(0);
+}
 void DataSource::moveLast()
 {
     if (countKnown()) {
@@ -333,9 +338,18 @@ void DataSource::moveLast()
             resolvePendingLast();
     });
 }
-void DataSource::moveNext() { setPosition(position() + 1); }
-void DataSource::movePrevious() { setPosition(position() - 1); }
-void DataSource::moveTo(int row) { setPosition(row); }
+void DataSource::moveNext()
+{
+    setPosition(position() + 1);
+}
+void DataSource::movePrevious()
+{
+    setPosition(position() - 1);
+}
+void DataSource::moveTo(int row)
+{
+    setPosition(row);
+}
 
 void DataSource::addNew()
 {

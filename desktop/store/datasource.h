@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-
 #include <functional>
 #include <memory>
 
 class QAbstractItemModel;
 
-namespace tv::store {
+namespace tv::store
+{
 
 class ScopedConnection;
 class RecordSetModel;
@@ -110,8 +110,7 @@ Q_SIGNALS:
     void reset();
 
 private:
-    struct Row
-    {
+    struct Row {
         qint64 rowid = -1; // -1: added and not yet saved
         QVector<QVariant> values;
         bool dirty = false;
@@ -133,14 +132,14 @@ private:
     std::unique_ptr<ScopedConnection> m_conn;
     QStringList m_fields;
     static constexpr int kUnknown = -1;
-    mutable int m_count = 0;  // stored rows; kUnknown until counted
-    int m_known = 0;          // stored rows read so far while not counted
+    mutable int m_count = 0;            // stored rows; kUnknown until counted
+    int m_known = 0;                    // stored rows read so far while not counted
     mutable bool m_pendingLast = false; // moveLast waiting for the count
-    int m_generation = 0;     // bumped when the record set is read again
+    int m_generation = 0;               // bumped when the record set is read again
     int m_pos = -1;
     mutable QHash<int, QVector<Row>> m_pages;
-    QMap<int, Row> m_edited;   // rows with pending changes
-    QVector<Row> m_added;      // rows added after the last read
+    QMap<int, Row> m_edited; // rows with pending changes
+    QVector<Row> m_added;    // rows added after the last read
     RecordSetModel* m_model = nullptr;
     bool m_batch = false;
 

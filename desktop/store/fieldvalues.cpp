@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace tv::store {
+namespace tv::store
+{
 
-namespace {
+namespace
+{
 
 QDate withCentury(QDate d, bool twoDigitYear)
 {
@@ -30,8 +32,7 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
     if (t.isEmpty())
         return std::nullopt;
     const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
-    struct Form
-    {
+    struct Form {
         QString format;
         bool twoDigitYear;
     };
@@ -60,10 +61,13 @@ std::optional<QTime> readTime(const QString& text, const QLocale& locale)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QStringList forms{QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"),
+    const QStringList forms{QStringLiteral("H:mm:ss"),
+                            QStringLiteral("H:mm"),
                             locale.timeFormat(QLocale::ShortFormat),
-                            locale.timeFormat(QLocale::LongFormat), QStringLiteral("h:mm:ss AP"),
-                            QStringLiteral("h:mm AP"), QStringLiteral("h:mm:ss ap"),
+                            locale.timeFormat(QLocale::LongFormat),
+                            QStringLiteral("h:mm:ss AP"),
+                            QStringLiteral("h:mm AP"),
+                            QStringLiteral("h:mm:ss ap"),
                             QStringLiteral("h:mm ap")};
     for (const QString& f : forms) {
         QTime v = locale.toTime(t, f);

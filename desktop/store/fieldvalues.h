@@ -4,10 +4,10 @@
 #include <QLocale>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // Reading values typed by a user. Dates and times are read leniently: the
 // locale's short form, mm-dd-yyyy and ISO all read; a two-digit year falls in

@@ -2,7 +2,8 @@
 
 #include "profile.h"
 
-namespace tv::store {
+namespace tv::store
+{
 
 void writeFileLocations(const QString& iniPath, const FileLocations& locations)
 {

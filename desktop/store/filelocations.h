@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // The two file locations kept in the settings file "PCTickvale.ini".
 inline const QString kSettingsFile = QStringLiteral("PCTickvale.ini");
@@ -15,8 +16,7 @@ inline const QString kDefaultDeviceLocation =
 // Values are read into a buffer of this many characters (one for the NUL).
 constexpr int kLocationBuffer = 100;
 
-struct FileLocations
-{
+struct FileLocations {
     QString desktop; // a folder ending in the separator
     QString device;  // the handheld's database path
 };

@@ -2,7 +2,8 @@
 
 #include "datasource.h"
 
-namespace tv::store {
+namespace tv::store
+{
 
 RecordSetModel::RecordSetModel(DataSource* source) : QAbstractTableModel(source), m_source(source)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
-
 #include <functional>
 
-namespace tv::store {
+namespace tv::store
+{
 
 class DataSource;
 

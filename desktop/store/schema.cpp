@@ -7,13 +7,14 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <pwd.h>
 #include <unistd.h>
 
-namespace tv::store {
+namespace tv::store
+{
 
-namespace {
+namespace
+{
 
 QString textColumn(const QString& name)
 {
@@ -24,12 +25,18 @@ QStringList eventsDdl()
 {
     const QString table =
         QStringLiteral("CREATE TABLE events (UniqueID INTEGER PRIMARY KEY AUTOINCREMENT, ") +
-        QStringList{textColumn(QStringLiteral("UserID")), textColumn(QStringLiteral("Task")),
-                    QStringLiteral("DateComplete TEXT"), QStringLiteral("TimeStart TEXT"),
-                    QStringLiteral("TimeStop TEXT"), QStringLiteral("TotalMinutes INTEGER"),
-                    QStringLiteral("Notes TEXT"), textColumn(QStringLiteral("UserField1")),
-                    textColumn(QStringLiteral("UserField2")), textColumn(QStringLiteral("ReqBy")),
-                    QStringLiteral("Hourly REAL"), QStringLiteral("Charge REAL")}
+        QStringList{textColumn(QStringLiteral("UserID")),
+                    textColumn(QStringLiteral("Task")),
+                    QStringLiteral("DateComplete TEXT"),
+                    QStringLiteral("TimeStart TEXT"),
+                    QStringLiteral("TimeStop TEXT"),
+                    QStringLiteral("TotalMinutes INTEGER"),
+                    QStringLiteral("Notes TEXT"),
+                    textColumn(QStringLiteral("UserField1")),
+                    textColumn(QStringLiteral("UserField2")),
+                    textColumn(QStringLiteral("ReqBy")),
+                    QStringLiteral("Hourly REAL"),
+                    QStringLiteral("Charge REAL")}
             .join(QStringLiteral(", ")) +
         QStringLiteral(")");
     return {table,
@@ -42,14 +49,14 @@ QStringList eventsDdl()
 
 QStringList listsDdl()
 {
-    return {QStringLiteral("CREATE TABLE TaskID (%1, defaulthourly REAL)")
-                .arg(textColumn(QStringLiteral("task"))),
-            QStringLiteral("CREATE TABLE Requester (%1)").arg(textColumn(QStringLiteral("requester"))),
-            QStringLiteral("CREATE TABLE QuickNotes (%1)").arg(textColumn(QStringLiteral("quicknote"))),
-            QStringLiteral("CREATE TABLE UserID (%1, %2, %3)")
-                .arg(textColumn(QStringLiteral("UserID")),
-                     textColumn(QStringLiteral("UserField1Desc")),
-                     textColumn(QStringLiteral("UserField2Desc")))};
+    return {
+        QStringLiteral("CREATE TABLE TaskID (%1, defaulthourly REAL)")
+            .arg(textColumn(QStringLiteral("task"))),
+        QStringLiteral("CREATE TABLE Requester (%1)").arg(textColumn(QStringLiteral("requester"))),
+        QStringLiteral("CREATE TABLE QuickNotes (%1)").arg(textColumn(QStringLiteral("quicknote"))),
+        QStringLiteral("CREATE TABLE UserID (%1, %2, %3)")
+            .arg(textColumn(QStringLiteral("UserID")), textColumn(QStringLiteral("UserField1Desc")),
+                 textColumn(QStringLiteral("UserField2Desc")))};
 }
 
 bool holdsLists(const QString& fileName)
@@ -74,10 +81,10 @@ void exec(QSqlQuery& q, const QString& sql)
 const QStringList& eventColumns()
 {
     static const QStringList columns{
-        QStringLiteral("UserID"),     QStringLiteral("Task"),         QStringLiteral("DateComplete"),
-        QStringLiteral("TimeStart"),  QStringLiteral("TimeStop"),     QStringLiteral("TotalMinutes"),
-        QStringLiteral("Notes"),      QStringLiteral("UserField1"),   QStringLiteral("UserField2"),
-        QStringLiteral("ReqBy"),      QStringLiteral("Hourly"),       QStringLiteral("Charge")};
+        QStringLiteral("UserID"),    QStringLiteral("Task"),       QStringLiteral("DateComplete"),
+        QStringLiteral("TimeStart"), QStringLiteral("TimeStop"),   QStringLiteral("TotalMinutes"),
+        QStringLiteral("Notes"),     QStringLiteral("UserField1"), QStringLiteral("UserField2"),
+        QStringLiteral("ReqBy"),     QStringLiteral("Hourly"),     QStringLiteral("Charge")};
     return columns;
 }
 
@@ -85,9 +92,11 @@ QList<TableShape> requiredTables(const QString& fileName)
 {
     QList<TableShape> out;
     if (holdsEvents(fileName))
-        out.append({QStringLiteral("events"), QStringList{QStringLiteral("UniqueID")} + eventColumns()});
+        out.append(
+            {QStringLiteral("events"), QStringList{QStringLiteral("UniqueID")} + eventColumns()});
     if (holdsLists(fileName)) {
-        out.append({QStringLiteral("TaskID"), {QStringLiteral("task"), QStringLiteral("defaulthourly")}});
+        out.append(
+            {QStringLiteral("TaskID"), {QStringLiteral("task"), QStringLiteral("defaulthourly")}});
         out.append({QStringLiteral("Requester"), {QStringLiteral("requester")}});
         out.append({QStringLiteral("QuickNotes"), {QStringLiteral("quicknote")}});
         out.append({QStringLiteral("UserID"),
@@ -147,7 +156,8 @@ void createFile(const QString& path, const QString& fileName, const Profile& pro
 QStringList createMissingFiles(const QString& folder, const Profile& profile)
 {
     QStringList made;
-    for (const QString& name : {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
+    for (const QString& name :
+         {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo::exists(path))
             continue;

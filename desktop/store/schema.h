@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // File names of the desktop databases, as the rest of the system knows them.
 inline const QString kDesktopStoreFile = QStringLiteral("PCDizudavar.mdb");
@@ -17,8 +18,7 @@ constexpr int kTextLimit = 255;
 // Data columns of `events` in table order (UniqueID comes before them).
 const QStringList& eventColumns();
 
-struct TableShape
-{
+struct TableShape {
     QString name;
     QStringList columns;
 };
@@ -27,8 +27,7 @@ struct TableShape
 QList<TableShape> requiredTables(const QString& fileName);
 
 // The profile written into a new store's UserID table.
-struct Profile
-{
+struct Profile {
     QString userId;
     QString field1Desc = QStringLiteral("UserField1");
     QString field2Desc = QStringLiteral("UserField2");

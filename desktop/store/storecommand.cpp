@@ -4,7 +4,8 @@
 
 #include <QSqlQuery>
 
-namespace tv::store {
+namespace tv::store
+{
 
 int runStoreCommand(const QString& databasePath, const QString& sql, const QVariantList& values)
 {

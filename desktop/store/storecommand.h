@@ -3,7 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // A store command: one write statement run on a connection of its own to the
 // file, with every value bound as a typed parameter and a 600 s time-out.
@@ -12,7 +13,6 @@ int runStoreCommand(const QString& databasePath, const QString& sql,
                     const QVariantList& values = {});
 
 // The same, returning the key the database assigned to an inserted row.
-qint64 runStoreInsert(const QString& databasePath, const QString& sql,
-                      const QVariantList& values);
+qint64 runStoreInsert(const QString& databasePath, const QString& sql, const QVariantList& values);
 
 } // namespace tv::store

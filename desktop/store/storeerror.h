@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
-namespace tv::store {
+namespace tv::store
+{
 
 // A failure of the database engine or of a value that does not read as its
 // kind. `description()` is what the user is shown after "Data error ".
@@ -25,7 +25,11 @@ private:
 class EndOfFileError : public StoreError
 {
 public:
-    EndOfFileError() : StoreError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted.")) {}
+    EndOfFileError()
+        : StoreError(
+              QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."))
+    {
+    }
 };
 
 } // namespace tv::store
