@@ -131,6 +131,10 @@ void TestMainWindow::newEntryIsPrefilledWithFocusOnReqBy()
     QCOMPARE(w.entry()->text(3), QStringLiteral("14:05:09"));
     QCOMPARE(w.entry()->text(4), QStringLiteral("15:00:00")); // stop time left as it was
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.entry()->cboReqBy()));
+    // Typing replaces what the list shows.
+    w.entry()->cboReqBy()->setEditText(QStringLiteral("Ann"));
+    w.subStartNewEntry();
+    QCOMPARE(w.entry()->cboReqBy()->lineEdit()->selectedText(), QStringLiteral("Ann"));
 }
 
 void TestMainWindow::dataSourcesStandWhereTheyAreOpened()

@@ -360,6 +360,8 @@ void frmTickvale::subStartNewEntry()
     m_entry->setText(3, store::programTime(store::now().time()));
     // Field 11 lies hidden under the Req By list, so the list takes the focus.
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
+    // What the list shows is selected, so typing a requester replaces it.
+    m_entry->cboReqBy()->lineEdit()->selectAll();
 }
 
 store::FileLocations frmTickvale::locations() const
