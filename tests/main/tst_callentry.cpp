@@ -339,9 +339,11 @@ void TestCallEntry::focusOnEmptySelectionAddsOneBlankRow()
     Fixture fx;
     QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
     QCOMPARE(fx.w->events()->recordCount(), 0);
+    fx.e()->cboReqBy()->setEditText(QStringLiteral("Carol")); // typed before any field
     fx.e()->field(6)->setFocus();
     QTRY_COMPARE(fx.w->events()->recordCount(), 1);
     QCOMPARE(fx.e()->text(0), QStringLiteral("alice"));
+    QCOMPARE(fx.e()->text(11), QStringLiteral("Carol")); // the blank row wipes nothing
     fx.e()->field(9)->setFocus();
     QTRY_VERIFY(fx.e()->field(9)->hasFocus());
     QCOMPARE(fx.w->events()->recordCount(), 1);

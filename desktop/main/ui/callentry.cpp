@@ -72,7 +72,7 @@ void CallEntry::onFieldFocused()
     store::DataSource* events = m_window.events();
     if (!events->isOpen() || !events->isEmpty())
         return;
-    events->addNew();
+    m_window.addBlankRow();
     m_window.subStartNewEntry();
 }
 

@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
+#include <array>
 
 #ifndef TICKVALE_VERSION_MAJOR
 #define TICKVALE_VERSION_MAJOR 0
@@ -350,6 +351,17 @@ bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
             copyListText(m_entry->cboReqBy(), 11);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmTickvale::addBlankRow()
+{
+    std::array<QString, EntryArea::kFieldCount> texts;
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        texts[i] = m_entry->text(i);
+    m_events->addNew();
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        if (m_entry->text(i) != texts[i])
+            m_entry->setText(i, texts[i]);
 }
 
 void frmTickvale::subStartNewEntry()

@@ -52,6 +52,10 @@ public:
     void subReadFileLocations();
     void subWriteFileLocations();
 
+    // Gives an empty selection a blank row for the bound fields to stand on;
+    // what the fields hold is kept (nothing is written to the store).
+    void addBlankRow();
+
     // The resize rules, from the window's outer size in twips.
     void applyResize(int widthTwips, int heightTwips);
 

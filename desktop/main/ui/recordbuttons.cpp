@@ -105,7 +105,7 @@ void RecordButtons::refresh()
 void RecordButtons::clear()
 {
     if (m_window.events()->isEmpty())
-        m_window.events()->addNew();
+        m_window.addBlankRow();
     logic::EntryFields f = readFields(m_window.entry());
     logic::clearEntry(f);
     writeFields(m_window.entry(), f);
