@@ -54,12 +54,6 @@ QString& strCurrentUser()
     return user;
 }
 
-QString& strActiveForm()
-{
-    static QString form;
-    return form;
-}
-
 QString helpFilePath()
 {
     const QString override = qEnvironmentVariable("TICKVALE_HELP_FILE");

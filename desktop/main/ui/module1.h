@@ -22,7 +22,6 @@ struct ProgramPaths {
 
 // State shared by the windows.
 QString& strCurrentUser();
-QString& strActiveForm();
 
 // The program's help file, shipped beside the program.
 QString helpFilePath();

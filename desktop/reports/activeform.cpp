@@ -1,0 +1,12 @@
+#include "activeform.h"
+
+namespace tv::reports
+{
+
+QString& strActiveForm()
+{
+    static QString form;
+    return form;
+}
+
+} // namespace tv::reports
