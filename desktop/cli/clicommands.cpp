@@ -149,7 +149,7 @@ void runAdd(const Context& c, const Invocation& inv)
     // A new entry as the window starts it: the profile's user, today, now.
     const QDateTime now = tv::store::now();
     EntryFields f;
-    f[FieldDateComplete] = tv::store::programDate(now.date());
+    f[FieldDateComplete] = tv::store::programDate(now.date(), c.locale);
     f[FieldTimeStart] = tv::store::programTime(now.time());
     // A stop left empty takes the clock, as recomputing the minutes does.
     f[FieldTimeStop] = tv::store::programTime(now.time());
@@ -192,7 +192,7 @@ void runDelete(const Context& c, const Invocation& inv)
 void runList(const Context& c, const Invocation& inv)
 {
     // The criteria panel's defaults: today in both date boxes, every user.
-    const QString today = tv::store::programDate(tv::store::now().date());
+    const QString today = tv::store::programDate(tv::store::now().date(), c.locale);
     Criteria criteria;
     criteria.allDates = inv.allDates;
     criteria.fromDate = inv.values.value(QStringLiteral("from"), today);

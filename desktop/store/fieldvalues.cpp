@@ -9,14 +9,79 @@ namespace tv::store
 namespace
 {
 
-QDate withCentury(QDate d, bool twoDigitYear)
+// Years typed with two digits fall in 1930..2029.
+int withCentury(int year, int digits)
 {
-    if (twoDigitYear && d.isValid() && d.year() < 1930)
-        d = d.addYears(100);
+    if (digits != 2)
+        return year;
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+// Three groups of digits in the locale's order.
+std::optional<QDate> numericDate(const QString& t, DateOrder order)
+{
+    static const QRegularExpression groups(
+        QStringLiteral("^([0-9]{1,4})[-/.\\s]+([0-9]{1,4})[-/.\\s]+([0-9]{1,4})[.\\s]*$"));
+    const QRegularExpressionMatch m = groups.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = 1, month = 2, day = 3; // group of each part
+    if (order == DateOrder::MonthFirst)
+        month = 1, day = 2, year = 3;
+    else if (order == DateOrder::DayFirst)
+        day = 1, month = 2, year = 3;
+    const int yearDigits = int(m.capturedLength(year));
+    if (m.capturedLength(month) > 2 || m.capturedLength(day) > 2 ||
+        (yearDigits != 2 && yearDigits != 4))
+        return std::nullopt;
+    const QDate d(withCentury(m.captured(year).toInt(), yearDigits), m.captured(month).toInt(),
+                  m.captured(day).toInt());
+    if (!d.isValid())
+        return std::nullopt;
     return d;
 }
 
+// A date in one of the locale's own forms, in its order: month names
+// ("3 Apr 2026"), the locale's digits and marks.
+std::optional<QDate> localeFormDate(const QString& t, const QLocale& locale)
+{
+    const QStringList formats{shortDateFormat(locale), locale.dateFormat(QLocale::ShortFormat),
+                              locale.dateFormat(QLocale::LongFormat),
+                              locale.dateFormat(QLocale::NarrowFormat)};
+    for (const QLocale& l : {locale, QLocale::c()}) {
+        for (const QString& f : formats) {
+            QDate d = l.toDate(t, f);
+            if (d.isValid() && !f.contains(QLatin1String("yyyy")) && d.year() < 1930)
+                d = d.addYears(100);
+            if (d.isValid())
+                return d;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+DateOrder dateOrder(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return DateOrder::MonthFirst;
+    const QString f = locale.dateFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (const QChar c : f) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('d'))
+            return DateOrder::DayFirst;
+        else if (c == QLatin1Char('M'))
+            return DateOrder::MonthFirst;
+        else if (c == QLatin1Char('y'))
+            return DateOrder::YearFirst;
+    }
+    return DateOrder::MonthFirst;
+}
 
 QString shortDateFormat(const QLocale& locale)
 {
@@ -31,29 +96,12 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
-    struct Form {
-        QString format;
-        bool twoDigitYear;
-    };
-    const QList<Form> forms{{shortDateFormat(locale), false},
-                            {shortForm, !shortForm.contains(QLatin1String("yyyy"))},
-                            {QStringLiteral("MM-dd-yyyy"), false},
-                            {QStringLiteral("M-d-yyyy"), false},
-                            {QStringLiteral("yyyy-MM-dd"), false},
-                            {QStringLiteral("yyyy-M-d"), false},
-                            {QStringLiteral("M/d/yyyy"), false},
-                            {QStringLiteral("M-d-yy"), true},
-                            {QStringLiteral("M/d/yy"), true}};
-    for (const Form& f : forms) {
-        const QDate d = withCentury(locale.toDate(t, f.format), f.twoDigitYear);
-        if (d.isValid())
-            return d;
-        const QDate c = withCentury(QDate::fromString(t, f.format), f.twoDigitYear);
-        if (c.isValid())
-            return c;
-    }
-    return std::nullopt;
+    static const QRegularExpression iso(QStringLiteral("^[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}$"));
+    if (iso.match(t).hasMatch())
+        return numericDate(t, DateOrder::YearFirst);
+    if (const auto d = numericDate(t, dateOrder(locale)))
+        return d;
+    return localeFormDate(t, locale);
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)
@@ -116,9 +164,24 @@ QString storedTime(const QTime& t)
     return t.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString programDate(const QDate& d)
+QString programDate(const QDate& d, const QLocale& locale)
 {
+    switch (dateOrder(locale)) {
+    case DateOrder::DayFirst:
+        return d.toString(QStringLiteral("dd-MM-yyyy"));
+    case DateOrder::YearFirst:
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    case DateOrder::MonthFirst:
+        break;
+    }
     return d.toString(QStringLiteral("MM-dd-yyyy"));
+}
+
+QString shownDate(const QDate& d, const QLocale& locale)
+{
+    if (dateOrder(locale) == DateOrder::DayFirst)
+        return programDate(d, locale);
+    return locale.toString(d, shortDateFormat(locale));
 }
 
 QString programTime(const QTime& t)

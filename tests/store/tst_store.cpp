@@ -66,6 +66,10 @@ private Q_SLOTS:
     void unicodeEqualityIgnoresCase();
     void readsTypedValues_data();
     void readsTypedValues();
+    void readsDatesByTheLocale_data();
+    void readsDatesByTheLocale();
+    void programDatesReadBackAsTheSameDay_data();
+    void programDatesReadBackAsTheSameDay();
 };
 
 void TestStore::firstRunCreatesEveryFileWithItsTables()
@@ -370,6 +374,87 @@ void TestStore::readsTypedValues()
         got = *v;
     }
     QCOMPARE(got, expected);
+}
+
+void TestStore::readsDatesByTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: no date, a "Data error"
+    const QDate april3(2026, 4, 3);
+    const QDate none;
+    struct Row {
+        const char* name;
+        const char* locale;
+        const char* text;
+        QDate expected;
+    };
+    const Row rows[] = {
+        {"month first: one-digit month and day", "en_US", "4/3/2026", april3},
+        {"month first: the program's own form", "en_US", "04-03-2026", april3},
+        {"month first: two-digit year", "en_US", "4/3/26", april3},
+        {"month first: a thirteenth month is no date", "en_US", "13/4/2026", none},
+        {"day first: one-digit day and month", "en_GB", "3/4/2026", april3},
+        {"day first: the day comes first in hyphens too", "en_GB", "03-04-2026", april3},
+        {"day first: thirteenth day", "en_GB", "13/4/2026", QDate(2026, 4, 13)},
+        {"day first: month-first text is no date", "en_GB", "04-13-2026", none},
+        {"day first: two-digit year", "en_GB", "3/4/26", april3},
+        {"day first with dots", "de_DE", "3.4.2026", april3},
+        {"day first with dots, two-digit year", "de_DE", "03.04.26", april3},
+        {"day first with a trailing dot", "de_DE", "3.4.2026.", april3},
+        {"day first in hyphens", "nl_NL", "3-4-2026", april3},
+        {"day first, the program's own form", "nl_NL", "03-04-2026", april3},
+        {"day first in slashes", "fr_FR", "3/4/2026", april3},
+        {"a three-digit year is no date", "fr_FR", "3/4/202", none},
+        {"iso always reads (en_US)", "en_US", "2026-04-03", april3},
+        {"iso always reads (en_GB)", "en_GB", "2026-04-03", april3},
+        {"iso always reads (de_DE)", "de_DE", "2026-4-3", april3},
+        {"year first", "ja_JP", "2026/4/3", april3},
+        {"month name in the C locale", "C", "3 Apr 2026", april3},
+        {"the locale's long form", "de_DE", "Freitag, 3. April 2026", april3},
+        {"words are no date", "en_GB", "tomorrow", none},
+        {"a 31st of April is no date", "en_GB", "31/4/2026", none},
+        {"two groups are no date", "en_US", "4/3", none},
+        {"empty is no date", "en_GB", "", none},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << r.locale << r.text << r.expected;
+}
+
+void TestStore::readsDatesByTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const auto got = readDate(text, QLocale(locale));
+    QCOMPARE(got.value_or(QDate()), expected);
+}
+
+void TestStore::programDatesReadBackAsTheSameDay_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("program"); // today's date in a date box
+    for (const auto& [locale, program] :
+         {std::pair{"C", "04-03-2026"}, std::pair{"en_US", "04-03-2026"},
+          std::pair{"en_GB", "03-04-2026"}, std::pair{"de_DE", "03-04-2026"},
+          std::pair{"nl_NL", "03-04-2026"}, std::pair{"fr_FR", "03-04-2026"},
+          std::pair{"ja_JP", "2026-04-03"}, std::pair{"sv_SE", "2026-04-03"},
+          std::pair{"hu_HU", "2026-04-03"}, std::pair{"ko_KR", "2026-04-03"},
+          std::pair{"bg_BG", "03-04-2026"}, std::pair{"ar_EG", "03-04-2026"}})
+        QTest::newRow(locale) << locale << program;
+}
+
+void TestStore::programDatesReadBackAsTheSameDay()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, program);
+    const QLocale l(locale);
+    // Every day of a year, so day and month can never be taken for each other.
+    for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1)) {
+        QCOMPARE(readDate(programDate(d, l), l).value_or(QDate()), d);
+        QCOMPARE(readDate(shownDate(d, l), l).value_or(QDate()), d);
+    }
+    QCOMPARE(programDate(QDate(2026, 4, 3), l), program);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -13,12 +13,6 @@ namespace
 
 QDate criteriaDate(const QString& what, const QString& text, const QLocale& locale)
 {
-    // The stored form, as scripts and the command line give it, reads at once.
-    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
-        const QDate iso = QDate::fromString(text, Qt::ISODate);
-        if (iso.isValid())
-            return iso;
-    }
     if (const auto d = tv::store::readDate(text, locale))
         return *d;
     throw ValueError(tv::store::typeMismatch(what, text));

@@ -31,9 +31,8 @@ CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
     connect(e->cmdStartTimer(0), &QPushButton::clicked, this, &CallEntry::startTimer);
     connect(e->cmdStartTimer(1), &QPushButton::clicked, this, &CallEntry::stopTimer);
     connect(m_grid, &timegrid::TimeGrid::cellsChosen, this, &CallEntry::onCellsChosen);
-    connect(e->calendar(), &QCalendarWidget::clicked, this, [e](const QDate& d) {
-        e->setText(2, QLocale().toString(d, store::shortDateFormat()));
-    });
+    connect(e->calendar(), &QCalendarWidget::clicked, this,
+            [e](const QDate& d) { e->setText(2, store::shownDate(d)); });
     connect(e->cboAction(), &QComboBox::editTextChanged, this, &CallEntry::subSetActionandHourly);
     connect(e->cboAction(), &QComboBox::activated, this, &CallEntry::subSetActionandHourly);
     e->cboAction()->installEventFilter(this);

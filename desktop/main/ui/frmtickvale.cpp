@@ -219,7 +219,7 @@ void frmTickvale::bindEntryFields()
             return QString();
         if (column == dateColumn) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-            return d.isValid() ? QLocale().toString(d, store::shortDateFormat()) : v.toString();
+            return d.isValid() ? store::shownDate(d) : v.toString();
         }
         if (column == hourly || column == charge)
             return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
