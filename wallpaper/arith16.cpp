@@ -27,12 +27,9 @@ std::optional<Int16> roundInt16(double value)
     return static_cast<Int16>(rounded);
 }
 
-std::optional<Int16> mulInt16(Int16 a, Int16 b)
+std::int32_t tilePosition(Int16 index, Int16 step)
 {
-    const int product = int(a) * int(b);
-    if (product < kMin || product > kMax)
-        return std::nullopt;
-    return static_cast<Int16>(product);
+    return std::int32_t(index) * std::int32_t(step);
 }
 
 std::optional<Int16> tileStep(float sizeTwips, Int16 adjust)

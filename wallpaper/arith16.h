@@ -15,8 +15,9 @@ using Int16 = std::int16_t;
 // Nearest integer, halves to even, when it fits in 16 bits.
 std::optional<Int16> roundInt16(double value);
 
-// 16-bit signed product, empty on overflow.
-std::optional<Int16> mulInt16(Int16 a, Int16 b);
+// Position of the tile with this index: index times step, in 32 bits, so that it never
+// overflows (both factors are 16-bit).
+std::int32_t tilePosition(Int16 index, Int16 step);
 
 // Tile step along one axis: round(size - 20 + adjust), computed in single precision.
 // Adjacent tiles overlap by 20 twips unless the adjustment says otherwise.

@@ -151,9 +151,11 @@ bool Vorn_TILO::tile(QObject* frm, QSizeF pictureTwips)
     bool failed = false;
     for (int row = 0; row <= rows && !failed; ++row) {
         for (int col = 0; col <= cols && !failed; ++col) {
-            const auto x = vorn::mulInt16(Int16(col), stepX);
-            const auto y = vorn::mulInt16(Int16(row), stepY);
-            failed = !x || !y || !paintPicture.call({picture, int(*x), int(*y)});
+            // Positions are 32-bit: in 16 bits every screen wider than 31,820 twips (2,121
+            // pixels at 96 dpi) stopped after the first row's 23rd tile.
+            const std::int32_t x = vorn::tilePosition(Int16(col), stepX);
+            const std::int32_t y = vorn::tilePosition(Int16(row), stepY);
+            failed = !paintPicture.call({picture, int(x), int(y)});
         }
         // A 16-bit loop counter cannot step past its last value.
         failed = failed || cols == kLast;

@@ -57,6 +57,7 @@ private slots:
     void pictureShowsUnderDrawing();
     void wallpaperShowsOnWidgetAndBehindLabels();
     void centredWallpaperOnFrameInsideBorder();
+    void wideScreenTiledToBottomRightCorner();
 };
 
 void TstWallpaperCanvas::membersByName()
@@ -239,6 +240,27 @@ void TstWallpaperCanvas::centredWallpaperOnFrameInsideBorder()
     QCOMPARE(shown.pixel(5 + 100, 5 + 50), tile.pixel(0, 0));
     QCOMPARE(shown.pixel(5 + 199, 5 + 149), tile.pixel(99, 99));
     QCOMPARE(shown.pixel(5 + 99, 5 + 50), frame.palette().window().color().rgb());
+}
+
+void TstWallpaperCanvas::wideScreenTiledToBottomRightCorner()
+{
+    // A 3840 x 2160 window on a screen of that size at 96 dpi: far beyond 16-bit positions.
+    QWidget window;
+    window.resize(3840, 2160);
+    tv::PaintTarget* target = tv::attachPaintTarget(&window, "frmWide");
+    target->setTwipsPerPixel({15.0, 15.0});
+
+    WallpaperFixture f;
+    f.control.setScreenTwips({3840 * 15.0, 2160 * 15.0});
+    f.control.setPicture(quarteredPicture());
+    f.control.LoadWallpaper(QString(), target);
+
+    QVERIFY(!target->autoRedraw()); // finished, not fallen back
+    const QImage shown = window.grab().toImage();
+    const QImage tile = quarteredPicture().toImage();
+    for (const QPoint pixel : {QPoint(3839, 2159), QPoint(3839, 0), QPoint(0, 2159),
+                               QPoint(2300, 1200), QPoint(3000, 5)})
+        QCOMPARE(shown.pixel(pixel), tile.pixel(pixel - lastTileOrigin(pixel)));
 }
 
 QTEST_MAIN(TstWallpaperCanvas)

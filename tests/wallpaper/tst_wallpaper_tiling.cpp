@@ -42,7 +42,8 @@ private slots:
     void workedExample();
     void steps_data();
     void steps();
-    void positionBeyond16BitsFallsBackAfter23Tiles();
+    void wideScreensAreTiledWhole_data();
+    void wideScreensAreTiledWhole();
     void widestScreenThatFitsTilesWithoutFallback();
     void failingPaintFallsBack();
     void centring_data();
@@ -186,20 +187,37 @@ void TstWallpaperTiling::steps()
     QCOMPARE(target.log.last(), QStringLiteral("AutoRedraw=false"));
 }
 
-void TstWallpaperTiling::positionBeyond16BitsFallsBackAfter23Tiles()
+void TstWallpaperTiling::wideScreensAreTiledWhole_data()
 {
-    // Step 1480 on a 32000-twip screen: 24 columns, but x = 23 * 1480 = 34040 does not fit.
+    // Positions beyond 16 bits (x = 23 * 1480 = 34040 and on) are painted like any other.
+    QTest::addColumn<QSizeF>("screen"); // twips
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("2134 pixels, one column past 16 bits") << QSizeF(32000, 11520) << 24 << 10;
+    QTest::newRow("3840 x 2160 at 96 dpi") << QSizeF(57600, 32400) << 41 << 24;
+    QTest::newRow("7680 x 4320 at 96 dpi") << QSizeF(115200, 64800) << 80 << 46;
+}
+
+void TstWallpaperTiling::wideScreensAreTiledWhole()
+{
+    QFETCH(QSizeF, screen);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+
     WallpaperFixture f;
-    f.control.setScreenTwips({32000.0, 11520.0});
+    f.control.setScreenTwips(screen);
     RecordingTarget target;
     f.control.LoadWallpaper(noApp(), &target);
 
-    QCOMPARE(target.tiles.size(), 23);
-    for (int col = 0; col < 23; ++col)
-        QCOMPARE(target.tiles.at(col), QPoint(col * 1480, 0));
-    // The target shows the picture itself, and its unit and persistent drawing stay as set.
-    const QStringList expected{"read ScaleMode", "ScaleMode=1",    "AutoRedraw=true", "Cls",
-                               "PaintPicture",   "Picture=100x100"};
+    QCOMPARE(target.tiles.size(), columns * rows);
+    int i = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            QCOMPARE(target.tiles.at(i++), QPoint(col * 1480, row * 1480));
+    // No fallback: the unit is restored and persistent drawing switched off.
+    const QStringList expected{"read ScaleMode", "ScaleMode=1", "AutoRedraw=true", "Cls",
+                               "PaintPicture",   "ScaleMode=3", "AutoRedraw=false"};
     QCOMPARE(target.log, expected);
 }
 
