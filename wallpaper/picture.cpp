@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "metafile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +31,15 @@ LoadFailure loadPictureFile(const QString& path, Picture* picture)
 
 bool decodePicture(const QByteArray& bytes, Picture* picture)
 {
+    // Metafiles are known by their headers; anything else goes to Qt's image readers.
+    if (metafileFormat(bytes) != MetafileFormat::None) {
+        const QImage drawn = renderMetafile(bytes);
+        if (drawn.isNull())
+            return false;
+        picture->pixmap = QPixmap::fromImage(drawn);
+        picture->encoded = bytes;
+        return true;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

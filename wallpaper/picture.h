@@ -23,8 +23,8 @@ enum class LoadFailure {
     InvalidPicture // the file is not a picture in a supported format
 };
 
-// Loads a picture file (BMP, GIF, JPEG, PNG, whatever Qt's image readers know) by its
-// content, not its name.
+// Loads a picture file (BMP, GIF, JPEG, PNG, whatever Qt's image readers know, and WMF and
+// EMF metafiles drawn at their natural size) by its content, not its name.
 LoadFailure loadPictureFile(const QString& path, Picture* picture);
 
 // Decodes encoded picture bytes, as saved with a form.

@@ -1,0 +1,214 @@
+// Vector pictures: the WMF and EMF fixtures (made by fixtures/make-metafiles.py) drawn at their
+// natural size, what they draw where, and files that are not pictures.
+#include "metafile.h"
+#include "picture.h"
+#include "recording_target.h"
+#include "wallpaper_fixture.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(VORN_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Colours within a small distance, for edges drawn with antialiasing nearby.
+bool near(QColor actual, QColor expected)
+{
+    const int distance =
+        std::abs(actual.red() - expected.red()) + std::abs(actual.green() - expected.green()) +
+        std::abs(actual.blue() - expected.blue()) + std::abs(actual.alpha() - expected.alpha());
+    return distance <= 24;
+}
+
+} // namespace
+
+class TstWallpaperMetafiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsShapesAtChosenPixels_data();
+    void drawsShapesAtChosenPixels();
+    void drawsText_data();
+    void drawsText();
+    void scalesToDotsPerInch();
+    void loadsAsPictureWithItsBytes();
+    void notAPicture_data();
+    void notAPicture();
+    void wallpaperTilesMetafile();
+};
+
+void TstWallpaperMetafiles::drawsShapesAtChosenPixels_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+
+    for (const QString& file : {QStringLiteral("shapes.wmf"), QStringLiteral("shapes.emf")}) {
+        auto row = [&](const char* what, QPoint pixel, QColor colour) {
+            QTest::addRow("%s: %s", qPrintable(file), what) << file << pixel << colour;
+        };
+        row("rectangle with a solid brush", {50, 37}, Qt::blue);
+        row("ellipse inside a saved state", {150, 40}, Qt::red);
+        row("restored state brings the brush back", {125, 95}, Qt::blue);
+        row("polygon with a brush in a freed slot", {50, 130}, Qt::green);
+        row("wide pen", {170, 80}, Qt::yellow);
+        row("bitmap top left", {165, 105}, Qt::magenta);
+        row("bitmap top right", {190, 105}, Qt::cyan);
+        row("bitmap bottom left", {165, 130}, Qt::white);
+        row("bitmap bottom right", {190, 130}, QColor(128, 0, 0));
+        row("nothing drawn in a corner", {5, 145}, Qt::transparent);
+        row("nothing drawn beside the ellipse", {197, 45}, Qt::transparent);
+    }
+    QTest::newRow("shapes.emf: 16-bit poly-polygon, first square")
+        << "shapes.emf" << QPoint(114, 4) << QColor(Qt::green);
+    QTest::newRow("shapes.emf: 16-bit poly-polygon, second square")
+        << "shapes.emf" << QPoint(194, 4) << QColor(Qt::green);
+    QTest::newRow("shapes.emf: 16-bit polyline")
+        << "shapes.emf" << QPoint(170, 90) << QColor(Qt::yellow);
+}
+
+void TstWallpaperMetafiles::drawsShapesAtChosenPixels()
+{
+    QFETCH(QString, file);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+
+    const QImage image = vorn::renderMetafile(fixture(file));
+    QCOMPARE(image.size(), QSize(200, 150));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::drawsText_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("WMF") << "shapes.wmf";
+    QTest::newRow("EMF") << "shapes.emf";
+}
+
+void TstWallpaperMetafiles::drawsText()
+{
+    // "Vorn" in black, 20 pixels high, from (102, 118): dark pixels there and nowhere near
+    // its left, which nothing else covers.
+    QFETCH(QString, file);
+    const QImage image = vorn::renderMetafile(fixture(file));
+    int dark = 0;
+    for (int y = 116; y < 142; ++y)
+        for (int x = 100; x < 158; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            dark += c.alpha() > 200 && c.lightness() < 60;
+        }
+    QVERIFY2(dark > 40, qPrintable(QString::number(dark)));
+    QCOMPARE(image.pixelColor(98, 125).alpha(), 0);
+}
+
+void TstWallpaperMetafiles::scalesToDotsPerInch()
+{
+    for (const char* file : {"shapes.wmf", "shapes.emf"}) {
+        const QImage image = vorn::renderMetafile(fixture(file), 192);
+        QCOMPARE(image.size(), QSize(400, 300));
+        QVERIFY(near(image.pixelColor(300, 80), Qt::red));
+    }
+}
+
+void TstWallpaperMetafiles::loadsAsPictureWithItsBytes()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"shapes.wmf", "shapes.emf"}) {
+        // Known by content, whatever the name says.
+        const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(VORN_FIXTURES "/") + name, path));
+        vorn::Picture picture;
+        QCOMPARE(vorn::loadPictureFile(path, &picture), vorn::LoadFailure::None);
+        QCOMPARE(picture.pixmap.size(), QSize(200, 150));
+        QCOMPARE(picture.encoded, fixture(name)); // saved forms keep the metafile itself
+        vorn::Picture again;
+        QVERIFY(vorn::decodePicture(vorn::encodePicture(picture), &again));
+        QCOMPARE(again.pixmap.size(), QSize(200, 150));
+    }
+}
+
+void TstWallpaperMetafiles::notAPicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray wmf = fixture("shapes.wmf");
+    const QByteArray emf = fixture("shapes.emf");
+    QTest::newRow("WMF cut in its records") << wmf.left(wmf.size() - 30);
+    QTest::newRow("WMF cut in its header") << wmf.left(30);
+    QTest::newRow("EMF cut in its records") << emf.left(emf.size() - 30);
+    QTest::newRow("EMF cut in its header") << emf.left(60);
+    QByteArray badRecord = emf;
+    badRecord[88 + 4] = 3; // the first record's size is no longer a whole number of words
+    QTest::newRow("EMF record of a broken size") << badRecord;
+    QByteArray noFrame = emf;
+    for (int i = 8; i < 40; ++i)
+        noFrame[i] = 0;
+    QTest::newRow("EMF without a frame or bounds") << noFrame;
+    QByteArray huge = wmf;
+    huge[14] = 1; // one unit an inch: 2000 inches across
+    huge[15] = 0;
+    QTest::newRow("WMF of a size no screen shows") << huge;
+
+    QRandomGenerator random(481);
+    for (int n = 0; n < 3; ++n) {
+        QByteArray bytes(1024, '\0');
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        QTest::addRow("random bytes %d", n) << bytes;
+    }
+    QByteArray randomEmfBody = emf.left(88);
+    for (int i = 0; i < 400; ++i)
+        randomEmfBody += char(random.bounded(256));
+    QTest::newRow("EMF header over random records") << randomEmfBody;
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TstWallpaperMetafiles::notAPicture()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(vorn::renderMetafile(bytes).isNull());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.emf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    vorn::Picture picture;
+    QCOMPARE(vorn::loadPictureFile(path, &picture), vorn::LoadFailure::InvalidPicture);
+}
+
+void TstWallpaperMetafiles::wallpaperTilesMetafile()
+{
+    // 200 x 150 pixels at 15 twips: steps of 2980 and 2230 twips.
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("store"));
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                        QString::fromLatin1(Vorn_TILO::kSettingsOrganization), "Metafiles");
+        store.setValue("frmMain/Filename", QStringLiteral(VORN_FIXTURES "/shapes.emf"));
+    }
+    WallpaperFixture f;
+    RecordingTarget target("frmMain");
+    f.control.LoadWallpaper(QStringLiteral("Metafiles"), &target);
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(target.lastPictureSize, QSize(200, 150));
+    QCOMPARE(target.tiles.at(1), QPoint(2980, 0));
+}
+
+QTEST_MAIN(TstWallpaperMetafiles)
+#include "tst_wallpaper_metafiles.moc"

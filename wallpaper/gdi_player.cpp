@@ -1,0 +1,545 @@
+#include "gdi_player.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+
+namespace vorn::gdi
+{
+
+namespace
+{
+
+// Deeper save stacks and larger object tables than any real picture needs are refused, so a
+// hostile file cannot make the player grow without bound.
+constexpr std::size_t kMaxSaved = 1024;
+constexpr std::size_t kMaxObjects = 65536;
+
+Qt::BrushStyle hatchStyle(unsigned hatch)
+{
+    switch (hatch) {
+    case 0:
+        return Qt::HorPattern;
+    case 1:
+        return Qt::VerPattern;
+    case 2:
+        return Qt::FDiagPattern;
+    case 3:
+        return Qt::BDiagPattern;
+    case 4:
+        return Qt::CrossPattern;
+    default:
+        return Qt::DiagCrossPattern;
+    }
+}
+
+// Millimetres per logical unit of the fixed mapping modes; their y axis points up.
+double fixedModeMillimetres(int mode)
+{
+    switch (mode) {
+    case MM_LOMETRIC:
+        return 0.1;
+    case MM_HIMETRIC:
+        return 0.01;
+    case MM_LOENGLISH:
+        return 0.254;
+    case MM_HIENGLISH:
+        return 0.0254;
+    case MM_TWIPS:
+        return 25.4 / 1440;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QColor colourRef(unsigned value)
+{
+    // A palette index (flag 0x01) has no palette to look in here: it draws black.
+    if ((value >> 24) == 1)
+        return Qt::black;
+    return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+}
+
+QImage decodeDib(const QByteArray& dib, int bitsOffset)
+{
+    if (dib.size() < 12)
+        return {};
+    const auto* data = reinterpret_cast<const uchar*>(dib.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(data);
+    if (headerSize < 12 || headerSize > quint32(dib.size()))
+        return {};
+    int bitCount = 0;
+    quint32 colours = 0;
+    int entrySize = 4;
+    quint32 masks = 0;
+    if (headerSize == 12) {
+        bitCount = qFromLittleEndian<quint16>(data + 10);
+        entrySize = 3;
+    } else {
+        if (headerSize < 40)
+            return {};
+        bitCount = qFromLittleEndian<quint16>(data + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(data + 16);
+        colours = qFromLittleEndian<quint32>(data + 32);
+        if (compression == 3 && headerSize == 40) // BI_BITFIELDS: three masks follow
+            masks = 12;
+    }
+    if (colours == 0 && bitCount <= 8)
+        colours = 1u << bitCount;
+    if (colours > 256)
+        return {};
+    const qint64 tableEnd = qint64(headerSize) + masks + qint64(colours) * entrySize;
+    const qint64 bits = bitsOffset >= 0 ? bitsOffset : tableEnd;
+    if (bits > dib.size())
+        return {};
+
+    // A BMP file is the bitmap behind a 14-byte file header.
+    QByteArray file(14, '\0');
+    auto* header = reinterpret_cast<uchar*>(file.data());
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(quint32(14 + dib.size()), header + 2);
+    qToLittleEndian<quint32>(quint32(14 + bits), header + 10);
+    file += dib;
+    return QImage::fromData(file, "BMP");
+}
+
+Player::Player(QPainter& painter, const QTransform& deviceToImage)
+    : m_painter(painter), m_deviceToImage(deviceToImage)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::TextAntialiasing);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void Player::fixViewport(const QRectF& viewport, const QRectF& window)
+{
+    m_fixedViewport = true;
+    m_dc.mapMode = MM_ANISOTROPIC;
+    m_dc.viewportOrg = viewport.topLeft();
+    m_dc.viewportExt = viewport.size();
+    m_dc.windowOrg = window.topLeft();
+    m_dc.windowExt = window.size();
+}
+
+void Player::setMapMode(int mode)
+{
+    if (!m_fixedViewport && mode >= MM_TEXT && mode <= MM_ANISOTROPIC)
+        m_dc.mapMode = mode;
+}
+
+void Player::setWindowOrg(QPointF org)
+{
+    m_dc.windowOrg = org;
+}
+
+void Player::setWindowExt(QSizeF ext)
+{
+    if (ext.width() != 0 && ext.height() != 0)
+        m_dc.windowExt = ext;
+}
+
+void Player::setViewportOrg(QPointF org)
+{
+    if (!m_fixedViewport)
+        m_dc.viewportOrg = org;
+}
+
+void Player::setViewportExt(QSizeF ext)
+{
+    if (!m_fixedViewport && ext.width() != 0 && ext.height() != 0)
+        m_dc.viewportExt = ext;
+}
+
+QTransform Player::logicalToImage() const
+{
+    double sx = 1;
+    double sy = 1;
+    switch (m_dc.mapMode) {
+    case MM_TEXT:
+        break;
+    case MM_ISOTROPIC:
+    case MM_ANISOTROPIC:
+        sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
+        sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
+        if (m_dc.mapMode == MM_ISOTROPIC) {
+            // One unit is as long across as down: the smaller scale wins, signs kept.
+            const double scale = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(scale, sx);
+            sy = std::copysign(scale, sy);
+        }
+        break;
+    default: {
+        const double mm = fixedModeMillimetres(m_dc.mapMode);
+        sx = mm / m_mmPerDeviceUnit.width();
+        sy = -mm / m_mmPerDeviceUnit.height();
+        break;
+    }
+    }
+    const QTransform toDevice(sx, 0, 0, sy, m_dc.viewportOrg.x() - m_dc.windowOrg.x() * sx,
+                              m_dc.viewportOrg.y() - m_dc.windowOrg.y() * sy);
+    return toDevice * m_deviceToImage;
+}
+
+void Player::saveDc()
+{
+    if (m_saved.size() < kMaxSaved)
+        m_saved.push_back(m_dc);
+}
+
+void Player::restoreDc(int which)
+{
+    if (m_saved.empty())
+        return;
+    // -1 is the last saved state; a positive number counts from the first save.
+    std::size_t keep = 0;
+    if (which < 0) {
+        const std::size_t back = std::size_t(-std::int64_t(which));
+        if (back > m_saved.size())
+            return;
+        keep = m_saved.size() - back;
+    } else {
+        if (which == 0 || std::size_t(which) > m_saved.size())
+            return;
+        keep = std::size_t(which) - 1;
+    }
+    const bool fixed = m_fixedViewport;
+    m_dc = m_saved[keep];
+    m_fixedViewport = fixed;
+    m_saved.resize(keep);
+}
+
+void Player::reserveObjects(std::size_t count)
+{
+    m_objects.resize(std::min(count, kMaxObjects));
+}
+
+void Player::createObject(const Object& object)
+{
+    for (auto& slot : m_objects) {
+        if (!slot) {
+            slot = object;
+            return;
+        }
+    }
+    if (m_objects.size() < kMaxObjects)
+        m_objects.push_back(object);
+}
+
+void Player::createObjectAt(std::size_t slot, const Object& object)
+{
+    if (slot >= kMaxObjects)
+        return;
+    if (slot >= m_objects.size())
+        m_objects.resize(slot + 1);
+    m_objects[slot] = object;
+}
+
+void Player::selectObject(std::size_t slot)
+{
+    if (slot >= m_objects.size() || !m_objects[slot])
+        return;
+    const Object& object = *m_objects[slot];
+    switch (object.kind) {
+    case Object::Kind::Pen:
+        m_dc.pen = object.pen;
+        break;
+    case Object::Kind::Brush:
+        m_dc.brush = object.brush;
+        break;
+    case Object::Kind::Font:
+        m_dc.font = object.font;
+        break;
+    case Object::Kind::Other:
+        break;
+    }
+}
+
+void Player::selectStockObject(unsigned stock)
+{
+    static const QColor greys[] = {Qt::white, QColor(0xc0, 0xc0, 0xc0), QColor(0x80, 0x80, 0x80),
+                                   QColor(0x40, 0x40, 0x40), Qt::black};
+    if (stock <= 4) {
+        m_dc.brush = Brush{0, greys[stock], 0, {}};
+    } else if (stock == 5) {
+        m_dc.brush = Brush{1, Qt::white, 0, {}};
+    } else if (stock == 6 || stock == 7) {
+        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black)};
+    } else if (stock == 8) {
+        m_dc.pen = Pen{5, 0, Qt::black};
+    } else if (stock >= 10 && stock <= 17 && stock != 15) {
+        m_dc.font = Font{};
+    }
+}
+
+void Player::deleteObject(std::size_t slot)
+{
+    if (slot < m_objects.size())
+        m_objects[slot].reset();
+}
+
+void Player::applyPen()
+{
+    const Pen& pen = m_dc.pen;
+    if (pen.style == 5) {
+        m_painter.setPen(Qt::NoPen);
+        return;
+    }
+    QPen qpen(pen.colour);
+    qpen.setWidthF(pen.width); // 0: one pixel, as the records mean it
+    switch (pen.style & 0xf) {
+    case 1:
+        qpen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        qpen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        qpen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        qpen.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        qpen.setStyle(Qt::SolidLine);
+        break;
+    }
+    qpen.setCapStyle(Qt::RoundCap);
+    qpen.setJoinStyle(Qt::RoundJoin);
+    m_painter.setPen(qpen);
+}
+
+void Player::stroke(const QPainterPath& path)
+{
+    m_painter.setTransform(logicalToImage());
+    applyPen();
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPath(path);
+}
+
+void Player::fillAndStroke(const QPainterPath& shape)
+{
+    QPainterPath path = shape;
+    path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    m_painter.setTransform(logicalToImage());
+    m_painter.setPen(Qt::NoPen);
+    const Brush& brush = m_dc.brush;
+    switch (brush.style) {
+    case 1: // hollow
+        break;
+    case 2: // hatched, over the background colour when the background is opaque
+        if (m_dc.bkOpaque)
+            m_painter.fillPath(path, m_dc.bkColour);
+        m_painter.fillPath(path, QBrush(brush.colour, hatchStyle(brush.hatch)));
+        break;
+    case 3:
+    case 5:
+        if (!brush.pattern.isNull()) {
+            m_painter.save();
+            m_painter.resetTransform();
+            m_painter.fillPath(logicalToImage().map(path), QBrush(brush.pattern));
+            m_painter.restore();
+        } else {
+            m_painter.fillPath(path, brush.colour);
+        }
+        break;
+    default:
+        m_painter.fillPath(path, brush.colour);
+        break;
+    }
+    applyPen();
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPath(path);
+}
+
+void Player::lineTo(QPointF point)
+{
+    QPainterPath path(m_dc.position);
+    path.lineTo(point);
+    stroke(path);
+    m_dc.position = point;
+}
+
+void Player::polyline(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(points);
+    stroke(path);
+}
+
+void Player::polylineTo(const QPolygonF& points)
+{
+    if (points.isEmpty())
+        return;
+    QPolygonF line;
+    line << m_dc.position << points;
+    polyline(line);
+    m_dc.position = points.last();
+}
+
+void Player::polygon(const QPolygonF& points)
+{
+    polyPolygon({points});
+}
+
+void Player::polyPolygon(const QList<QPolygonF>& polygons)
+{
+    QPainterPath path;
+    for (const QPolygonF& points : polygons) {
+        if (points.size() < 2)
+            continue;
+        path.addPolygon(points);
+        path.closeSubpath();
+    }
+    fillAndStroke(path);
+}
+
+void Player::polyPolyline(const QList<QPolygonF>& polylines)
+{
+    QPainterPath path;
+    for (const QPolygonF& points : polylines)
+        if (points.size() >= 2)
+            path.addPolygon(points);
+    stroke(path);
+}
+
+void Player::polyBezier(const QPolygonF& points, bool fromCurrent)
+{
+    QPolygonF all = points;
+    if (fromCurrent)
+        all.prepend(m_dc.position);
+    if (all.size() < 4)
+        return;
+    QPainterPath path(all.first());
+    for (qsizetype i = 1; i + 2 < all.size(); i += 3)
+        path.cubicTo(all[i], all[i + 1], all[i + 2]);
+    stroke(path);
+    if (fromCurrent)
+        m_dc.position = all.last();
+}
+
+void Player::rectangle(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect.normalized());
+    fillAndStroke(path);
+}
+
+void Player::roundRect(const QRectF& rect, QSizeF corner)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect.normalized(), std::abs(corner.width()) / 2,
+                        std::abs(corner.height()) / 2);
+    fillAndStroke(path);
+}
+
+void Player::ellipse(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(rect.normalized());
+    fillAndStroke(path);
+}
+
+void Player::textOut(QPointF reference, const QString& text, unsigned options, const QRectF& rect)
+{
+    const QTransform map = logicalToImage();
+    m_painter.save();
+    if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+        if (options & ETO_OPAQUE) {
+            m_painter.setTransform(map);
+            m_painter.fillRect(rect.normalized(), m_dc.bkColour);
+        }
+        if (options & ETO_CLIPPED)
+            m_painter.setClipRect(map.mapRect(rect.normalized()));
+    }
+    if (m_dc.textAlign & TA_UPDATECP)
+        reference = m_dc.position;
+
+    // Text is never mirrored or stretched by the mapping: only its size follows the y scale.
+    const Font& logical = m_dc.font;
+    const double scale = std::hypot(map.m12(), map.m22());
+    double pixels = std::abs(logical.height) * scale;
+    if (logical.height > 0)
+        pixels *= 0.85; // a cell height holds the internal leading too
+    if (logical.height == 0)
+        pixels = 16;
+    QFont font(logical.face.isEmpty() ? QStringLiteral("Sans Serif") : logical.face);
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    // Weight 0 means the default, normal.
+    font.setWeight(QFont::Weight(logical.weight <= 0 ? 400 : std::clamp(logical.weight, 100, 900)));
+    font.setItalic(logical.italic);
+    font.setUnderline(logical.underline);
+    font.setStrikeOut(logical.strikeOut);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text);
+
+    double dx = 0;
+    if ((m_dc.textAlign & TA_CENTER) == TA_CENTER)
+        dx = -width / 2;
+    else if (m_dc.textAlign & TA_RIGHT)
+        dx = -width;
+    double dy = metrics.ascent(); // top
+    if ((m_dc.textAlign & TA_BASELINE) == TA_BASELINE)
+        dy = 0;
+    else if (m_dc.textAlign & TA_BOTTOM)
+        dy = -metrics.descent();
+
+    m_painter.setTransform(QTransform());
+    m_painter.translate(map.map(reference));
+    m_painter.rotate(-logical.escapement / 10.0);
+    m_painter.setFont(font);
+    if (m_dc.bkOpaque && !(options & ETO_OPAQUE))
+        m_painter.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()),
+                           m_dc.bkColour);
+    m_painter.setPen(m_dc.textColour);
+    m_painter.drawText(QPointF(dx, dy), text);
+    m_painter.restore();
+
+    if (m_dc.textAlign & TA_UPDATECP)
+        m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+}
+
+void Player::stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
+                        unsigned rop)
+{
+    m_painter.setTransform(logicalToImage());
+    const QRectF target = destination.normalized();
+    switch (rop) {
+    case 0x00000042: // BLACKNESS
+        m_painter.fillRect(target, Qt::black);
+        return;
+    case 0x00FF0062: // WHITENESS
+        m_painter.fillRect(target, Qt::white);
+        return;
+    case 0x00F00021: // PATCOPY
+        m_painter.fillRect(target, m_dc.brush.colour);
+        return;
+    default:
+        break;
+    }
+    if (image.isNull())
+        return;
+    // Negative extents mirror the bitmap.
+    const QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+    QRectF from = source.normalized();
+    if (from.isEmpty())
+        from = drawn.rect();
+    m_painter.save();
+    // Bitmaps stretch by repeating pixels, as the records' default stretch mode does.
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (rop == 0x008800C6) // SRCAND
+        m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    else if (rop == 0x00EE0086) // SRCPAINT
+        m_painter.setCompositionMode(QPainter::CompositionMode_Lighten);
+    m_painter.drawImage(target, drawn, from);
+    m_painter.restore();
+}
+
+} // namespace vorn::gdi

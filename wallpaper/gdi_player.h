@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// Plays the drawing records that vector pictures (Windows metafiles, plain and enhanced) hold:
+// a device context with its objects, colours and mapping, drawing through QPainter. The two
+// file formats differ in how they encode records; they share what the records do.
+namespace vorn::gdi
+{
+
+// Mapping modes, as the records number them.
+enum MapMode {
+    MM_TEXT = 1,
+    MM_LOMETRIC = 2,
+    MM_HIMETRIC = 3,
+    MM_LOENGLISH = 4,
+    MM_HIENGLISH = 5,
+    MM_TWIPS = 6,
+    MM_ISOTROPIC = 7,
+    MM_ANISOTROPIC = 8
+};
+
+struct Pen {
+    unsigned style = 0; // PS_SOLID 0, DASH 1, DOT 2, DASHDOT 3, DASHDOTDOT 4, NULL 5, INSIDEFRAME 6
+    double width = 0;   // logical units; 0 is one pixel whatever the mapping
+    QColor colour = Qt::black;
+};
+
+struct Brush {
+    unsigned style = 0; // BS_SOLID 0, NULL 1, HATCHED 2, PATTERN 3, DIBPATTERN 5
+    QColor colour = Qt::white;
+    unsigned hatch = 0; // HS_HORIZONTAL 0 ... HS_DIAGCROSS 5
+    QImage pattern;     // pattern brushes
+};
+
+struct Font {
+    double height = 0;  // logical units; negative: character height, positive: cell height
+    int escapement = 0; // tenths of a degree, counter-clockwise
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QString face;
+};
+
+struct Object {
+    enum class Kind { Pen, Brush, Font, Other } kind = Kind::Other;
+    Pen pen;
+    Brush brush;
+    Font font;
+};
+
+// Text alignment flags.
+constexpr unsigned TA_UPDATECP = 1;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+// Text output options.
+constexpr unsigned ETO_OPAQUE = 2;
+constexpr unsigned ETO_CLIPPED = 4;
+
+class Player
+{
+public:
+    // deviceToImage places device units on the image being drawn. With a fixed viewport
+    // (plain metafiles, played into their frame) the viewport records are ignored and the
+    // window always maps onto the viewport given here.
+    Player(QPainter& painter, const QTransform& deviceToImage);
+    void fixViewport(const QRectF& viewport, const QRectF& window);
+
+    // Device context.
+    void setMapMode(int mode);
+    void setWindowOrg(QPointF org);
+    void setWindowExt(QSizeF ext);
+    void setViewportOrg(QPointF org);
+    void setViewportExt(QSizeF ext);
+    // Millimetres of the reference device per device unit, for the fixed mapping modes.
+    void setDeviceMillimetres(QSizeF perUnit) { m_mmPerDeviceUnit = perUnit; }
+    void setBkMode(int mode) { m_dc.bkOpaque = mode == 2; }
+    void setBkColour(QColor colour) { m_dc.bkColour = colour; }
+    void setTextColour(QColor colour) { m_dc.textColour = colour; }
+    void setTextAlign(unsigned align) { m_dc.textAlign = align; }
+    void setPolyFillMode(int mode) { m_dc.winding = mode == 2; }
+    void saveDc();
+    void restoreDc(int which); // negative: relative to the current one; positive: absolute
+
+    // Objects: WMF puts a new one in the lowest free slot, EMF names its slot.
+    void createObject(const Object& object);
+    void createObjectAt(std::size_t slot, const Object& object);
+    void selectObject(std::size_t slot);
+    void selectStockObject(unsigned stock);
+    void deleteObject(std::size_t slot);
+    void reserveObjects(std::size_t count);
+
+    // Drawing, in logical units.
+    void moveTo(QPointF point) { m_dc.position = point; }
+    void lineTo(QPointF point);
+    void polyline(const QPolygonF& points);
+    void polylineTo(const QPolygonF& points);
+    void polygon(const QPolygonF& points);
+    void polyPolygon(const QList<QPolygonF>& polygons);
+    void polyPolyline(const QList<QPolygonF>& polylines);
+    void polyBezier(const QPolygonF& points, bool fromCurrent);
+    void rectangle(const QRectF& rect);
+    void roundRect(const QRectF& rect, QSizeF corner);
+    void ellipse(const QRectF& rect);
+    void textOut(QPointF reference, const QString& text, unsigned options = 0,
+                 const QRectF& rect = {});
+    void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
+                    unsigned rop);
+
+private:
+    struct Dc {
+        int mapMode = MM_TEXT;
+        QPointF windowOrg;
+        QSizeF windowExt{1, 1};
+        QPointF viewportOrg;
+        QSizeF viewportExt{1, 1};
+        Pen pen;
+        Brush brush;
+        Font font;
+        QColor textColour = Qt::black;
+        QColor bkColour = Qt::white;
+        bool bkOpaque = true;
+        unsigned textAlign = 0;
+        bool winding = false;
+        QPointF position;
+    };
+
+    QTransform logicalToImage() const;
+    void fillAndStroke(const class QPainterPath& path);
+    void stroke(const class QPainterPath& path);
+    void applyPen();
+
+    QPainter& m_painter;
+    QTransform m_deviceToImage;
+    bool m_fixedViewport = false;
+    QSizeF m_mmPerDeviceUnit{25.4 / 96, 25.4 / 96};
+    Dc m_dc;
+    std::vector<Dc> m_saved;
+    std::vector<std::optional<Object>> m_objects;
+};
+
+// Decodes a device-independent bitmap: its header (and colours) followed by its bits.
+// bitsOffset is where the bits start within dib, or -1 to take them right after the colours.
+QImage decodeDib(const QByteArray& dib, int bitsOffset = -1);
+
+// A COLORREF (0x00BBGGRR).
+QColor colourRef(unsigned value);
+
+} // namespace vorn::gdi

@@ -1,0 +1,749 @@
+#include "metafile.h"
+
+#include "gdi_player.h"
+
+#include <QPainter>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace vorn
+{
+
+namespace
+{
+
+using gdi::Object;
+
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+constexpr quint32 kEmfSignature = 0x464D4520; // " EMF"
+constexpr double kMaxSide = 16384;
+
+// A bounds-checked view of little-endian values. A read past the end gives 0 and marks the
+// view as overrun, so a record that lies about its size is skipped rather than trusted.
+class View
+{
+public:
+    View(const uchar* data, qsizetype size) : m_data(data), m_size(size) {}
+
+    qsizetype size() const { return m_size; }
+    bool overrun() const { return m_overrun; }
+    bool has(qsizetype offset, qsizetype count) const
+    {
+        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
+    }
+    quint8 u8(qsizetype at) const { return read<quint8>(at); }
+    quint16 u16(qsizetype at) const { return read<quint16>(at); }
+    qint16 i16(qsizetype at) const { return read<qint16>(at); }
+    quint32 u32(qsizetype at) const { return read<quint32>(at); }
+    qint32 i32(qsizetype at) const { return read<qint32>(at); }
+    float f32(qsizetype at) const
+    {
+        const quint32 bits = u32(at);
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    QByteArray bytes(qsizetype at, qsizetype count) const
+    {
+        if (!has(at, count)) {
+            m_overrun = true;
+            return {};
+        }
+        return QByteArray(reinterpret_cast<const char*>(m_data + at), count);
+    }
+    View sub(qsizetype at, qsizetype count) const
+    {
+        if (!has(at, count))
+            return View(nullptr, 0);
+        return View(m_data + at, count);
+    }
+
+private:
+    template <typename T> T read(qsizetype at) const
+    {
+        if (!has(at, sizeof(T))) {
+            m_overrun = true;
+            return 0;
+        }
+        return qFromLittleEndian<T>(m_data + at);
+    }
+
+    const uchar* m_data;
+    qsizetype m_size;
+    mutable bool m_overrun = false;
+};
+
+View viewOf(const QByteArray& bytes)
+{
+    return View(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+}
+
+QImage blankImage(QSizeF size)
+{
+    if (!(size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide &&
+          size.height() <= kMaxSide))
+        return {};
+    QImage image(int(std::lround(size.width())), int(std::lround(size.height())),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Text of the records: single-byte text in the picture's code page (Latin-1 here).
+QString latin1(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+}
+
+QString utf16(const View& record, qsizetype at, qsizetype chars)
+{
+    QString text;
+    for (qsizetype i = 0; i < chars && record.has(at + 2 * i, 2); ++i)
+        text += QChar(record.u16(at + 2 * i));
+    return text;
+}
+
+// ---- Windows metafiles ----
+
+struct WmfLayout {
+    qsizetype start = 0; // first byte of the metafile header
+    QRectF frame;        // logical units
+    double unitsPerInch = 1440;
+};
+
+std::optional<WmfLayout> wmfLayout(const View& file)
+{
+    WmfLayout layout;
+    if (file.u32(0) == kPlaceableKey) {
+        layout.start = 22;
+        const double left = file.i16(6);
+        const double top = file.i16(8);
+        const double right = file.i16(10);
+        const double bottom = file.i16(12);
+        layout.frame = QRectF(QPointF(left, top), QPointF(right, bottom));
+        layout.unitsPerInch = file.u16(14);
+        if (layout.unitsPerInch <= 0)
+            return std::nullopt;
+    }
+    const qsizetype h = layout.start;
+    const quint16 type = file.u16(h);
+    const quint16 headerWords = file.u16(h + 2);
+    const quint16 version = file.u16(h + 4);
+    const quint32 words = file.u32(h + 6);
+    if (file.overrun() || (type != 1 && type != 2) || headerWords != 9 ||
+        (version != 0x0100 && version != 0x0300))
+        return std::nullopt;
+    // A file shorter than its header says was cut short.
+    if (qint64(words) * 2 > file.size() - h)
+        return std::nullopt;
+    return layout;
+}
+
+bool isWmf(const View& file)
+{
+    return wmfLayout(file).has_value();
+}
+
+QPolygonF wmfPoints(const View& r, qsizetype at, qsizetype count)
+{
+    QPolygonF points;
+    if (!r.has(at, count * 4))
+        return points;
+    points.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points << QPointF(r.i16(at + 4 * i), r.i16(at + 4 * i + 2));
+    return points;
+}
+
+// Rectangles come bottom, right, top, left.
+QRectF wmfRect(const View& r, qsizetype at)
+{
+    return QRectF(QPointF(r.i16(at + 6), r.i16(at + 4)), QPointF(r.i16(at + 2), r.i16(at)));
+}
+
+Object wmfFont(const View& r)
+{
+    Object object;
+    object.kind = Object::Kind::Font;
+    object.font.height = r.i16(0);
+    object.font.escapement = r.i16(4);
+    object.font.weight = r.i16(8);
+    object.font.italic = r.u8(10) != 0;
+    object.font.underline = r.u8(11) != 0;
+    object.font.strikeOut = r.u8(12) != 0;
+    object.font.face = latin1(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)));
+    return object;
+}
+
+void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
+{
+    switch (function) {
+    case 0x0201: // SETBKCOLOR
+        player.setBkColour(gdi::colourRef(r.u32(0)));
+        break;
+    case 0x0102: // SETBKMODE
+        player.setBkMode(r.u16(0));
+        break;
+    case 0x0103: // SETMAPMODE
+        player.setMapMode(r.u16(0));
+        break;
+    case 0x0106: // SETPOLYFILLMODE
+        player.setPolyFillMode(r.u16(0));
+        break;
+    case 0x0209: // SETTEXTCOLOR
+        player.setTextColour(gdi::colourRef(r.u32(0)));
+        break;
+    case 0x012E: // SETTEXTALIGN
+        player.setTextAlign(r.u16(0));
+        break;
+    case 0x020B: // SETWINDOWORG
+        player.setWindowOrg(QPointF(r.i16(2), r.i16(0)));
+        break;
+    case 0x020C: // SETWINDOWEXT
+        player.setWindowExt(QSizeF(r.i16(2), r.i16(0)));
+        break;
+    case 0x020D: // SETVIEWPORTORG
+        player.setViewportOrg(QPointF(r.i16(2), r.i16(0)));
+        break;
+    case 0x020E: // SETVIEWPORTEXT
+        player.setViewportExt(QSizeF(r.i16(2), r.i16(0)));
+        break;
+    case 0x001E: // SAVEDC
+        player.saveDc();
+        break;
+    case 0x0127: // RESTOREDC
+        player.restoreDc(r.i16(0));
+        break;
+    case 0x0214: // MOVETO
+        player.moveTo(QPointF(r.i16(2), r.i16(0)));
+        break;
+    case 0x0213: // LINETO
+        player.lineTo(QPointF(r.i16(2), r.i16(0)));
+        break;
+    case 0x041B: // RECTANGLE
+        player.rectangle(wmfRect(r, 0));
+        break;
+    case 0x0418: // ELLIPSE
+        player.ellipse(wmfRect(r, 0));
+        break;
+    case 0x061C: // ROUNDRECT: corner height, corner width, then the rectangle
+        player.roundRect(wmfRect(r, 4), QSizeF(r.i16(2), r.i16(0)));
+        break;
+    case 0x0324: // POLYGON
+        player.polygon(wmfPoints(r, 2, r.i16(0)));
+        break;
+    case 0x0325: // POLYLINE
+        player.polyline(wmfPoints(r, 2, r.i16(0)));
+        break;
+    case 0x0538: { // POLYPOLYGON
+        const qsizetype count = r.u16(0);
+        QList<QPolygonF> polygons;
+        qsizetype at = 2 + 2 * count;
+        for (qsizetype i = 0; i < count && !r.overrun(); ++i) {
+            const qsizetype points = r.u16(2 + 2 * i);
+            polygons << wmfPoints(r, at, points);
+            at += 4 * points;
+        }
+        player.polyPolygon(polygons);
+        break;
+    }
+    case 0x0521: { // TEXTOUT: length, text (padded to a word), y, x
+        const qsizetype length = r.i16(0);
+        const qsizetype padded = (length + 1) & ~qsizetype(1);
+        const QString text = QString::fromLatin1(r.bytes(2, length));
+        player.textOut(QPointF(r.i16(2 + padded + 2), r.i16(2 + padded)), text);
+        break;
+    }
+    case 0x0A32: { // EXTTEXTOUT: y, x, length, options, [rectangle], text
+        const qsizetype length = r.i16(4);
+        const unsigned options = r.u16(6);
+        qsizetype at = 8;
+        QRectF rect;
+        if (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) {
+            rect = QRectF(QPointF(r.i16(8), r.i16(10)), QPointF(r.i16(12), r.i16(14)));
+            at += 8;
+        }
+        const QString text = QString::fromLatin1(r.bytes(at, length));
+        player.textOut(QPointF(r.i16(2), r.i16(0)), text, options, rect);
+        break;
+    }
+    case 0x02FA: { // CREATEPENINDIRECT: style, width (a point), colour
+        Object object;
+        object.kind = Object::Kind::Pen;
+        object.pen.style = r.u16(0);
+        object.pen.width = r.i16(2);
+        object.pen.colour = gdi::colourRef(r.u32(6));
+        player.createObject(object);
+        break;
+    }
+    case 0x02FC: { // CREATEBRUSHINDIRECT: style, colour, hatch
+        Object object;
+        object.kind = Object::Kind::Brush;
+        object.brush.style = r.u16(0);
+        object.brush.colour = gdi::colourRef(r.u32(2));
+        object.brush.hatch = r.u16(6);
+        player.createObject(object);
+        break;
+    }
+    case 0x0142: { // DIBCREATEPATTERNBRUSH: style, colour usage, bitmap
+        Object object;
+        object.kind = Object::Kind::Brush;
+        object.brush.style = 5;
+        object.brush.colour = Qt::gray;
+        object.brush.pattern = gdi::decodeDib(r.bytes(4, r.size() - 4));
+        player.createObject(object);
+        break;
+    }
+    case 0x02FB: // CREATEFONTINDIRECT
+        player.createObject(wmfFont(r));
+        break;
+    case 0x00F7:                       // CREATEPALETTE
+    case 0x01F9:                       // CREATEPATTERNBRUSH
+    case 0x06FF:                       // CREATEREGION
+        player.createObject(Object{}); // takes a slot all the same
+        break;
+    case 0x012D: // SELECTOBJECT
+        player.selectObject(r.u16(0));
+        break;
+    case 0x01F0: // DELETEOBJECT
+        player.deleteObject(r.u16(0));
+        break;
+    case 0x0F43: { // STRETCHDIB: rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
+        const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
+        const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
+                          r.u32(0));
+        break;
+    }
+    case 0x0B41: { // DIBSTRETCHBLT: rop, source h, w, y, x, destination h, w, y, x, bitmap
+        const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
+        const QRectF destination(r.i16(18), r.i16(16), r.i16(14), r.i16(12));
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(20, r.size() - 20)), source,
+                          r.u32(0));
+        break;
+    }
+    case 0x0940: { // DIBBITBLT: rop, source y, x, height, width, destination y, x, bitmap
+        const QRectF destination(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
+        const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(16, r.size() - 16)), source,
+                          r.u32(0));
+        break;
+    }
+    default:
+        break; // palettes, clipping, escapes and the rest draw nothing here
+    }
+}
+
+QImage renderWmf(const View& file, double dotsPerInch)
+{
+    const auto layout = wmfLayout(file);
+    if (!layout)
+        return {};
+    const qsizetype h = layout->start;
+    const quint16 objects = file.u16(h + 10);
+
+    // Records start after the 18-byte header; each is its size in words, function, parameters.
+    struct Record {
+        quint16 function;
+        qsizetype at;
+        qsizetype size;
+    };
+    std::vector<Record> records;
+    QRectF frame = layout->frame;
+    qsizetype at = h + 18;
+    bool ended = false;
+    while (at + 6 <= file.size()) {
+        const qint64 words = file.u32(at);
+        const quint16 function = file.u16(at + 4);
+        if (function == 0x0000) {
+            ended = true;
+            break;
+        }
+        if (words < 3 || words * 2 > file.size() - at)
+            return {};
+        records.push_back({function, at + 6, qsizetype(words * 2 - 6)});
+        // A plain metafile has no frame of its own: its window gives it.
+        const View r = file.sub(at + 6, qsizetype(words * 2 - 6));
+        if (layout->start == 0 && function == 0x020C && frame.size().isEmpty())
+            frame.setSize(QSizeF(r.i16(2), r.i16(0)));
+        if (layout->start == 0 && function == 0x020B && frame.isNull())
+            frame.moveTopLeft(QPointF(r.i16(2), r.i16(0)));
+        at += qsizetype(words * 2);
+    }
+    if (!ended && at != file.size())
+        return {};
+
+    const QSizeF inches(std::abs(frame.width()) / layout->unitsPerInch,
+                        std::abs(frame.height()) / layout->unitsPerInch);
+    QImage image = blankImage(inches * dotsPerInch);
+    if (image.isNull())
+        return {};
+    QPainter painter(&image);
+    gdi::Player player(painter, QTransform());
+    player.reserveObjects(objects);
+    player.fixViewport(QRectF(QPointF(0, 0), image.size()), frame);
+    for (const Record& record : records)
+        playWmfRecord(player, record.function, file.sub(record.at, record.size));
+    return image;
+}
+
+// ---- Enhanced metafiles ----
+
+bool isEmf(const View& file)
+{
+    return file.u32(0) == 1 && file.u32(40) == kEmfSignature && !file.overrun();
+}
+
+QRectF emfRect(const View& r, qsizetype at)
+{
+    return QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
+}
+
+QPolygonF emfPoints(const View& r, qsizetype at, qint64 count, bool wide)
+{
+    QPolygonF points;
+    const qsizetype each = wide ? 8 : 4;
+    if (count < 0 || !r.has(at, qsizetype(count) * each))
+        return points;
+    points.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype p = at + i * each;
+        points << (wide ? QPointF(r.i32(p), r.i32(p + 4)) : QPointF(r.i16(p), r.i16(p + 2)));
+    }
+    return points;
+}
+
+// Polygon and polyline records: bounds, count, points.
+QPolygonF emfPoly(const View& r, bool wide)
+{
+    return emfPoints(r, 28, r.u32(24), wide);
+}
+
+// Poly-polygon records: bounds, number of polygons, total points, counts, points.
+QList<QPolygonF> emfPolyPoly(const View& r, bool wide)
+{
+    QList<QPolygonF> polygons;
+    const qint64 count = r.u32(24);
+    if (!r.has(32, qsizetype(std::min<qint64>(count, r.size())) * 4))
+        return polygons;
+    qsizetype at = 32 + qsizetype(count) * 4;
+    for (qint64 i = 0; i < count && !r.overrun(); ++i) {
+        const qint64 points = r.u32(32 + qsizetype(i) * 4);
+        const QPolygonF polygon = emfPoints(r, at, points, wide);
+        if (polygon.isEmpty())
+            break;
+        polygons << polygon;
+        at += qsizetype(points) * (wide ? 8 : 4);
+    }
+    return polygons;
+}
+
+QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt)
+{
+    const quint32 offHeader = r.u32(headerAt);
+    const quint32 header = r.u32(headerAt + 4);
+    const quint32 offBits = r.u32(bitsAt);
+    const quint32 bits = r.u32(bitsAt + 4);
+    if (header == 0 || !r.has(offHeader, header) || !r.has(offBits, bits))
+        return {};
+    return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header));
+}
+
+void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
+{
+    // r holds the whole record; parameters start at 8.
+    switch (type) {
+    case 2: // POLYBEZIER
+    case 85:
+        player.polyBezier(emfPoly(r, type == 2), false);
+        break;
+    case 5: // POLYBEZIERTO
+    case 88:
+        player.polyBezier(emfPoly(r, type == 5), true);
+        break;
+    case 3: // POLYGON
+    case 86:
+        player.polygon(emfPoly(r, type == 3));
+        break;
+    case 4: // POLYLINE
+    case 87:
+        player.polyline(emfPoly(r, type == 4));
+        break;
+    case 6: // POLYLINETO
+    case 89:
+        player.polylineTo(emfPoly(r, type == 6));
+        break;
+    case 7: // POLYPOLYLINE
+    case 90:
+        player.polyPolyline(emfPolyPoly(r, type == 7));
+        break;
+    case 8: // POLYPOLYGON
+    case 91:
+        player.polyPolygon(emfPolyPoly(r, type == 8));
+        break;
+    case 9: // SETWINDOWEXTEX
+        player.setWindowExt(QSizeF(r.i32(8), r.i32(12)));
+        break;
+    case 10: // SETWINDOWORGEX
+        player.setWindowOrg(QPointF(r.i32(8), r.i32(12)));
+        break;
+    case 11: // SETVIEWPORTEXTEX
+        player.setViewportExt(QSizeF(r.i32(8), r.i32(12)));
+        break;
+    case 12: // SETVIEWPORTORGEX
+        player.setViewportOrg(QPointF(r.i32(8), r.i32(12)));
+        break;
+    case 17: // SETMAPMODE
+        player.setMapMode(r.i32(8));
+        break;
+    case 18: // SETBKMODE
+        player.setBkMode(r.i32(8));
+        break;
+    case 19: // SETPOLYFILLMODE
+        player.setPolyFillMode(r.i32(8));
+        break;
+    case 22: // SETTEXTALIGN
+        player.setTextAlign(r.u32(8));
+        break;
+    case 24: // SETTEXTCOLOR
+        player.setTextColour(gdi::colourRef(r.u32(8)));
+        break;
+    case 25: // SETBKCOLOR
+        player.setBkColour(gdi::colourRef(r.u32(8)));
+        break;
+    case 27: // MOVETOEX
+        player.moveTo(QPointF(r.i32(8), r.i32(12)));
+        break;
+    case 54: // LINETO
+        player.lineTo(QPointF(r.i32(8), r.i32(12)));
+        break;
+    case 33: // SAVEDC
+        player.saveDc();
+        break;
+    case 34: // RESTOREDC
+        player.restoreDc(r.i32(8));
+        break;
+    case 37: { // SELECTOBJECT: stock objects have the top bit set
+        const quint32 handle = r.u32(8);
+        if (handle & 0x80000000u)
+            player.selectStockObject(handle & 0x7fffffffu);
+        else
+            player.selectObject(handle);
+        break;
+    }
+    case 40: // DELETEOBJECT
+        player.deleteObject(r.u32(8));
+        break;
+    case 38: { // CREATEPEN: handle, style, width (a point), colour
+        Object object;
+        object.kind = Object::Kind::Pen;
+        object.pen.style = r.u32(12);
+        object.pen.width = r.i32(16);
+        object.pen.colour = gdi::colourRef(r.u32(24));
+        player.createObjectAt(r.u32(8), object);
+        break;
+    }
+    case 95: { // EXTCREATEPEN: handle, bitmap offsets and sizes, style, width, brush, colour
+        Object object;
+        object.kind = Object::Kind::Pen;
+        object.pen.style = r.u32(28) & 0xf;
+        object.pen.width = (r.u32(28) & 0x00010000u) ? double(r.u32(32)) : 0.0;
+        object.pen.colour = gdi::colourRef(r.u32(40));
+        if (r.u32(36) == 1) // a hollow brush draws no line
+            object.pen.style = 5;
+        player.createObjectAt(r.u32(8), object);
+        break;
+    }
+    case 39: { // CREATEBRUSHINDIRECT: handle, style, colour, hatch
+        Object object;
+        object.kind = Object::Kind::Brush;
+        object.brush.style = r.u32(12);
+        object.brush.colour = gdi::colourRef(r.u32(16));
+        object.brush.hatch = r.u32(20);
+        player.createObjectAt(r.u32(8), object);
+        break;
+    }
+    case 94: { // CREATEDIBPATTERNBRUSHPT: handle, usage, bitmap header and bits
+        Object object;
+        object.kind = Object::Kind::Brush;
+        object.brush.style = 5;
+        object.brush.colour = Qt::gray;
+        object.brush.pattern = emfBitmap(r, 16, 24);
+        player.createObjectAt(r.u32(8), object);
+        break;
+    }
+    case 82: { // EXTCREATEFONTINDIRECTW: handle, then the logical font
+        Object object;
+        object.kind = Object::Kind::Font;
+        object.font.height = r.i32(12);
+        object.font.escapement = r.i32(20);
+        object.font.weight = r.i32(28);
+        object.font.italic = r.u8(32) != 0;
+        object.font.underline = r.u8(33) != 0;
+        object.font.strikeOut = r.u8(34) != 0;
+        QString face = utf16(r, 40, 32);
+        face.truncate(face.indexOf(QChar(0)) < 0 ? face.size() : face.indexOf(QChar(0)));
+        object.font.face = face;
+        player.createObjectAt(r.u32(8), object);
+        break;
+    }
+    case 48: // SELECTPALETTE
+    case 49: // CREATEPALETTE
+        break;
+    case 42: // ELLIPSE
+        player.ellipse(emfRect(r, 8));
+        break;
+    case 43: // RECTANGLE
+        player.rectangle(emfRect(r, 8));
+        break;
+    case 44: // ROUNDRECT
+        player.roundRect(emfRect(r, 8), QSizeF(r.i32(24), r.i32(28)));
+        break;
+    case 83:   // EXTTEXTOUTA
+    case 84: { // EXTTEXTOUTW: bounds, mode, scales, then the text record
+        const QPointF reference(r.i32(36), r.i32(40));
+        const qint64 chars = r.u32(44);
+        const quint32 offset = r.u32(48);
+        const unsigned options = r.u32(52);
+        const QRectF rect = emfRect(r, 56);
+        const QString text =
+            type == 84 ? utf16(r, offset, qsizetype(std::min<qint64>(chars, r.size())))
+                       : QString::fromLatin1(
+                             r.bytes(offset, qsizetype(std::min<qint64>(chars, r.size()))));
+        player.textOut(reference, text, options, rect);
+        break;
+    }
+    case 81: { // STRETCHDIBITS: bounds, destination x y, source x y w h, bitmap, rop, size
+        const QRectF destination(r.i32(24), r.i32(28), r.i32(72), r.i32(76));
+        const QRectF source(r.i32(32), r.i32(36), r.i32(40), r.i32(44));
+        player.stretchDib(destination, emfBitmap(r, 48, 56), source, r.u32(68));
+        break;
+    }
+    case 80: { // SETDIBITSTODEVICE: bounds, destination x y, source x y w h, bitmap
+        const QRectF source(r.i32(32), r.i32(36), r.i32(40), r.i32(44));
+        const QRectF destination(QPointF(r.i32(24), r.i32(28)), source.size());
+        player.stretchDib(destination, emfBitmap(r, 48, 56), source, 0x00CC0020);
+        break;
+    }
+    case 77: { // STRETCHBLT: bounds, destination x y w h, rop, source x y, transform, colour,
+               // usage, bitmap, source w h
+        const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        const QRectF source(r.i32(44), r.i32(48), r.i32(100), r.i32(104));
+        player.stretchDib(destination, emfBitmap(r, 84, 92), source, r.u32(40));
+        break;
+    }
+    case 76: { // BITBLT: as STRETCHBLT without the source size
+        const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        const QRectF source(QPointF(r.i32(44), r.i32(48)), destination.size());
+        player.stretchDib(destination, emfBitmap(r, 84, 92), source, r.u32(40));
+        break;
+    }
+    default:
+        break; // paths, clipping, transforms and comments draw nothing here
+    }
+}
+
+QImage renderEmf(const View& file, double dotsPerInch)
+{
+    if (!isEmf(file))
+        return {};
+    const quint32 headerSize = file.u32(4);
+    const quint32 total = file.u32(48);
+    // A file shorter than its header says was cut short.
+    if (headerSize < 88 || total > quint32(file.size()) || headerSize > total)
+        return {};
+    const QRectF frame = emfRect(file, 24); // hundredths of a millimetre
+    const QSizeF devicePixels(file.i32(72), file.i32(76));
+    const QSizeF deviceMillimetres(file.i32(80), file.i32(84));
+    QSizeF mmPerPixel(25.4 / 96, 25.4 / 96);
+    if (devicePixels.width() > 0 && devicePixels.height() > 0 && deviceMillimetres.width() > 0 &&
+        deviceMillimetres.height() > 0)
+        mmPerPixel = QSizeF(deviceMillimetres.width() / devicePixels.width(),
+                            deviceMillimetres.height() / devicePixels.height());
+
+    QRectF frameMm(frame.left() / 100, frame.top() / 100, frame.width() / 100,
+                   frame.height() / 100);
+    if (frameMm.width() <= 0 || frameMm.height() <= 0) {
+        // No frame: the bounds, in device pixels, give it.
+        const QRectF bounds = emfRect(file, 8);
+        frameMm =
+            QRectF(bounds.left() * mmPerPixel.width(), bounds.top() * mmPerPixel.height(),
+                   bounds.width() * mmPerPixel.width(), bounds.height() * mmPerPixel.height());
+    }
+    QImage image = blankImage(frameMm.size() / 25.4 * dotsPerInch);
+    if (image.isNull())
+        return {};
+
+    // Records must run, whole, to the end-of-file record.
+    struct Record {
+        quint32 type;
+        qsizetype at;
+        qsizetype size;
+    };
+    std::vector<Record> records;
+    qsizetype at = headerSize;
+    bool ended = false;
+    while (at + 8 <= qsizetype(total)) {
+        const quint32 type = file.u32(at);
+        const quint32 size = file.u32(at + 4);
+        if (size < 8 || size % 4 != 0 || size > total - at)
+            return {};
+        if (type == 14) {
+            ended = true;
+            break;
+        }
+        records.push_back({type, at, qsizetype(size)});
+        at += size;
+    }
+    if (!ended)
+        return {};
+
+    // Device pixels of the reference device to millimetres, then the frame onto the image.
+    QTransform deviceToImage;
+    deviceToImage.scale(image.width() / frameMm.width(), image.height() / frameMm.height());
+    deviceToImage.translate(-frameMm.left(), -frameMm.top());
+    deviceToImage = QTransform::fromScale(mmPerPixel.width(), mmPerPixel.height()) * deviceToImage;
+
+    QPainter painter(&image);
+    gdi::Player player(painter, deviceToImage);
+    player.setDeviceMillimetres(mmPerPixel);
+    player.reserveObjects(file.u16(56));
+    for (const Record& record : records)
+        playEmfRecord(player, record.type, file.sub(record.at, record.size));
+    return image;
+}
+
+} // namespace
+
+MetafileFormat metafileFormat(const QByteArray& bytes)
+{
+    const View file = viewOf(bytes);
+    if (isEmf(file))
+        return MetafileFormat::Emf;
+    if (isWmf(file))
+        return MetafileFormat::Wmf;
+    return MetafileFormat::None;
+}
+
+QImage renderMetafile(const QByteArray& bytes, double dotsPerInch)
+{
+    const View file = viewOf(bytes);
+    switch (metafileFormat(bytes)) {
+    case MetafileFormat::Emf:
+        return renderEmf(file, dotsPerInch);
+    case MetafileFormat::Wmf:
+        return renderWmf(file, dotsPerInch);
+    case MetafileFormat::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace vorn
