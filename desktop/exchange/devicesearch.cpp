@@ -48,7 +48,9 @@ std::optional<QString> subSearchDevice(const QString& folder)
         return std::nullopt;
     do {
         const QString name = entryName(data);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // No handheld path is longer than CE_MAX_PATH: deeper is a loop.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            folder.size() + name.size() + 2 < CE_MAX_PATH) {
             if (auto inside = subSearchDevice(folder + name + QLatin1Char('\\')))
                 return inside;
         }

@@ -26,6 +26,19 @@ std::optional<QString> findEntry(const QString& folder, const QString& name)
     return std::nullopt;
 }
 
+// True when a link's target lies inside the device root (the first walked
+// folder) and is neither one of the walked folders nor above one of them.
+bool followsInside(const QStringList& walked, const QString& target)
+{
+    if (target.isEmpty() || walked.isEmpty() || walked.front().isEmpty() ||
+        !target.startsWith(walked.front() + QLatin1Char('/')))
+        return false;
+    for (const QString& folder : walked)
+        if (folder == target || folder.startsWith(target + QLatin1Char('/')))
+            return false;
+    return true;
+}
+
 bool matchFrom(QStringView pattern, QStringView name)
 {
     // Iterative matcher with one backtrack point for the last '*'.
@@ -90,6 +103,9 @@ std::optional<QString> localPath(const QString& root, const QString& devicePath)
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
     const QStringList parts = devicePath.split(separators, Qt::SkipEmptyParts);
     QString current = QDir::cleanPath(root);
+    // The real folders walked so far: a link may lead to none of them nor to
+    // a folder above them, or a listing of it would run in circles.
+    QStringList walked{QFileInfo(current).canonicalFilePath()};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& part = parts[i];
         if (part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
@@ -102,8 +118,16 @@ std::optional<QString> localPath(const QString& root, const QString& devicePath)
             return current + QLatin1Char('/') + part;
         }
         current += QLatin1Char('/') + *entry;
-        if (!last && !QFileInfo(current).isDir())
+        const QFileInfo info(current);
+        if (info.isSymLink()) {
+            // A handheld file is never a link; a folder link must stay in the root.
+            if (!info.isDir() || !followsInside(walked, info.canonicalFilePath()))
+                return std::nullopt;
+        }
+        if (!last && !info.isDir())
             return std::nullopt;
+        if (info.isDir())
+            walked << info.canonicalFilePath();
     }
     return current;
 }

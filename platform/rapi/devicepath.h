@@ -32,7 +32,9 @@ TV_RAPI_CPP_API bool deviceRootAvailable(const QString& root);
 // what the folder holds (an exact match wins); the last part keeps the given
 // spelling when nothing matches, so a new file can be named. No value when
 // the root is missing, a folder on the way does not exist, or a part is "." or
-// ".." (a handheld path never leaves its root).
+// ".." (a handheld path never leaves its root). Links are refused too: a
+// handheld file that is a link, and a folder link that leads out of the root,
+// to a folder already walked or to one above it.
 TV_RAPI_CPP_API std::optional<QString> localPath(const QString& root, const QString& devicePath);
 // The same on this program's device root.
 TV_RAPI_CPP_API std::optional<QString> localPath(const QString& devicePath);

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -131,6 +135,43 @@ std::int32_t CeDeleteFile(const char16_t* fileName)
     }
     if (info.isDir() || !QFile::remove(*path)) {
         g_lastError = CE_ERROR_ACCESS_DENIED;
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t CeMoveFile(const char16_t* existingFileName, const char16_t* newFileName)
+{
+    if (!connected())
+        return 0;
+    const std::optional<QString> from = tv::rapi::localPath(fromUtf16(existingFileName));
+    const std::optional<QString> to = tv::rapi::localPath(fromUtf16(newFileName));
+    if (!from || !to) {
+        g_lastError = CE_ERROR_PATH_NOT_FOUND;
+        return 0;
+    }
+    const QFileInfo info(*from);
+    if (!info.exists()) {
+        g_lastError = CE_ERROR_FILE_NOT_FOUND;
+        return 0;
+    }
+    if (info.isDir()) {
+        g_lastError = CE_ERROR_ACCESS_DENIED;
+        return 0;
+    }
+    const QByteArray oldName = QFile::encodeName(*from);
+    const QByteArray newName = QFile::encodeName(*to);
+    // The new name is taken in one step only if free: a file the handheld
+    // made there meanwhile is never replaced.
+    int done =
+        ::renameat2(AT_FDCWD, oldName.constData(), AT_FDCWD, newName.constData(), RENAME_NOREPLACE);
+    if (done != 0 && errno == EINVAL) {
+        done = ::link(oldName.constData(), newName.constData());
+        if (done == 0)
+            ::unlink(oldName.constData());
+    }
+    if (done != 0) {
+        g_lastError = errno == EEXIST ? CE_ERROR_ALREADY_EXISTS : CE_ERROR_ACCESS_DENIED;
         return 0;
     }
     return 1;

@@ -42,6 +42,7 @@ constexpr std::uint32_t CE_ERROR_ACCESS_DENIED = 5;
 constexpr std::uint32_t CE_ERROR_INVALID_HANDLE = 6;
 constexpr std::uint32_t CE_ERROR_NO_MORE_FILES = 18;
 constexpr std::uint32_t CE_ERROR_INVALID_PARAMETER = 87;
+constexpr std::uint32_t CE_ERROR_ALREADY_EXISTS = 183;
 // No device root, or a call made while no connection is open.
 constexpr std::uint32_t CE_ERROR_DEVICE_NOT_CONNECTED = 1167;
 
@@ -75,6 +76,9 @@ TV_RAPI_API std::int32_t CeRapiInit();
 TV_RAPI_API std::int32_t CeRapiUninit();
 // Deletes a file on the handheld: non-zero on success.
 TV_RAPI_API std::int32_t CeDeleteFile(const char16_t* fileName);
+// Renames a file on the handheld; fails when the new name is taken, so it
+// never replaces a file. Non-zero on success.
+TV_RAPI_API std::int32_t CeMoveFile(const char16_t* existingFileName, const char16_t* newFileName);
 // Begins a listing: the pattern is a folder followed by a name that may hold
 // '*' and '?'. Fills the record with the first entry and returns a handle, or
 // INVALID_HANDLE_VALUE when nothing can be listed.

@@ -230,7 +230,108 @@ private slots:
         QCOMPARE(CeGetLastError(), CE_ERROR_ACCESS_DENIED);
     }
 
+    // Links: a handheld file is never one, and a folder link is followed only
+    // inside the root and never back to a folder on the way or above it.
+    void linksAreRefused_data()
+    {
+        QTest::addColumn<QString>("link");   // relative to the root
+        QTest::addColumn<QString>("target"); // relative to the temporary folder
+        QTest::addColumn<QString>("devicePath");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("linked program folder leads out")
+            << "/Program Files/Linked"
+            << "outside"
+            << "\\Program Files\\Linked\\x.cdb" << false;
+        QTest::newRow("linked Program Files leads out") << "/Apps"
+                                                        << "outside"
+                                                        << "\\Apps\\x.cdb" << false;
+        QTest::newRow("events file linked out") << "/My Documents/ceevents.cdb"
+                                                << "outside/x.cdb"
+                                                << "\\My Documents\\ceevents.cdb" << false;
+        QTest::newRow("events file linked inside the root")
+            << "/My Documents/ceevents.cdb"
+            << "device/Program Files/Darezo Tickvale/ceevents.cdb"
+            << "\\My Documents\\ceevents.cdb" << false;
+        QTest::newRow("dangling link") << "/My Documents/new.cdb"
+                                       << "outside/none.cdb"
+                                       << "\\My Documents\\new.cdb" << false;
+        QTest::newRow("folder linked back to the root")
+            << "/My Documents/Loop"
+            << "device"
+            << "\\My Documents\\Loop\\My Documents" << false;
+        QTest::newRow("folder linked to itself") << "/My Documents/Self"
+                                                 << "device/My Documents"
+                                                 << "\\My Documents\\Self" << false;
+        QTest::newRow("folder linked to a sibling inside the root")
+            << "/My Documents/Programs"
+            << "device/Program Files"
+            << "\\My Documents\\Programs\\Darezo Tickvale\\ceevents.cdb" << true;
+    }
+
+    void linksAreRefused()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, devicePath);
+        QFETCH(bool, followed);
+        QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/outside")));
+        touch(m_dir.path() + QStringLiteral("/outside/x.cdb"), "outside");
+        QVERIFY(QFile::link(m_dir.path() + QLatin1Char('/') + target, m_root + link));
+
+        QCOMPARE(bool(tv::rapi::localPath(devicePath)), followed);
+        QCOMPARE(CeRapiInit(), 0);
+        ++m_opened;
+        if (!followed) {
+            // Nothing outside the root is deleted or listed through the link.
+            QCOMPARE(CeDeleteFile(utf16(devicePath)), 0);
+            CE_FIND_DATA data{};
+            QCOMPARE(CeFindFirstFile(utf16(devicePath + QStringLiteral("\\*")), &data),
+                     INVALID_HANDLE_VALUE);
+            QCOMPARE(fixtureBytes(m_dir.path() + QStringLiteral("/outside/x.cdb")),
+                     QByteArray("outside"));
+        }
+    }
+
+    void circleOfLinksIsCut()
+    {
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/a")));
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("/b")));
+        QVERIFY(QFile::link(m_root + QStringLiteral("/b"), m_root + QStringLiteral("/a/x")));
+        QVERIFY(QFile::link(m_root + QStringLiteral("/a"), m_root + QStringLiteral("/b/y")));
+        QVERIFY(tv::rapi::localPath(QStringLiteral("\\a\\x")));
+        QVERIFY(!tv::rapi::localPath(QStringLiteral("\\a\\x\\y")));
+        QVERIFY(!tv::rapi::localPath(QStringLiteral("\\b\\y\\x")));
+    }
+
+    void moveNeverReplaces()
+    {
+        QCOMPARE(CeRapiInit(), 0);
+        ++m_opened;
+        const QString folder = m_root + QStringLiteral("/Program Files/Darezo Tickvale/");
+        QCOMPARE(CeMoveFile(u"\\Program Files\\Darezo Tickvale\\CEEVENTS.cdb",
+                            u"\\Program Files\\Darezo Tickvale\\aside.cdb"),
+                 1);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("ceevents.cdb")));
+        QCOMPARE(fixtureBytes(folder + QStringLiteral("aside.cdb")), QByteArray("x"));
+        // The new name is taken: nothing moves.
+        QCOMPARE(CeMoveFile(u"\\Program Files\\Darezo Tickvale\\aside.cdb",
+                            u"\\Program Files\\Darezo Tickvale\\dizudavar.cdb"),
+                 0);
+        QCOMPARE(CeGetLastError(), CE_ERROR_ALREADY_EXISTS);
+        QCOMPARE(fixtureBytes(folder + QStringLiteral("DizuDavar.CDB")), QByteArray("12345"));
+        QCOMPARE(CeMoveFile(u"\\Program Files\\Darezo Tickvale\\gone.cdb",
+                            u"\\Program Files\\Darezo Tickvale\\new.cdb"),
+                 0);
+        QCOMPARE(CeGetLastError(), CE_ERROR_FILE_NOT_FOUND);
+    }
+
 private:
+    static QByteArray fixtureBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_dir;
     QString m_root;
     int m_opened = 0;

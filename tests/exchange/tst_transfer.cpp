@@ -2,6 +2,7 @@
 
 #include "adofiltr.h"
 #include "conversionlibrary.h"
+#include "devicesearch.h"
 #include "dialogs.h"
 #include "exchangetestsupport.h"
 #include "handheld_files.h"
@@ -282,6 +283,30 @@ private slots:
         QCOMPARE(m_dialogs->messageTexts().size(), 1);
         QVERIFY(m_dialogs->messageTexts().front().startsWith(QLatin1String("Could not connect.")));
         QCOMPARE(m_dialogs->shown().front().message.title, QStringLiteral("Please read"));
+    }
+
+    // Folders linked into themselves, into each other and out of the root:
+    // the search ends, finds the database inside and nothing outside.
+    void searchEndsDespiteLinkLoops()
+    {
+        Fixture f;
+        const QString root = f.dir.path() + QStringLiteral("/device");
+        QVERIFY(QDir().mkpath(f.dir.path() + QStringLiteral("/outside")));
+        fixture::exec(f.dir.path() + QStringLiteral("/outside/dizudavar.cdb"), {});
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/A")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/B")));
+        QVERIFY(QFile::link(root, root + QStringLiteral("/A/Up")));
+        QVERIFY(QFile::link(root + QStringLiteral("/B"), root + QStringLiteral("/A/ToB")));
+        QVERIFY(QFile::link(root + QStringLiteral("/A"), root + QStringLiteral("/B/ToA")));
+        QVERIFY(QFile::link(f.dir.path() + QStringLiteral("/outside"),
+                            root + QStringLiteral("/A/Out")));
+        fixture::exec(f.deviceFolder + QStringLiteral("/DizuDavar.cdb"), {});
+
+        QCOMPARE(CeRapiInit(), 0);
+        const auto found = tv::exchange::subSearchDevice();
+        CeRapiUninit();
+        QCOMPARE(found, std::optional<QString>(
+                            QStringLiteral("\\Program Files\\Darezo Tickvale\\DizuDavar.cdb")));
     }
 
 private:
