@@ -482,6 +482,24 @@ void DataSource::deleteCurrent()
     setPosition(qMin(at, recordCount() - 1));
 }
 
+QVector<QVariant> DataSource::columnValues(int column) const
+{
+    QVector<QVariant> values;
+    if (!m_conn || column < 0 || column >= m_fields.size())
+        return values;
+    QString sql = selectSql();
+    sql.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
+    QSqlQuery q = execBound(m_conn->db(), sql, m_values, kForwardOnly);
+    while (q.next())
+        values << q.value(column + 1);
+    for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)
+        if (it.key() < values.size())
+            values[it.key()] = it.value().values.value(column);
+    for (const Row& r : m_added)
+        values << r.values.value(column);
+    return values;
+}
+
 QAbstractItemModel* DataSource::model()
 {
     if (!m_model)

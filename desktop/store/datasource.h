@@ -80,6 +80,10 @@ public:
     // A field of the current row. Throws EndOfFileError when there is no current row.
     QVariant field(const QString& name) const;
     QVariant value(int row, int column) const;
+    // One column of every row, in the record set's order, read in one pass
+    // (pending edits and added rows included); for sorting a view of it.
+    // Throws StoreError.
+    QVector<QVariant> columnValues(int column) const;
 
     // Editing. addNew appends a blank row that becomes current; nothing is
     // written until the row is saved.

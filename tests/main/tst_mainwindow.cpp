@@ -226,7 +226,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("exit") << "mnuExit"
                           << "E&xit" << true;
     QTest::newRow("activity") << "mnuActivity"
-                              << "&View Activity" << false;
+                              << "&View Activity" << true;
     QTest::newRow("reports") << "mnuReports"
                              << "&Reports" << false;
     QTest::newRow("graph shows its ampersand") << "mnuCrpt"

@@ -17,4 +17,10 @@ inline const QString kDataErrorTitle = QStringLiteral("Error");
 inline const QString kEndOfFileMessage = QStringLiteral("At end of file.");
 inline const QString kEndOfFileTitle = QStringLiteral("End of file");
 
+// The activity listing's Edit and Delete with no call chosen in its grid.
+inline const QString kSelectToEditMessage =
+    QStringLiteral("You must select data before you can edit");
+inline const QString kSelectToDeleteMessage =
+    QStringLiteral("You must select data before you can delete.");
+
 } // namespace tv::logic

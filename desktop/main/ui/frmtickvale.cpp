@@ -1,11 +1,13 @@
 #include "frmtickvale.h"
 
+#include "activitylisting.h"
 #include "activitypanel.h"
 #include "callentry.h"
 #include "clock.h"
 #include "controls.h"
 #include "criteriapanel.h"
 #include "datasource.h"
+#include "dateboxes.h"
 #include "dialogs.h"
 #include "entryarea.h"
 #include "fieldvalues.h"
@@ -101,7 +103,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_buttons = new RecordButtons(*this);
     m_wallpaper = new WallpaperHost(this);
     m_settingsController = new SettingsController(*this);
-    m_activity->grid()->setModel(m_events->model());
+    m_listing = new ActivityListing(*this);
+    m_dateBoxes = new DateBoxes(*this);
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
             [this] { copyListText(m_entry->cboQuickNote(), 6); });
@@ -119,6 +122,8 @@ frmTickvale::~frmTickvale()
 {
     // The controllers filter events of the window's controls; they go first,
     // so the focus changes of tearing down the widgets never reach them.
+    delete m_dateBoxes;
+    delete m_listing;
     delete m_settingsController;
     delete m_callEntry;
     delete m_buttons;
@@ -135,8 +140,8 @@ void frmTickvale::buildMenus()
                                       m_settings->txtDeviceLocation()->text(),
                                       m_settings->txtUser()->text(), m_paths.storePath()});
     });
-    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuPurge, m_menus.mnuActivity,
-                       m_menus.mnuReports, m_menus.mnuCrpt, m_menus.mnuAbout})
+    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuPurge, m_menus.mnuReports,
+                       m_menus.mnuCrpt, m_menus.mnuAbout})
         a->setEnabled(false);
 }
 

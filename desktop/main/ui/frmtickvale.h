@@ -18,8 +18,10 @@ class DataSource;
 namespace tv::ui
 {
 
+class ActivityListing;
 class ActivityPanel;
 class CallEntry;
+class DateBoxes;
 class CriteriaPanel;
 class RecordButtons;
 class EntryArea;
@@ -70,6 +72,8 @@ public:
     RecordButtons* recordButtons() const { return m_buttons; }
     WallpaperHost* wallpaper() const { return m_wallpaper; }
     SettingsController* settingsController() const { return m_settingsController; }
+    ActivityListing* activityListing() const { return m_listing; }
+    DateBoxes* dateBoxes() const { return m_dateBoxes; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -106,6 +110,8 @@ private:
     RecordButtons* m_buttons;
     WallpaperHost* m_wallpaper;
     SettingsController* m_settingsController;
+    ActivityListing* m_listing;
+    DateBoxes* m_dateBoxes;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;

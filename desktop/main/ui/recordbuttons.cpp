@@ -3,13 +3,11 @@
 #include "activitypanel.h"
 #include "criteriapanel.h"
 #include "datasource.h"
-#include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
-#include "messages.h"
 #include "recordcommands.h"
+#include "reportedcommand.h"
 #include "selection.h"
-#include "storeerror.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +46,7 @@ RecordButtons::RecordButtons(frmTickvale& window) : QObject(&window), m_window(w
 void RecordButtons::click(int index)
 {
     subChangeDoubleQuoteToSingle();
-    try {
+    runReported([this, index] {
         switch (index) {
         case 0:
             refresh();
@@ -68,14 +66,7 @@ void RecordButtons::click(int index)
         default:
             break;
         }
-    } catch (const store::EndOfFileError&) {
-        dialogs().inform(logic::kEndOfFileMessage, logic::kEndOfFileTitle);
-    } catch (const store::StoreError& e) {
-        dialogs().inform(logic::kDataErrorPrefix + e.description(), logic::kDataErrorTitle);
-    } catch (const std::exception& e) {
-        dialogs().inform(logic::kDataErrorPrefix + QString::fromUtf8(e.what()),
-                         logic::kDataErrorTitle);
-    }
+    });
 }
 
 void RecordButtons::subChangeDoubleQuoteToSingle()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace tv::logic
+{
+
+// The activity grid shows the columns of `events` in table order. These give
+// a column's head and how a stored value reads in it, by the column's name.
+
+// A readable head; the two user fields take the captions of the profile,
+// when it names them.
+QString activityColumnHead(const QString& column, const QString& userField1Desc = {},
+                           const QString& userField2Desc = {});
+
+// A stored value as a reader of `locale` reads it: dates in the locale's
+// short form with a four-digit year, times in its own form with seconds,
+// minutes and amounts with its separators, amounts with two decimals. A value
+// that does not read as its kind is shown as stored.
+QString activityCellText(const QString& column, const QVariant& stored,
+                         const QLocale& locale = QLocale());
+
+// Numbers line up on the right.
+bool activityColumnIsNumber(const QString& column);
+
+// The locale's short time form with seconds added where it has none.
+QString timeFormatWithSeconds(const QLocale& locale = QLocale());
+
+} // namespace tv::logic

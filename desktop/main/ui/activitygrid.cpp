@@ -1,0 +1,84 @@
+#include "activitygrid.h"
+
+#include "activitycolumns.h"
+#include "datasource.h"
+
+namespace tv::ui
+{
+
+ActivityGridModel::ActivityGridModel(store::DataSource* events, QObject* parent)
+    : QSortFilterProxyModel(parent), m_events(events)
+{
+    // Rows fetched later, or changed, are not sorted in one by one: the grid
+    // sorts when asked.
+    setDynamicSortFilter(false);
+    setSourceModel(events->model());
+    connect(events->model(), &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keys.clear(); });
+    // A new selection too large to sort shows in its own order.
+    connect(events, &store::DataSource::reset, this, [this] {
+        if (sortColumn() >= 0 && !m_events->countKnown())
+            sort(-1);
+    });
+}
+
+void ActivityGridModel::setUserFieldCaptions(const QString& field1, const QString& field2)
+{
+    m_user1 = field1;
+    m_user2 = field2;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+}
+
+void ActivityGridModel::sortRows(int column, Qt::SortOrder order)
+{
+    m_keys = column >= 0 ? m_events->columnValues(column) : QVector<QVariant>();
+    sort(column, order);
+    m_keys.clear();
+}
+
+QVariant ActivityGridModel::key(int sourceRow, int column) const
+{
+    if (sourceRow < m_keys.size())
+        return m_keys.at(sourceRow);
+    return m_events->value(sourceRow, column);
+}
+
+bool ActivityGridModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const QVariant a = key(left.row(), left.column());
+    const QVariant b = key(right.row(), right.column());
+    // Empty values go first, as they do in the selection's order.
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    if (logic::activityColumnIsNumber(m_events->fieldNames().value(left.column())))
+        return a.toDouble() < b.toDouble();
+    // Stored dates and times compare as texts.
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+}
+
+QVariant ActivityGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString column = m_events->fieldNames().value(index.column());
+    if (role == Qt::DisplayRole) {
+        const int row = mapToSource(index).row();
+        return logic::activityCellText(column, m_events->value(row, index.column()));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(logic::activityColumnIsNumber(column)
+                                       ? Qt::AlignRight | Qt::AlignVCenter
+                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    return QSortFilterProxyModel::data(index, role);
+}
+
+QVariant ActivityGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return logic::activityColumnHead(m_events->fieldNames().value(section), m_user1, m_user2);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+} // namespace tv::ui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QModelIndex;
+
+namespace tv::ui
+{
+
+class ActivityGridModel;
+class frmTickvale;
+
+// The behaviour of the activity listing `fraActivity`: "&View Activity", the
+// seven `cmdActivity` buttons, and the grid `grdActivity` kept on the current
+// call of the selection (moving in the grid moves the entry fields and the
+// navigator, and the navigator moves the grid).
+//
+// "&Print", "Ex&port Task" and "Send Tasks" are carried out by other parts of
+// the program, plugged in with setPrintCommand, setExportTaskCommand and
+// setSendTasksCommand; until then those buttons do nothing.
+class ActivityListing : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Command = std::function<void()>;
+
+    explicit ActivityListing(frmTickvale& window);
+
+    // "&View Activity".
+    void open();
+    // Click of cmdActivity(index), 0 to 6. A failure is shown once, here.
+    void click(int index);
+
+    // cmdActivity(2) "&Print": prints the listed calls.
+    void setPrintCommand(Command command) { m_print = std::move(command); }
+    // cmdActivity(5) "Ex&port Task": adds the current call to the outgoing list.
+    void setExportTaskCommand(Command command) { m_exportTask = std::move(command); }
+    // cmdActivity(6) "Send Tasks": sends the outgoing list to the handheld.
+    void setSendTasksCommand(Command command) { m_sendTasks = std::move(command); }
+
+    ActivityGridModel* gridModel() const { return m_model; }
+    // Whether the grid stands on a call (its current row is not -1).
+    bool rowSelected() const;
+    // A click on a column head: sorts the grid's rows, not the selection.
+    void sortGrid(int column, Qt::SortOrder order);
+
+private:
+    void refresh();
+    void close();
+    void edit();
+    void remove();
+    void leaveForEntry();
+    void followSelection(int row);
+    void followGrid(const QModelIndex& current);
+    void showSortIndicator();
+
+    frmTickvale& m_window;
+    ActivityGridModel* m_model;
+    Command m_print;
+    Command m_exportTask;
+    Command m_sendTasks;
+    bool m_following = false;
+};
+
+} // namespace tv::ui

@@ -1,0 +1,24 @@
+#include "reportedcommand.h"
+
+#include "dialogs.h"
+#include "messages.h"
+#include "storeerror.h"
+
+namespace tv::ui
+{
+
+void runReported(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const store::EndOfFileError&) {
+        dialogs().inform(logic::kEndOfFileMessage, logic::kEndOfFileTitle);
+    } catch (const store::StoreError& e) {
+        dialogs().inform(logic::kDataErrorPrefix + e.description(), logic::kDataErrorTitle);
+    } catch (const std::exception& e) {
+        dialogs().inform(logic::kDataErrorPrefix + QString::fromUtf8(e.what()),
+                         logic::kDataErrorTitle);
+    }
+}
+
+} // namespace tv::ui

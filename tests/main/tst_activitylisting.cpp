@@ -1,0 +1,460 @@
+#include "activeform.h"
+#include "activitygrid.h"
+#include "activitylisting.h"
+#include "activitypanel.h"
+#include "clock.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dateboxes.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmtickvale.h"
+#include "pickerdriver.h"
+#include "schema.h"
+#include "storecommand.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::ui;
+using tv::test::clickDay;
+using tv::test::whenPickerOpens;
+
+namespace
+{
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
+const QString kToday = QStringLiteral("12-15-2026");
+
+// A data folder whose profile user is alice, with a few calls around today.
+struct Fixture {
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.path()};
+
+    Fixture()
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        addCall("alice", "2026-12-15", "10:00:00", "Printer setup");
+        addCall("alice", "2026-12-15", "09:00:00", "Password reset");
+        addCall("bob", "2026-12-15", "11:00:00", "Network check");
+        addCall("alice", "2026-12-14", "08:30:00", "Advice by phone");
+        addCall("alice", "2026-12-01", "16:00:00", "Software install");
+    }
+    void addCall(const char* user, const char* date, const char* start, const char* task) const
+    {
+        store::runStoreCommand(
+            paths.storePath(),
+            QStringLiteral("insert into events (UserID, DateComplete, TimeStart, TimeStop, "
+                           "TotalMinutes, Task, Hourly, Charge) values (?,?,?,?,30,?,60,30)"),
+            {QString::fromLatin1(user), QString::fromLatin1(date), QString::fromLatin1(start),
+             QString::fromLatin1(start), QString::fromLatin1(task)});
+    }
+    int storedCalls() const
+    {
+        store::DataSource calls(QStringLiteral("calls"));
+        calls.setDatabasePath(paths.storePath());
+        calls.setRecordSource(QStringLiteral("events"));
+        calls.open();
+        return calls.recordCount();
+    }
+};
+
+// The main window as a person finds it after start-up.
+struct Window {
+    frmTickvale w;
+    explicit Window(const Fixture& fx) : w(fx.paths)
+    {
+        w.load();
+        w.subStartNewEntry();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+    }
+    ActivityPanel* panel() const { return w.activity(); }
+    QTableView* grid() const { return w.activity()->grid(); }
+
+    void clickViewActivity()
+    {
+        QMenuBar* bar = w.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(w.menus().mnuActivity).center());
+    }
+    void clickCommand(int index) { QTest::mouseClick(panel()->command(index), Qt::LeftButton); }
+    void clickRow(int row)
+    {
+        const QModelIndex at = grid()->model()->index(row, 1);
+        grid()->scrollTo(at);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(at).center());
+    }
+    void clickHead(int column)
+    {
+        QHeaderView* heads = grid()->horizontalHeader();
+        const int x = heads->sectionViewportPosition(column) + heads->sectionSize(column) / 2;
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(x, heads->height() / 2));
+    }
+    void type(QLineEdit* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // What the grid shows in a column, top to bottom.
+    QStringList shown(int column) const
+    {
+        QStringList texts;
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            texts << grid()->model()->index(r, column).data().toString();
+        return texts;
+    }
+    int column(const char* name) const { return w.events()->fieldIndex(QString::fromLatin1(name)); }
+    QToolButton* navigator(const char* tip) const
+    {
+        for (QToolButton* b : w.findChildren<QToolButton*>())
+            if (b->toolTip() == QString::fromLatin1(tip))
+                return b;
+        return nullptr;
+    }
+    QLineEdit* dateBox(int index) const
+    {
+        return index < 2 ? (index == 0 ? panel()->fromDate() : panel()->toDate())
+                         : (index == 2 ? w.criteria()->fromDate() : w.criteria()->toDate());
+    }
+};
+
+} // namespace
+
+class TestActivityListing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(kNow);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        reports::strActiveForm().clear();
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+    }
+    void cleanup()
+    {
+        setDialogs(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void freshOpeningListsTodaysCallsOfTheUser();
+    void secondOpeningKeepsTheTypedRange();
+    void editAndDeleteNeedACall_data();
+    void editAndDeleteNeedACall();
+    void gridAndNavigatorMoveTogether();
+    void editLeavesTheWindowOnTheChosenCall();
+    void deleteRemovesTheChosenCall();
+    void closeLeavesANewBlankCall();
+    void printExportAndSendRunTheirCommands();
+    void headSortsTheGridNotTheSelection();
+    void badDateIsReportedOnce();
+    void pickerFillsTheDoubleClickedBox_data();
+    void pickerFillsTheDoubleClickedBox();
+    void pickerForTheMainWindowWhileAnotherWindowIsActive();
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+void TestActivityListing::freshOpeningListsTodaysCallsOfTheUser()
+{
+    Fixture fx;
+    Window win(fx);
+    QVERIFY(!win.panel()->isVisible());
+    win.clickViewActivity();
+    QVERIFY(win.panel()->isVisible());
+    QCOMPARE(win.panel()->fromDate()->text(), kToday);
+    QCOMPARE(win.panel()->toDate()->text(), kToday);
+    QCOMPARE(win.panel()->txtUserName()->text(), QStringLiteral("alice"));
+    // Today's calls of alice, by user, date and start.
+    QCOMPARE(win.shown(win.column("TimeStart")),
+             (QStringList{QStringLiteral("9:00:00 AM"), QStringLiteral("10:00:00 AM")}));
+    QCOMPARE(win.shown(win.column("DateComplete")),
+             (QStringList{QStringLiteral("12/15/2026"), QStringLiteral("12/15/2026")}));
+    QCOMPARE(win.grid()->model()->headerData(win.column("ReqBy"), Qt::Horizontal),
+             QVariant(QStringLiteral("Req By")));
+    QVERIFY(!win.w.entry()->grdTime()->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(win.grid()));
+    // Placed under the entry area, across the window.
+    QCOMPARE(twips::fromPixels(win.panel()->y()), 3000);
+    QCOMPARE(win.panel()->x(), 0);
+    QCOMPARE(win.panel()->width(),
+             twips::toPixels(twips::fromPixels(win.w.frameGeometry().width()) - 100));
+    QVERIFY(m_dialogs.shown().empty());
+}
+
+void TestActivityListing::secondOpeningKeepsTheTypedRange()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->fromDate(), QStringLiteral("12-01-2026"));
+    win.panel()->toDate()->clear();
+    win.clickCommand(1); // Close
+    win.clickViewActivity();
+    // The typed date stays; only the empty box takes today.
+    QCOMPARE(win.panel()->fromDate()->text(), QStringLiteral("12-01-2026"));
+    QCOMPARE(win.panel()->toDate()->text(), kToday);
+    QCOMPARE(win.grid()->model()->rowCount(), 4);
+}
+
+void TestActivityListing::editAndDeleteNeedACall_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("edit") << 3 << "You must select data before you can edit";
+    QTest::newRow("delete") << 4 << "You must select data before you can delete.";
+}
+
+void TestActivityListing::editAndDeleteNeedACall()
+{
+    QFETCH(int, command);
+    QFETCH(QString, message);
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QStringLiteral("zed"));
+    win.clickCommand(0); // Refresh
+    QCOMPARE(win.grid()->model()->rowCount(), 0);
+    win.clickCommand(command);
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{message});
+    QCOMPARE(m_dialogs.shown().back().message.title, QStringLiteral("Error"));
+    QVERIFY(win.panel()->isVisible());
+    QCOMPARE(fx.storedCalls(), 5);
+}
+
+void TestActivityListing::gridAndNavigatorMoveTogether()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.clickRow(1);
+    QCOMPARE(win.w.events()->position(), 1);
+    QCOMPARE(win.w.entry()->text(3), QStringLiteral("10:00:00"));
+    QCOMPARE(win.w.entry()->cboAction()->currentText(), QStringLiteral("Printer setup"));
+    QTest::mouseClick(win.navigator("Previous call"), Qt::LeftButton);
+    QCOMPARE(win.grid()->currentIndex().row(), 0);
+    QCOMPARE(win.w.entry()->text(3), QStringLiteral("09:00:00"));
+}
+
+void TestActivityListing::editLeavesTheWindowOnTheChosenCall()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.clickRow(1);
+    win.clickCommand(3);
+    QVERIFY(!win.panel()->isVisible());
+    QVERIFY(win.w.entry()->grdTime()->isEnabled());
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Printer setup"));
+    QCOMPARE(win.w.events()->position(), 1);
+    QVERIFY(m_dialogs.shown().empty());
+}
+
+void TestActivityListing::deleteRemovesTheChosenCall()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.clickRow(1);
+    win.clickCommand(4);
+    QVERIFY(m_dialogs.shown().empty());
+    QCOMPARE(fx.storedCalls(), 4);
+    QCOMPARE(win.shown(win.column("Task")), QStringList{QStringLiteral("Password reset")});
+    QVERIFY(win.panel()->isVisible());
+}
+
+void TestActivityListing::closeLeavesANewBlankCall()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.clickRow(1); // only browsed
+    win.clickCommand(1);
+    QVERIFY(!win.panel()->isVisible());
+    QVERIFY(win.w.entry()->grdTime()->isEnabled());
+    store::DataSource* events = win.w.events();
+    QVERIFY(events->isAdded(events->position()));
+    QCOMPARE(events->recordCount(), 3);
+    const QStringList expected = {QStringLiteral("alice"),
+                                  {},
+                                  kToday,
+                                  QStringLiteral("14:05:09"),
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {}};
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        QCOMPARE(win.w.entry()->text(i), expected.at(i));
+    QTRY_COMPARE(QApplication::focusWidget(), win.w.entry()->field(0));
+    QCOMPARE(fx.storedCalls(), 5); // nothing written
+}
+
+void TestActivityListing::printExportAndSendRunTheirCommands()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    // Without their commands the buttons do nothing.
+    for (int i : {2, 5, 6})
+        win.clickCommand(i);
+    QVERIFY(m_dialogs.shown().empty());
+    QStringList ran;
+    ActivityListing* listing = win.w.activityListing();
+    listing->setPrintCommand([&] { ran << QStringLiteral("print"); });
+    listing->setExportTaskCommand([&] { ran << QStringLiteral("export"); });
+    listing->setSendTasksCommand([&] {
+        ran << QStringLiteral("send");
+        throw std::runtime_error("no handheld");
+    });
+    for (int i : {2, 5, 6})
+        win.clickCommand(i);
+    QCOMPARE(ran, (QStringList{QStringLiteral("print"), QStringLiteral("export"),
+                               QStringLiteral("send")}));
+    // A failure that escapes a command is shown once.
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{QStringLiteral("Data error no handheld")});
+    QVERIFY(win.panel()->isVisible());
+}
+
+void TestActivityListing::headSortsTheGridNotTheSelection()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QString());
+    win.panel()->txtUserName()->clear();
+    win.clickCommand(0);
+    const int task = win.column("Task");
+    const QStringList selectionOrder = {QStringLiteral("Password reset"),
+                                        QStringLiteral("Printer setup"),
+                                        QStringLiteral("Network check")};
+    QCOMPARE(win.shown(task), selectionOrder);
+    win.clickHead(task);
+    QCOMPARE(win.shown(task),
+             (QStringList{QStringLiteral("Network check"), QStringLiteral("Password reset"),
+                          QStringLiteral("Printer setup")}));
+    // The selection keeps its order, and a row clicked is still its call.
+    QCOMPARE(win.w.events()->value(0, task).toString(), selectionOrder.first());
+    win.clickRow(0);
+    QCOMPARE(win.w.entry()->text(0), QStringLiteral("bob"));
+    win.clickHead(task);
+    QCOMPARE(win.shown(task).first(), QStringLiteral("Printer setup"));
+    win.clickHead(task);
+    QCOMPARE(win.shown(task), selectionOrder);
+    QCOMPARE(win.w.entry()->text(0), QStringLiteral("bob")); // still on the chosen call
+}
+
+void TestActivityListing::badDateIsReportedOnce()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->fromDate(), QStringLiteral("13-45-2026"));
+    win.clickCommand(0);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.messageTexts().first().startsWith(QStringLiteral("Data error ")));
+    QCOMPARE(m_dialogs.shown().front().message.title, QStringLiteral("Error"));
+    QVERIFY(win.grid()->isVisibleTo(win.panel()));
+}
+
+void TestActivityListing::pickerFillsTheDoubleClickedBox_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("movedUp");
+    QTest::newRow("listing from-date never moved") << 0 << false;
+    QTest::newRow("listing to-date never moved") << 1 << false;
+    QTest::newRow("criteria from-date moved up") << 2 << true;
+    QTest::newRow("criteria to-date moved up") << 3 << true;
+}
+
+void TestActivityListing::pickerFillsTheDoubleClickedBox()
+{
+    QFETCH(int, box);
+    QFETCH(bool, movedUp);
+    Fixture fx;
+    Window win(fx);
+    // The window lies low on the screen, so each box is near its bottom.
+    win.w.setWindowState(Qt::WindowNoState);
+    win.w.setGeometry(QRect(QPoint(0, 360), win.w.minimumSizeHint()));
+    win.clickViewActivity();
+    QLineEdit* target = win.dateBox(box);
+    QPoint at;
+    int height = 0;
+    QString activeForm;
+    whenPickerOpens([&](reports::frmCalendar* p) {
+        at = p->pos();
+        height = p->height();
+        activeForm = reports::strActiveForm();
+        clickDay(p, 20);
+    });
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QCOMPARE(activeForm, DateBoxes::activeFormName(box));
+    QCOMPARE(target->text(), QStringLiteral("12/20/2026"));
+    for (int other = 0; other < 4; ++other)
+        if (other != box)
+            QCOMPARE(win.dateBox(other)->text(), kToday);
+    // Beside the box, 500 twips below its top; near the bottom of the screen
+    // the criteria boxes' picker ends 1000 twips above it.
+    const QPoint corner = target->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(at.x(), twips::toPixels(twips::fromPixels(corner.x() + target->width())));
+    const int beside = twips::fromPixels(corner.y()) + 500;
+    const int lowest = twips::screenSize(target).height() - (twips::fromPixels(height) + 1000);
+    QVERIFY(beside > lowest); // every box lies where the rule would apply
+    QCOMPARE(at.y(), twips::toPixels(movedUp ? lowest : beside));
+
+    // Closed without a click, it writes nothing.
+    whenPickerOpens([](reports::frmCalendar* p) { p->close(); });
+    QTest::mouseDClick(target, Qt::LeftButton);
+    QCOMPARE(target->text(), QStringLiteral("12/20/2026"));
+}
+
+void TestActivityListing::pickerForTheMainWindowWhileAnotherWindowIsActive()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    // A graph window is open: it named itself the active form at its load.
+    QWidget graph;
+    graph.setObjectName(reports::kGraphForm);
+    auto* graphStart = new QLineEdit(&graph);
+    graphStart->setText(QStringLiteral("12-01-2026"));
+    graph.show();
+    reports::strActiveForm() = reports::kGraphForm;
+
+    whenPickerOpens([](reports::frmCalendar* p) { clickDay(p, 3); });
+    QTest::mouseDClick(win.panel()->toDate(), Qt::LeftButton);
+    QCOMPARE(win.panel()->toDate()->text(), QStringLiteral("12/3/2026"));
+    QCOMPARE(graphStart->text(), QStringLiteral("12-01-2026"));
+    QCOMPARE(reports::strActiveForm(), DateBoxes::activeFormName(1));
+
+    // Then a date for the graph window's box goes there and nowhere else.
+    reports::strActiveForm() = reports::kGraphForm;
+    whenPickerOpens([](reports::frmCalendar* p) { clickDay(p, 4); });
+    QVERIFY(reports::pickDate(graphStart));
+    QCOMPARE(graphStart->text(), QStringLiteral("12/4/2026"));
+    QCOMPARE(win.panel()->toDate()->text(), QStringLiteral("12/3/2026"));
+    QCOMPARE(win.panel()->fromDate()->text(), kToday);
+}
+
+QTEST_MAIN(TestActivityListing)
+#include "tst_activitylisting.moc"
