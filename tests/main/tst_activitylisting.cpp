@@ -162,6 +162,7 @@ private Q_SLOTS:
     void closeLeavesANewBlankCall();
     void printExportAndSendRunTheirCommands();
     void headSortsTheGridNotTheSelection();
+    void headOfAHugeListingSaysWhyItDoesNotSort();
     void badDateIsReportedOnce();
     void pickerFillsTheDoubleClickedBox_data();
     void pickerFillsTheDoubleClickedBox();
@@ -341,8 +342,9 @@ void TestActivityListing::headSortsTheGridNotTheSelection()
     Fixture fx;
     Window win(fx);
     win.clickViewActivity();
+    // Every user's calls of today.
     win.type(win.panel()->txtUserName(), QString());
-    win.panel()->txtUserName()->clear();
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Backspace);
     win.clickCommand(0);
     const int task = win.column("Task");
     const QStringList selectionOrder = {QStringLiteral("Password reset"),
@@ -362,6 +364,29 @@ void TestActivityListing::headSortsTheGridNotTheSelection()
     win.clickHead(task);
     QCOMPARE(win.shown(task), selectionOrder);
     QCOMPARE(win.w.entry()->text(0), QStringLiteral("bob")); // still on the chosen call
+}
+
+void TestActivityListing::headOfAHugeListingSaysWhyItDoesNotSort()
+{
+    Fixture fx;
+    store::runStoreCommand(
+        fx.paths.storePath(),
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                       "10001) insert into events (UserID, DateComplete, TimeStart, Task) select "
+                       "'carl', '2026-12-15', '12:00:00', 'Task ' || (10000 - i) from n"));
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QStringLiteral("carl"));
+    win.clickCommand(0);
+    const int task = win.column("Task");
+    const QString first = win.grid()->model()->index(0, task).data().toString();
+    win.clickHead(task);
+    QCOMPARE(
+        m_dialogs.messageTexts(),
+        QStringList{QStringLiteral("The listing holds 10,001 calls; its columns sort up to "
+                                   "10,000 calls.\n\nNarrow the dates or the user to sort it.")});
+    QCOMPARE(win.grid()->model()->index(0, task).data().toString(), first);
+    QVERIFY(!win.grid()->horizontalHeader()->isSortIndicatorShown());
 }
 
 void TestActivityListing::badDateIsReportedOnce()
