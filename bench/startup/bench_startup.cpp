@@ -3,12 +3,12 @@
 #include "benchdata.h"
 #include "clock.h"
 #include "frmtickvale.h"
+#include "measure.h"
 #include "schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,12 +26,6 @@ double timeLoad(const QString& folder)
         QApplication::processEvents();
     }
     return t.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -57,8 +51,8 @@ int main(int argc, char* argv[])
         emptyTimes.push_back(timeLoad(empty.path()));
         millionTimes.push_back(timeLoad(million));
     }
-    const double emptyMs = median(emptyTimes);
-    const double millionMs = median(millionTimes);
+    const double emptyMs = tv::bench::median(emptyTimes);
+    const double millionMs = tv::bench::median(millionTimes);
     std::printf("startup_empty_ms: %.1f\n", emptyMs);
     std::printf("startup_1m_ms: %.1f\n", millionMs);
     std::printf("startup_ratio_1m_vs_empty: %.2f\n", millionMs / emptyMs);

@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "criteria.h"
 #include "datasource.h"
+#include "measure.h"
 #include "recordcommands.h"
 #include "schema.h"
 #include "storecommand.h"
@@ -24,13 +25,9 @@
 namespace
 {
 
+using tv::bench::median;
 using tv::bench::MillionCallStore;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using tv::bench::residentKb;
 
 double timeMs(const std::function<void()>& f)
 {
@@ -52,17 +49,6 @@ void print(const char* name, double value)
 {
     std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
-}
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
 }
 
 tv::logic::Criteria dayCriteria()
