@@ -39,6 +39,40 @@ void seed(const QString& store)
                        "'Added the second-floor printer', 'Ann Baker', 60, 30)"));
 }
 
+// The rest of a working day, for the activity listing.
+void seedDay(const QString& store)
+{
+    const struct {
+        const char *start, *stop;
+        int minutes;
+        const char *task, *reqBy, *notes, *ticket;
+        double hourly;
+    } calls[] = {
+        {"08:05:00", "08:20:00", 15, "Password reset", "Bob Chen", "Locked out after holiday",
+         "T-1041", 45},
+        {"09:45:00", "10:30:00", 45, "Software install", "Cleo Diaz", "Drawing package, licence 2",
+         "T-1043", 75},
+        {"10:40:00", "10:55:00", 15, "Advice by phone", "Ann Baker", "Mail rules", "", 30},
+        {"11:00:00", "12:15:00", 75, "Network check", "Bob Chen", "Switch in room 12 replaced",
+         "T-1044", 90},
+        {"13:30:00", "13:50:00", 20, "Printer setup", "Cleo Diaz", "Toner and test page", "", 60},
+        {"14:00:00", "15:30:00", 90, "Software install", "Ann Baker", "Accounts update 4.2",
+         "T-1047", 75},
+        {"15:40:00", "15:52:30", 12, "Password reset", "Ann Baker", "", "", 45},
+        {"16:10:00", "17:00:00", 50, "Network check", "Cleo Diaz", "Slow VPN from home", "T-1049",
+         90},
+    };
+    for (const auto& c : calls)
+        tv::store::runStoreCommand(
+            store,
+            QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+                           "TotalMinutes, Notes, UserField1, ReqBy, Hourly, Charge) values "
+                           "('sam', ?, '2026-12-15', ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromUtf8(c.task), QString::fromLatin1(c.start), QString::fromLatin1(c.stop),
+             c.minutes, QString::fromUtf8(c.notes), QString::fromUtf8(c.ticket),
+             QString::fromUtf8(c.reqBy), c.hourly, c.hourly * c.minutes / 60.0});
+}
+
 void save(QWidget* w, const QString& path)
 {
     if (!w->grab().save(path))
@@ -81,5 +115,11 @@ int main(int argc, char* argv[])
     w.settingsController()->tableEditor()->choose(0);
     QApplication::processEvents();
     save(&w, out + QStringLiteral("/settings-panel-tasks.png"));
+    w.settingsController()->close();
+
+    seedDay(QDir(data.path()).filePath(tv::store::kDesktopStoreFile));
+    w.menus().mnuActivity->trigger();
+    QApplication::processEvents();
+    save(&w, out + QStringLiteral("/activity-listing") + suffix + QStringLiteral(".png"));
     return 0;
 }
