@@ -44,9 +44,9 @@ void TestActivityColumns::valuesReadAsTheLocaleWritesThem_data()
     QTest::newRow("date month first (en_US)") << "en_US"
                                               << "DateComplete" << date << "12/5/2026";
     QTest::newRow("date day first (en_GB)") << "en_GB"
-                                            << "DateComplete" << date << "05/12/2026";
+                                            << "DateComplete" << date << "05-12-2026";
     QTest::newRow("date day first (de_DE)") << "de_DE"
-                                            << "DateComplete" << date << "05.12.2026";
+                                            << "DateComplete" << date << "05-12-2026";
     QTest::newRow("time keeps its seconds (en_US)") << "en_US"
                                                     << "TimeStart" << time << "2:05:09 PM";
     QTest::newRow("time keeps its seconds (en_GB)") << "en_GB"

@@ -152,6 +152,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
     }
 
+    void freshOpeningListsTodaysCallsOfTheUser_data();
     void freshOpeningListsTodaysCallsOfTheUser();
     void secondOpeningKeepsTheTypedRange();
     void editAndDeleteNeedACall_data();
@@ -172,21 +173,46 @@ private:
     ScriptedDialogs m_dialogs;
 };
 
+void TestActivityListing::freshOpeningListsTodaysCallsOfTheUser_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<QString>("shownDate");
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("month first (en_US)")
+        << "en_US"
+        << "12-15-2026" << QStringList{"9:00:00 AM", "10:00:00 AM"} << "12/15/2026"
+        << "12/14/2026";
+    QTest::newRow("day first (en_GB)")
+        << "en_GB"
+        << "15-12-2026" << QStringList{"09:00:00", "10:00:00"} << "15-12-2026"
+        << "14-12-2026";
+    QTest::newRow("day first (de_DE)")
+        << "de_DE"
+        << "15-12-2026" << QStringList{"09:00:00", "10:00:00"} << "15-12-2026"
+        << "14-12-2026";
+}
+
 void TestActivityListing::freshOpeningListsTodaysCallsOfTheUser()
 {
+    QFETCH(QString, locale);
+    QFETCH(QString, today);
+    QFETCH(QStringList, starts);
+    QFETCH(QString, shownDate);
+    QFETCH(QString, picked);
+    QLocale::setDefault(QLocale(locale));
     Fixture fx;
     Window win(fx);
     QVERIFY(!win.panel()->isVisible());
     win.clickViewActivity();
     QVERIFY(win.panel()->isVisible());
-    QCOMPARE(win.panel()->fromDate()->text(), kToday);
-    QCOMPARE(win.panel()->toDate()->text(), kToday);
+    QCOMPARE(win.panel()->fromDate()->text(), today);
+    QCOMPARE(win.panel()->toDate()->text(), today);
     QCOMPARE(win.panel()->txtUserName()->text(), QStringLiteral("alice"));
     // Today's calls of alice, by user, date and start.
-    QCOMPARE(win.shown(win.column("TimeStart")),
-             (QStringList{QStringLiteral("9:00:00 AM"), QStringLiteral("10:00:00 AM")}));
-    QCOMPARE(win.shown(win.column("DateComplete")),
-             (QStringList{QStringLiteral("12/15/2026"), QStringLiteral("12/15/2026")}));
+    QCOMPARE(win.shown(win.column("TimeStart")), starts);
+    QCOMPARE(win.shown(win.column("DateComplete")), (QStringList{shownDate, shownDate}));
     QCOMPARE(win.grid()->model()->headerData(win.column("ReqBy"), Qt::Horizontal),
              QVariant(QStringLiteral("Req By")));
     QVERIFY(!win.w.entry()->grdTime()->isEnabled());
@@ -196,6 +222,13 @@ void TestActivityListing::freshOpeningListsTodaysCallsOfTheUser()
     QCOMPARE(win.panel()->x(), 0);
     QCOMPARE(win.panel()->width(),
              twips::toPixels(twips::fromPixels(win.w.frameGeometry().width()) - 100));
+
+    // A from-date picked in the calendar reads back: yesterday joins the listing.
+    whenPickerOpens([](reports::frmCalendar* p) { clickDay(p, 14); });
+    QTest::mouseDClick(win.panel()->fromDate(), Qt::LeftButton);
+    QCOMPARE(win.panel()->fromDate()->text(), picked);
+    win.clickCommand(0);
+    QCOMPARE(win.grid()->model()->rowCount(), 3);
     QVERIFY(m_dialogs.shown().empty());
 }
 

@@ -110,9 +110,9 @@ void TestDatePicker::clickedDateGoesIntoItsBoxInShortForm_data()
     QTest::newRow("month first (en_US)") << "en_US"
                                          << "12/20/2026";
     QTest::newRow("day first (en_GB)") << "en_GB"
-                                       << "20/12/2026";
+                                       << "20-12-2026";
     QTest::newRow("day first (de_DE)") << "de_DE"
-                                       << "20.12.2026";
+                                       << "20-12-2026";
 }
 
 void TestDatePicker::clickedDateGoesIntoItsBoxInShortForm()

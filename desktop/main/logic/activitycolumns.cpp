@@ -63,7 +63,7 @@ QString activityCellText(const QString& column, const QVariant& stored, const QL
     const QString text = stored.toString();
     if (is(column, "DateComplete")) {
         const QDate d = QDate::fromString(text, Qt::ISODate);
-        return d.isValid() ? locale.toString(d, store::shortDateFormat(locale)) : text;
+        return d.isValid() ? store::shownDate(d, locale) : text;
     }
     if (is(column, "TimeStart") || is(column, "TimeStop")) {
         const QTime t = QTime::fromString(text, Qt::ISODate);

@@ -15,8 +15,8 @@ namespace tv::logic
 QString activityColumnHead(const QString& column, const QString& userField1Desc = {},
                            const QString& userField2Desc = {});
 
-// A stored value as a reader of `locale` reads it: dates in the locale's
-// short form with a four-digit year, times in its own form with seconds,
+// A stored value as a reader of `locale` reads it: dates as the entry's date
+// field shows them (shownDate), times in the locale's form with seconds,
 // minutes and amounts with its separators, amounts with two decimals. A value
 // that does not read as its kind is shown as stored.
 QString activityCellText(const QString& column, const QVariant& stored,

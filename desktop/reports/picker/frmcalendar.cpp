@@ -37,7 +37,7 @@ void frmCalendar::moveToTwips(const QPoint& topLeft)
 void frmCalendar::choose(const QDate& date)
 {
     if (m_box && date.isValid())
-        m_box->setText(QLocale().toString(date, store::shortDateFormat()));
+        m_box->setText(store::shownDate(date));
     accept();
 }
 

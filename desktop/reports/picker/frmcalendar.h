@@ -12,10 +12,10 @@ namespace tv::reports
 {
 
 // The date picker "Calendar": one month calendar opening on today's date. A
-// date clicked, or the highlighted day confirmed with Enter, is written in the
-// system's short date form into the box the picker was opened for, and the
-// picker closes. Closed any other way it writes nothing; it never writes into
-// any control but that box.
+// date clicked, or the highlighted day confirmed with Enter, is written into
+// the box the picker was opened for as the date fields show dates (the
+// locale's short form, shownDate), and the picker closes. Closed any other way it writes nothing;
+// it never writes into any control but that box.
 class frmCalendar : public QDialog
 {
     Q_OBJECT
