@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tickvale"));
     QApplication::setOrganizationName(QStringLiteral("Tickvale"));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tickvale.Tickvale"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tickvale/tickvale.png")));
     // The windows are laid out for a compact 8-point sans face.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);

@@ -1,6 +1,7 @@
 #include "conversionlibrary.h"
 
 #include "adofiltr.h"
+#include "installpaths.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -28,9 +29,10 @@ void load(QLibrary& library)
     if (library.isLoaded())
         return;
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                          QLatin1String(adofiltr::kLibraryName);
+    if (QCoreApplication::instance()) {
+        for (const QString& dir : tv::install::privateLibraryDirs())
+            candidates << dir + QLatin1Char('/') + QLatin1String(adofiltr::kLibraryName);
+    }
     candidates << QLatin1String(adofiltr::kLibraryName);
     QString firstError;
     for (const QString& name : candidates) {

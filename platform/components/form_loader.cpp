@@ -1,6 +1,7 @@
 #include "form_loader.h"
 
 #include "component_registry.h"
+#include "installpaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void restoreProperties(QObject* control, const PropertyBag* saved)
 
 QString besideProgram(const QString& fileName)
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    return tv::install::privateLibrary(fileName);
 }
 
 QObject* createControl(const QString& progid, const QString& fallbackLibrary, QObject* parent,

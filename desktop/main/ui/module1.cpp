@@ -4,6 +4,7 @@
 #include "devicepath.h"
 #include "dialogs.h"
 #include "frmtickvale.h"
+#include "installpaths.h"
 #include "schema.h"
 #include "storeerror.h"
 
@@ -59,8 +60,7 @@ QString helpFilePath()
     const QString override = qEnvironmentVariable("TICKVALE_HELP_FILE");
     if (!override.isEmpty())
         return override;
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../share/tickvale/help/pocketpctickvale.html"));
+    return tv::install::docPath(QStringLiteral("pocketpctickvale.html"));
 }
 
 void setFileOpener(FileOpener opener)

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "form_loader.h"
+#include "installpaths.h"
 #include "paint_target.h"
 #include "property_bag.h"
 
@@ -17,8 +18,7 @@ namespace tv::ui
 
 QString WallpaperHost::formDataPath()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../share/tickvale/forms/frmTickvale.json"));
+    return tv::install::dataPath(QStringLiteral("forms/frmTickvale.json"));
 }
 
 WallpaperHost::WallpaperHost(QWidget* form) : QObject(form)
