@@ -1,6 +1,8 @@
 // Renders the windows shown in the documentation from a sample store:
 //   tickvale-screenshots OUTPUT_FOLDER [WIDTHxHEIGHT]
+#include "activitypanel.h"
 #include "clock.h"
+#include "frmcalendar.h"
 #include "frmtickvale.h"
 #include "schema.h"
 #include "settingscontroller.h"
@@ -86,6 +88,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The same pictures on every machine: dates and numbers as in the United States.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(8.25);
     QApplication::setFont(font);
@@ -121,5 +125,10 @@ int main(int argc, char* argv[])
     w.menus().mnuActivity->trigger();
     QApplication::processEvents();
     save(&w, out + QStringLiteral("/activity-listing") + suffix + QStringLiteral(".png"));
+
+    tv::reports::frmCalendar picker(w.activity()->fromDate());
+    picker.show();
+    QApplication::processEvents();
+    save(&picker, out + QStringLiteral("/date-picker.png"));
     return 0;
 }

@@ -23,11 +23,12 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
         addLabel(this, QStringLiteral("Label1"), 15, QStringLiteral("Listing of Activity"), 0, 0),
         12, true);
     const QString label = QStringLiteral("Label1");
-    setArialFont(addLabel(this, label, 7, QStringLiteral("List from This Date:"), 240, 360), 8.25,
+    // Small enough that the two date captions, as wide as their boxes, do not run together.
+    setArialFont(addLabel(this, label, 7, QStringLiteral("List from This Date:"), 240, 360), 7.5,
                  false, true);
-    setArialFont(addLabel(this, label, 11, QStringLiteral("List To This Date:"), 1680, 360), 8.25,
+    setArialFont(addLabel(this, label, 11, QStringLiteral("List To This Date:"), 1680, 360), 7.5,
                  false, true);
-    setArialFont(addLabel(this, label, 8, QStringLiteral("For this user"), 3240, 360), 8.25, false,
+    setArialFont(addLabel(this, label, 8, QStringLiteral("For this user"), 3240, 360), 7.5, false,
                  true);
     m_from = addTextBox(this, QStringLiteral("txtActivityDate"), 0, 240, 600, 1335, 285);
     m_to = addTextBox(this, QStringLiteral("txtActivityDate"), 1, 1680, 600, 1335, 285);
