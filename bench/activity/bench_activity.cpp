@@ -3,7 +3,8 @@
 // activity_open_1m_all_ms (median), activity_open_1m_all_rss_mb (the
 // process's resident memory once the listing is open) and the growth of
 // resident memory over opening a one-day listing, which shows that memory
-// follows the rows shown rather than the rows selected.
+// follows the rows shown rather than the rows selected. Then the navigator's
+// last call, which the grid follows to the millionth row.
 #include "activitypanel.h"
 #include "benchdata.h"
 #include "clock.h"
@@ -79,11 +80,23 @@ int main(int argc, char* argv[])
     const double allRss = residentMb();
     const int shown = w.activity()->grid()->model()->rowCount();
 
+    // The navigator's last call: the grid follows it to the millionth row.
+    QElapsedTimer last;
+    last.start();
+    w.events()->moveLast();
+    w.events()->position();
+    w.activity()->grid()->viewport()->repaint();
+    QApplication::processEvents();
+    const double lastMs = last.nsecsElapsed() / 1e6;
+    const double lastRss = residentMb();
+
     std::printf("activity_open_1m_all_ms: %.1f\n", tv::bench::median(times));
     std::printf("activity_open_1m_all_rss_mb: %.1f\n", allRss);
     std::printf("activity_open_1m_all_rss_growth_vs_one_day_mb: %.1f\n", allRss - dayRss);
     std::printf("activity_open_one_day_rss_growth_mb: %.1f\n", dayRss - before);
     std::printf("activity_open_one_day_rows: %d\n", dayRows);
     std::printf("activity_open_1m_all_rows_read: %d\n", shown);
+    std::printf("activity_last_call_1m_all_ms: %.1f\n", lastMs);
+    std::printf("activity_last_call_1m_all_rss_mb: %.1f\n", lastRss);
     return 0;
 }
