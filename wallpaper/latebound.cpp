@@ -1,8 +1,11 @@
 #include "latebound.h"
 
+#include "arith16.h"
+
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QObject>
+#include <QWidget>
 #include <array>
 
 namespace vorn::late
@@ -115,4 +118,26 @@ bool call(QObject* target, const char* name, const QVariantList& arguments, QVar
     return Method(target, name, int(arguments.size())).call(arguments, result);
 }
 
+std::optional<QString> targetSection(const QObject* target)
+{
+    const auto name = get(target, "Name");
+    if (!name)
+        return std::nullopt;
+    std::optional<int> index;
+    if (const auto value = get(target, "Index")) {
+        bool ok = false;
+        const int number = value->toInt(&ok);
+        if (ok)
+            index = number;
+    }
+    return sectionName(name->toString(), index);
+}
+
 } // namespace vorn::late
+
+QWidget* vorn::widgetOf(QObject* frm)
+{
+    if (auto* widget = qobject_cast<QWidget*>(frm))
+        return widget;
+    return frm ? qobject_cast<QWidget*>(frm->parent()) : nullptr;
+}

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QObject;
+class QWidget;
 
 // Reaching a target's members by name, the way a late-bound caller does: properties are read
 // and written through the meta-object system and methods are found by name and called with
@@ -43,4 +44,14 @@ private:
 bool call(QObject* target, const char* name, const QVariantList& arguments = {},
           QVariant* result = nullptr);
 
+// The settings section of a target: its Name, with its Index when it has one. Empty when the
+// target has no Name.
+std::optional<QString> targetSection(const QObject* target);
+
 } // namespace vorn::late
+
+namespace vorn
+{
+// The window a target draws on: the target itself when it is a widget, else its parent.
+QWidget* widgetOf(QObject* frm);
+} // namespace vorn

@@ -30,13 +30,6 @@ QSizeF screenTwipsPerPixel()
     return {1440.0 / screen->logicalDotsPerInchX(), 1440.0 / screen->logicalDotsPerInchY()};
 }
 
-QWidget* widgetOf(QObject* frm)
-{
-    if (auto* widget = qobject_cast<QWidget*>(frm))
-        return widget;
-    return frm ? qobject_cast<QWidget*>(frm->parent()) : nullptr;
-}
-
 } // namespace
 
 Vorn_TILO::Vorn_TILO(QObject* parent) : QObject(parent)
@@ -103,23 +96,14 @@ void Vorn_TILO::LoadWallpaper(const QVariant& appname, QObject* frm)
 
 Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QObject* frm)
 {
-    const auto name = late::get(frm, "Name");
-    if (!name)
+    const auto section = late::targetSection(frm);
+    if (!section)
         return Lookup::Continue;
-    std::optional<int> index;
-    if (const auto value = late::get(frm, "Index")) {
-        bool ok = false;
-        const int number = value->toInt(&ok);
-        if (ok)
-            index = number;
-    }
-    const QString section = vorn::sectionName(name->toString(), index);
 
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QString::fromLatin1(kSettingsOrganization), appname);
-    if (store.status() != QSettings::NoError)
+    const auto store = rememberedPictures(appname);
+    if (store->status() != QSettings::NoError)
         return Lookup::Continue;
-    const QString file = store.value(section + QStringLiteral("/Filename"), QString()).toString();
+    const QString file = store->value(*section + QStringLiteral("/Filename"), QString()).toString();
     if (file.isEmpty())
         return Lookup::Continue;
 
@@ -135,6 +119,17 @@ Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QOb
         break;
     }
     return Lookup::Continue;
+}
+
+std::unique_ptr<QSettings> Vorn_TILO::rememberedPictures(const QString& appname)
+{
+    // The application name names the store's file: a separator in it must not lead elsewhere.
+    QString file = appname;
+    file.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (file.startsWith(QLatin1Char('.')))
+        file.replace(0, 1, QLatin1Char('_'));
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromLatin1(kSettingsOrganization), file);
 }
 
 bool Vorn_TILO::tile(QObject* frm, QSizeF pictureTwips)
@@ -193,9 +188,9 @@ void Vorn_TILO::centre(QObject* frm, QSizeF pictureTwips)
     late::call(frm, "PaintPicture", {QVariant::fromValue(m_picture.pixmap), int(x), int(y)});
 }
 
-void Vorn_TILO::showMessage(QObject* frm, const QString& text)
+void Vorn_TILO::showMessage(QObject* frm, const QString& text, const QString& shownTitle)
 {
-    const QString title = QString::fromLatin1(kTitle);
+    const QString title = shownTitle.isEmpty() ? QString::fromLatin1(kTitle) : shownTitle;
     if (m_messageSink) {
         m_messageSink(text, title);
         return;
@@ -205,7 +200,7 @@ void Vorn_TILO::showMessage(QObject* frm, const QString& text)
                                   Q_ARG(QString, text), Q_ARG(QString, title));
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, widgetOf(frm));
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, vorn::widgetOf(frm));
     box.exec();
 }
 

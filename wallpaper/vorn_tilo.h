@@ -11,6 +11,10 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
 
 // The wallpaper control. It paints its picture over a target (a window or a panel) tiled
 // across an area the size of the screen, or once, centred, and keeps its picture and layout
@@ -49,13 +53,23 @@ public:
     // over the target. An empty appname never touches the settings store.
     Q_INVOKABLE void LoadWallpaper(const QVariant& appname, QObject* frm);
 
+    // Lets an end user choose a new background for this application and target: an open-file
+    // dialog titled "Locate a New Background" in the folder chosen last time, until a valid
+    // picture or a cancel. The picture goes into the holder (the caller repaints with
+    // LoadWallpaper) and the file and its folder are remembered under the target's section.
+    // Returns 0, or 438 when the target has no Name (nothing shown, nothing changed).
+    Q_INVOKABLE int GetNewWallpaper(const QVariant& appname, QObject* frm);
+
     // Host lifecycle: a new instance, a form being loaded, a form being saved.
     Q_INVOKABLE void InitProperties();
     Q_INVOKABLE void ReadProperties(const QVariantMap& bag);
     Q_INVOKABLE QVariantMap WriteProperties() const;
 
-    // Sends messages to sink->message(QString text, QString title) instead of a message box;
-    // for hosts that reach the control late-bound. Null restores the message box.
+    // Sends messages to sink->message(QString text, QString title) instead of a message box,
+    // and asks QVariant sink->openFile(QString title, QString folder, QString filter) for a
+    // file (the full path, or a null variant when cancelled) when the sink has that method,
+    // instead of showing a file dialog; for hosts that reach the control late-bound and show
+    // dialogs their own way (tv::ControlDialogs). Null restores the control's own dialogs.
     Q_INVOKABLE void SetMessageSink(QObject* sink);
 
     QPixmap picture() const { return m_picture.pixmap; }
@@ -97,7 +111,10 @@ private:
     Lookup lookUpRememberedPicture(const QString& appname, QObject* frm);
     bool tile(QObject* frm, QSizeF pictureTwips);
     void centre(QObject* frm, QSizeF pictureTwips);
-    void showMessage(QObject* frm, const QString& text);
+    // An empty title shows the control's own.
+    void showMessage(QObject* frm, const QString& text, const QString& title = {});
+    std::optional<QString> chooseFile(QObject* frm, const QString& folder);
+    static std::unique_ptr<QSettings> rememberedPictures(const QString& appname);
 
     vorn::Picture m_picture;
     bool m_centerPicture = false;
