@@ -1,5 +1,6 @@
 #include "benchdata.h"
 
+#include "connection.h"
 #include "schema.h"
 #include "storeerror.h"
 
@@ -41,6 +42,8 @@ void bindText(sqlite3_stmt* s, int i, const QByteArray& text)
 
 void fill(const QString& storePath)
 {
+    // The store's user index is ordered by the program's collation.
+    tv::store::registerCollationsForEveryConnection();
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READWRITE,
                           nullptr),

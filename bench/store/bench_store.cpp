@@ -149,8 +149,9 @@ void benchSelectDay(const QString& store)
     print("select_day_1m_ms", viaSource);
     print("select_day_sqlite_ms", viaSqlite);
     print("select_day_ratio_vs_sqlite", viaSource / viaSqlite);
+    // The user's index with the date range, or the date index alone.
     print("select_day_uses_date_index",
-          plan.contains(QStringLiteral("USING INDEX events_date_start")) ? 1 : 0);
+          plan.contains(QStringLiteral("DateComplete>? AND DateComplete<?)")) ? 1 : 0);
 }
 
 void benchSelectAll(const QString& store)
@@ -180,8 +181,8 @@ void benchSelectAll(const QString& store)
     print("select_all_first_rows_ms", median(times));
     print("select_all_rss_growth_kb", double(growth));
 
-    // All dates of one user: the user condition cannot use an index, as it
-    // ignores letter case; shown for reference, no goal.
+    // All dates of one user typed in capitals: the store's case-folded user
+    // index finds the user's rows in order. Goal: under 100 ms.
     tv::logic::Criteria user = all;
     user.userName = MillionCallStore::sampleUser().toUpper();
     const tv::logic::SelectionQuery uq = tv::logic::buildSelection(user, QLocale::c());

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <cctype>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace tv::store
@@ -18,11 +20,59 @@ namespace
 
 QAtomicInteger<quint64> g_counter;
 
+bool isAscii(const unsigned char* s, int len)
+{
+    for (int i = 0; i < len; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// The letters without their accents: Åsa reads as Asa.
+QString withoutMarks(const QString& folded)
+{
+    QString out;
+    const QString decomposed = folded.normalized(QString::NormalizationForm_D);
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out;
+}
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// TVNOCASE. Indexes in stores are ordered by this function: its order must
+// never change, or those indexes no longer find their rows.
 int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
 {
-    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA).toCaseFolded();
-    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB).toCaseFolded();
-    return sa.compare(sb);
+    const auto* ua = static_cast<const unsigned char*>(a);
+    const auto* ub = static_cast<const unsigned char*>(b);
+    if (isAscii(ua, lenA) && isAscii(ub, lenB)) {
+        // Most names: the same order as below, without building strings.
+        for (int i = 0; i < lenA && i < lenB; ++i) {
+            const int ca = std::tolower(ua[i]);
+            const int cb = std::tolower(ub[i]);
+            if (ca != cb)
+                return ca - cb;
+        }
+        return sign(lenA - lenB);
+    }
+    const QString fa = QString::fromUtf8(static_cast<const char*>(a), lenA).toCaseFolded();
+    const QString fb = QString::fromUtf8(static_cast<const char*>(b), lenB).toCaseFolded();
+    if (const int byLetters = withoutMarks(fa).compare(withoutMarks(fb)))
+        return sign(byLetters);
+    // Equal only when equal without regard to case: Asa and Åsa stay apart.
+    return sign(fa.compare(fb));
+}
+
+int registerOnOpen(sqlite3* handle, const char**, const void*)
+{
+    registerCollations(handle);
+    return SQLITE_OK;
 }
 
 // A write cut short (the program killed mid-statement) leaves a rollback
@@ -65,6 +115,13 @@ void registerCollations(sqlite3* handle)
                                     nullptr);
 }
 
+void registerCollationsForEveryConnection()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerOnOpen)); });
+}
+
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     if (!db.driver())
@@ -83,6 +140,7 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
     if (mode != Create && !QFileInfo::exists(path))
         throw StoreError(
             QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+    registerCollationsForEveryConnection();
     if (mode == ReadOnly)
         rollBackInterruptedWrite(path, busyTimeoutMs);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);

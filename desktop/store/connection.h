@@ -45,9 +45,16 @@ private:
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly = false);
 
-// Collation "TVNOCASE": text equality without regard to letter case in every
-// alphabet (SQLite's own NOCASE folds ASCII only).
+// Collation "TVNOCASE": texts equal without regard to letter case in every
+// alphabet (SQLite's own NOCASE folds ASCII only), ordered as people read
+// them: apple, Zebra; alice, Zed; Åsa beside Asa. The desktop store's index
+// of the selection uses it, so every connection that writes calls needs it.
 void registerCollations(sqlite3* handle);
+
+// Registers the collations on every SQLite connection this process opens
+// from now on, whoever opens it (the conversion library, a benchmark).
+// Opening a ScopedConnection does this first.
+void registerCollationsForEveryConnection();
 
 // The SQLite handle behind a Qt connection, or null.
 sqlite3* sqliteHandle(const QSqlDatabase& db);

@@ -21,7 +21,7 @@ QString textColumn(const QString& name)
     return QStringLiteral("%1 TEXT CHECK (length(%1) <= %2)").arg(name).arg(kTextLimit);
 }
 
-QStringList eventsDdl()
+QStringList eventsDdl(const QString& fileName)
 {
     const QString table =
         QStringLiteral("CREATE TABLE events (UniqueID INTEGER PRIMARY KEY AUTOINCREMENT, ") +
@@ -39,12 +39,22 @@ QStringList eventsDdl()
                     QStringLiteral("Charge REAL")}
             .join(QStringLiteral(", ")) +
         QStringLiteral(")");
-    return {table,
-            // The first record source orders by date and start; the selection by
-            // user, date and start, and its date range narrows by date.
-            QStringLiteral("CREATE INDEX events_date_start ON events (DateComplete, TimeStart)"),
-            QStringLiteral(
-                "CREATE INDEX events_user_date_start ON events (UserID, DateComplete, TimeStart)")};
+    // The first record source orders by date and start, and the selection's
+    // date range narrows by date.
+    QStringList ddl{
+        table,
+        QStringLiteral("CREATE INDEX events_date_start ON events (DateComplete, TimeStart)")};
+    if (fileName.compare(kDesktopStoreFile, Qt::CaseInsensitive) == 0) {
+        // The selection finds a user and orders by user, date and start with
+        // letter case ignored. Only the store has it: the exchange files go
+        // to programs that do not know the collation.
+        ddl << QStringLiteral("CREATE INDEX events_user_nocase ON events "
+                              "(UserID COLLATE TVNOCASE, DateComplete, TimeStart)");
+    } else {
+        ddl << QStringLiteral(
+            "CREATE INDEX events_user_date_start ON events (UserID, DateComplete, TimeStart)");
+    }
+    return ddl;
 }
 
 QStringList listsDdl()
@@ -131,7 +141,7 @@ void createFile(const QString& path, const QString& fileName, const Profile& pro
         exec(q, QStringLiteral("BEGIN"));
         QStringList ddl;
         if (holdsEvents(fileName))
-            ddl += eventsDdl();
+            ddl += eventsDdl(fileName);
         if (holdsLists(fileName))
             ddl += listsDdl();
         for (const QString& s : ddl)

@@ -287,10 +287,11 @@ private Q_SLOTS:
                 out << rows[i][0];
             return out.join(QLatin1Char(' '));
         };
-        QCOMPARE(ids({"--all-dates"}), QStringLiteral("4 2 5 3 1"));
+        // Users as people read them, letter case ignored; then date and start.
+        QCOMPARE(ids({"--all-dates"}), QStringLiteral("5 3 4 2 1"));
         QCOMPARE(ids({"--from", "03-15-2024", "--to", "03-15-2024"}), QStringLiteral("4 2 1"));
         QCOMPARE(ids({"--from", "2024-03-14", "--to", "2024-03-15", "--user", "MÜLLER"}),
-                 QStringLiteral("4 2 3"));
+                 QStringLiteral("3 4 2"));
         QCOMPARE(ids({"--from", "2024-03-16", "--to", "2024-03-14"}), QString());
         QCOMPARE(ids({"--all-dates", "--user", "ADAM"}), QStringLiteral("5"));
         // Without dates the window's defaults apply: today only.
@@ -368,6 +369,75 @@ private Q_SLOTS:
         QSqlQuery q(conn.db());
         QVERIFY(q.exec(QStringLiteral("select count(*) from events")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void datesFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused with exit code 2
+        struct Row {
+            const char* name;
+            const char* locale;
+            const char* typed;
+            const char* stored;
+        };
+        const Row rows[] = {
+            {"month first", "en_US.UTF-8", "4/3/2026", "2026-04-03"},
+            {"month first refuses a thirteenth month", "en_US.UTF-8", "13/4/2026", ""},
+            {"day first", "en_GB.UTF-8", "3/4/2026", "2026-04-03"},
+            {"day first reads a thirteenth day", "en_GB.UTF-8", "13/4/2026", "2026-04-13"},
+            {"day first refuses month-first text", "en_GB.UTF-8", "04-13-2026", ""},
+            {"day first with dots", "de_DE.UTF-8", "3.4.2026", "2026-04-03"},
+            {"day first in hyphens", "nl_NL.UTF-8", "3-4-2026", "2026-04-03"},
+            {"day first in slashes", "fr_FR.UTF-8", "3/4/26", "2026-04-03"},
+            {"iso under a day-first locale", "en_GB.UTF-8", "2026-04-03", "2026-04-03"},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.locale << r.typed << r.stored;
+    }
+    void datesFollowTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        CliRunner cli;
+        cli.locale = locale;
+        const auto added = cli.run(
+            {"add", "--date", typed, "--start", "10:00", "--stop", "11:00", "--rate", "60"});
+        if (stored.isEmpty()) {
+            QCOMPARE(added.code, 2);
+            QVERIFY2(added.err.startsWith("Data error "), added.err.constData());
+            QCOMPARE(parseCsv(cli.run({"list", "--all-dates"}).out).size(), 1);
+            return;
+        }
+        QCOMPARE(added.code, 0);
+        // The criteria read the same text as the same day.
+        const auto rows = parseCsv(cli.run({"list", "--from", typed, "--to", typed}).out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][3], stored);
+    }
+
+    // The defaults are today's date as the program writes it in the locale;
+    // read back, it is today again (nl_NL read it day-first: 3 April as 4 March).
+    void todayIsTodayInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* l :
+             {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "nl_NL.UTF-8", "fr_FR.UTF-8"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void todayIsTodayInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        CliRunner cli;
+        cli.locale = locale;
+        const QDate before = QDate::currentDate();
+        QCOMPARE(cli.run({"add", "--start", "00:00", "--stop", "00:01", "--rate", "60"}).code, 0);
+        const auto rows = parseCsv(cli.run({"list"}).out);
+        QCOMPARE(rows.size(), 2);
+        const QDate stored = QDate::fromString(rows[1][3], Qt::ISODate);
+        QVERIFY2(stored == before || stored == QDate::currentDate(), qPrintable(rows[1][3]));
     }
 
     void germanLocaleReadsTypedValues()

@@ -95,26 +95,26 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { delete m_store; }
 
-    // Users sort by their stored text, so the (UserID, DateComplete, TimeStart)
-    // index gives the first rows of a large selection without a sort.
+    // Users sort as people read them, letter case ignored, then by date and
+    // start: Müller and müller are one user.
     void selection_data()
     {
         QTest::addColumn<Criteria>("criteria");
         QTest::addColumn<QList<qint64>>("keys");
         QTest::newRow("all dates and empty user: every call by user, date, start")
-            << mainWindow("", "", "", true) << QList<qint64>{4, 2, 5, 3, 1, 6};
+            << mainWindow("", "", "", true) << QList<qint64>{5, 3, 4, 2, 1, 6};
         QTest::newRow("all dates ticked ignores a set range")
-            << mainWindow("03-16-2024", "03-16-2024", "", true) << QList<qint64>{4, 2, 5, 3, 1, 6};
+            << mainWindow("03-16-2024", "03-16-2024", "", true) << QList<qint64>{5, 3, 4, 2, 1, 6};
         QTest::newRow("equal dates select that one day whatever the times")
             << mainWindow("03-15-2024", "03-15-2024") << QList<qint64>{4, 2, 1, 6};
         QTest::newRow("from-date later than to-date selects nothing")
             << mainWindow("03-16-2024", "03-14-2024") << QList<qint64>{};
         QTest::newRow("both days of a range included")
-            << mainWindow("2024-03-14", "2024-03-15") << QList<qint64>{4, 2, 3, 1, 6};
+            << mainWindow("2024-03-14", "2024-03-15") << QList<qint64>{3, 4, 2, 1, 6};
         QTest::newRow("empty from-date with a to-date: no date condition")
-            << mainWindow("", "03-14-2024") << QList<qint64>{4, 2, 5, 3, 1, 6};
+            << mainWindow("", "03-14-2024") << QList<qint64>{5, 3, 4, 2, 1, 6};
         QTest::newRow("user in capitals matches small letters beyond ASCII")
-            << mainWindow("", "", "MÜLLER") << QList<qint64>{4, 2, 3};
+            << mainWindow("", "", "MÜLLER") << QList<qint64>{3, 4, 2};
         QTest::newRow("user in Greek capitals matches")
             << mainWindow("", "", "ΣΊΣΥΦΟΣ") << QList<qint64>{6};
         QTest::newRow("user and day together")
@@ -205,7 +205,8 @@ private Q_SLOTS:
         QCOMPARE(q.values, (QVariantList{QStringLiteral("2024-03-15"), QStringLiteral("2024-03-16"),
                                          QStringLiteral("O'Brien")}));
         QVERIFY(q.sql.startsWith(QStringLiteral("select * from events where ")));
-        QVERIFY(q.sql.endsWith(QStringLiteral(" order by UserID, DateComplete, TimeStart")));
+        QVERIFY(q.sql.endsWith(
+            QStringLiteral(" order by UserID collate TVNOCASE, DateComplete, TimeStart")));
     }
 
     void unreadableDatesFailBeforeTheQuery_data()
@@ -246,11 +247,51 @@ private Q_SLOTS:
                  (QVariantList{QStringLiteral("2024-03-14"), QStringLiteral("2024-03-16")}));
     }
 
-    // The date range narrows through the date index rather than reading the
-    // whole table.
-    void dateRangeUsesTheDateIndex()
+    // Users in the order people read them: letter case ignored, accents
+    // beside their letters, not after z.
+    void usersSortAsPeopleReadThem()
     {
-        const SelectionQuery q = buildSelection(mainWindow("03-15-2024", "03-15-2024", "adam"), kC);
+        StoreFixture s;
+        const QStringList stored{"Zebra", "apple", "Zed", "alice", "ÅSA", "asa", "Bob", "ann"};
+        for (const QString& user : stored) {
+            EntryFields f = fieldsOf(kCalls[0]);
+            f[FieldUserID] = user;
+            insertCall(s.store, f, kC);
+        }
+        const SelectionQuery q = buildSelection(mainWindow("", "", "", true), kC);
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(s.store);
+        events.setRecordSource(q.sql, q.values);
+        events.open();
+        QStringList users;
+        for (int row = 0; row < events.recordCount(); ++row)
+            users << events.value(row, events.fieldIndex(QStringLiteral("UserID"))).toString();
+        // ÅSA and asa differ only by the accent: asa, the plainer, first.
+        QCOMPARE(users,
+                 (QStringList{"alice", "ann", "apple", "asa", "ÅSA", "Bob", "Zebra", "Zed"}));
+    }
+
+    // Selections are narrowed and ordered by the store's indexes rather than
+    // by reading the whole table and sorting it.
+    void selectionsUseTheIndexes_data()
+    {
+        QTest::addColumn<Criteria>("criteria");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("a day of every user: the date index")
+            << mainWindow("03-15-2024", "03-15-2024")
+            << "events_date_start (DateComplete>? AND "
+               "DateComplete<?)";
+        QTest::newRow("one user over all dates, letter case ignored")
+            << mainWindow("", "", "ADAM", true) << "events_user_nocase (UserID=?)";
+        QTest::newRow("one user on a day")
+            << mainWindow("03-15-2024", "03-15-2024", "adam")
+            << "events_user_nocase (UserID=? AND DateComplete>? AND DateComplete<?)";
+    }
+    void selectionsUseTheIndexes()
+    {
+        QFETCH(Criteria, criteria);
+        QFETCH(QString, search);
+        const SelectionQuery q = buildSelection(criteria, kC);
         tv::store::ScopedConnection conn(m_store->store, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery plan(conn.db());
         QVERIFY(plan.prepare(QStringLiteral("explain query plan ") + q.sql));
@@ -260,9 +301,9 @@ private Q_SLOTS:
         QString text;
         while (plan.next())
             text += plan.value(3).toString() + QLatin1Char('\n');
-        QVERIFY2(text.contains(QStringLiteral("USING INDEX events_date_start (DateComplete>? AND "
-                                              "DateComplete<?)")),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("USING INDEX ") + search), qPrintable(text));
+        if (!criteria.userName.isEmpty())
+            QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
     }
 };
 

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void firstProfileRowIsUsed();
     void everyTaskKeepsItsRate();
     void listsCopyTheirTextIntoTheCall();
+    void listsSortAsPeopleReadThem();
     void menuTreeHasEveryCaption_data();
     void menuTreeHasEveryCaption();
     void resizeClampsAtZero();
@@ -157,8 +158,9 @@ void TestMainWindow::dataSourcesStandWhereTheyAreOpened()
     QCOMPARE(w.ceImport()->recordCount(), 2);
     // The list sources are set up but opened only by their fills.
     QVERIFY(!w.datReqBy()->isOpen());
-    QCOMPARE(w.dtaActions()->recordSource(),
-             QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    QCOMPARE(
+        w.dtaActions()->recordSource(),
+        QStringLiteral("select task,defaulthourly from TaskID order by task collate TVNOCASE"));
     w.events()->moveFirst();
     QCOMPARE(w.entry()->text(0), QStringLiteral("cal"));
 }
@@ -208,6 +210,33 @@ void TestMainWindow::listsCopyTheirTextIntoTheCall()
     notes->setCurrentIndex(1);
     emit notes->activated(1);
     QCOMPARE(w.entry()->text(6), QStringLiteral("Reset password"));
+}
+
+// Lists sort without regard to letter case, accents beside their letters; each
+// task keeps its own rate at its position.
+void TestMainWindow::listsSortAsPeopleReadThem()
+{
+    Fixture fx;
+    fx.run(QStringLiteral("insert into Requester (requester) values ('Zebra'), ('apple'), "
+                          "('ÅSA'), ('Bob'), ('alice'), ('Zed')"));
+    fx.run(QStringLiteral("insert into TaskID (task, defaulthourly) values ('install', 60), "
+                          "('Advice', 0), ('Zone check', 25), ('Écran', 40)"));
+    fx.run(QStringLiteral("insert into QuickNotes (quicknote) values ('zip sent'), ('Called')"));
+    frmTickvale w(fx.paths);
+    w.load();
+    const auto items = [](QComboBox* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->itemText(i);
+        return out;
+    };
+    QCOMPARE(items(w.entry()->cboReqBy()),
+             (QStringList{"alice", "apple", "ÅSA", "Bob", "Zebra", "Zed"}));
+    QCOMPARE(items(w.entry()->cboAction()),
+             (QStringList{"Advice", "Écran", "install", "Zone check"}));
+    QCOMPARE(w.dblHourly(1), 40.0);
+    QCOMPARE(w.dblHourly(2), 60.0);
+    QCOMPARE(items(w.entry()->cboQuickNote()), (QStringList{"Called", "zip sent"}));
 }
 
 void TestMainWindow::menuTreeHasEveryCaption_data()

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace tv::store;
 
@@ -64,6 +66,9 @@ private Q_SLOTS:
     void largeRecordSetIsCountedOnlyWhenAsked();
     void dataSourceEditsThroughTheRecordSet();
     void unicodeEqualityIgnoresCase();
+    void textOrderIsFixed_data();
+    void textOrderIsFixed();
+    void everyConnectionWritesThroughTheCaseFoldedIndex();
     void readsTypedValues_data();
     void readsTypedValues();
     void readsDatesByTheLocale_data();
@@ -99,7 +104,7 @@ void TestStore::firstRunCreatesEveryFileWithItsTables()
     QStringList indexes;
     while (q.next())
         indexes << q.value(0).toString();
-    QVERIFY(indexes.contains(QStringLiteral("events_user_date_start")));
+    QVERIFY(indexes.contains(QStringLiteral("events_user_nocase")));
     QVERIFY(indexes.contains(QStringLiteral("events_date_start")));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".new")).isEmpty());
 }
@@ -299,6 +304,101 @@ void TestStore::unicodeEqualityIgnoresCase()
                            {typed});
         ds.open();
         QCOMPARE(ds.recordCount(), 1);
+    }
+}
+
+// The order of TVNOCASE is kept in the indexes of existing stores: these
+// pairs pin it.
+void TestStore::textOrderIsFixed_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // sign of compare(a, b)
+    QTest::newRow("small letters before capitals of later letters") << "apple"
+                                                                    << "Zebra" << -1;
+    QTest::newRow("alice before Zed") << "alice"
+                                      << "Zed" << -1;
+    QTest::newRow("letter case ignored") << "ANN"
+                                         << "ann" << 0;
+    QTest::newRow("case beyond ASCII ignored") << "MÜLLER"
+                                               << "müller" << 0;
+    QTest::newRow("Greek case ignored") << "ΣΊΣΥΦΟΣ"
+                                        << "σίσυφος" << 0;
+    QTest::newRow("an accent sorts beside its letter") << "ÅSA"
+                                                       << "Bob" << -1;
+    QTest::newRow("the plain letter first") << "asa"
+                                            << "Åsa" << -1;
+    QTest::newRow("after the letter, before the next") << "Åsa"
+                                                       << "asb" << -1;
+    QTest::newRow("a prefix first") << "Ann"
+                                    << "Anna" << -1;
+    QTest::newRow("empty first") << ""
+                                 << "a" << -1;
+}
+
+void TestStore::textOrderIsFixed()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    ScopedConnection conn(dir.filePath(kDesktopStoreFile), ScopedConnection::ReadOnly);
+    const auto sign = [&](const QString& x, const QString& y) {
+        QSqlQuery q = execBound(conn.db(),
+                                QStringLiteral("select case when ? < ? collate TVNOCASE then -1 "
+                                               "when ? = ? collate TVNOCASE then 0 else 1 end"),
+                                {x, y, x, y});
+        q.next();
+        return q.value(0).toInt();
+    };
+    QCOMPARE(sign(a, b), order);
+    QCOMPARE(sign(b, a), -order);
+}
+
+// The store's index uses the program's own collation: a connection that does
+// not go through ScopedConnection (Qt's driver opened by hand, the conversion
+// library, a benchmark's raw SQLite) must still write calls.
+void TestStore::everyConnectionWritesThroughTheCaseFoldedIndex()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by hand"));
+        db.setDatabaseName(store);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("insert into events (UserID) values ('Åsa')")),
+                 qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("by hand"));
+    sqlite3* raw = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(store).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    char* error = nullptr;
+    const int rc =
+        sqlite3_exec(raw, "insert into events (UserID) values ('asa')", nullptr, nullptr, &error);
+    QVERIFY2(rc == SQLITE_OK, error);
+    sqlite3_close(raw);
+    ScopedConnection conn(store, ScopedConnection::ReadOnly);
+    QSqlQuery check = execBound(conn.db(),
+                                QStringLiteral("select count(*) from events where UserID = ? "
+                                               "collate TVNOCASE"),
+                                {QStringLiteral("ÅSA")});
+    check.next();
+    QCOMPARE(check.value(0).toInt(), 1);
+    // The exchange files go to programs that do not know the collation.
+    for (const QString& file : {kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
+        ScopedConnection other(dir.filePath(file), ScopedConnection::ReadOnly);
+        QSqlQuery q = execBound(other.db(),
+                                QStringLiteral("select count(*) from sqlite_master "
+                                               "where sql like '%TVNOCASE%'"),
+                                {});
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 }
 

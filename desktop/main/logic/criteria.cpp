@@ -55,7 +55,9 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
     QString sql = QStringLiteral("select * from events");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    sql += QStringLiteral(" order by UserID, DateComplete, TimeStart");
+    // Users in the order people read them, letter case ignored as in the
+    // condition; the store's index serves both.
+    sql += QStringLiteral(" order by UserID collate TVNOCASE, DateComplete, TimeStart");
     return {sql, values};
 }
 

@@ -194,12 +194,15 @@ void frmTickvale::subSetFilePaths()
     if (!m_events->isEmpty())
         m_events->moveLast();
     m_datReqBy->setDatabasePath(store);
-    m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by requester"));
+    // The lists sort as people read, letter case ignored.
+    m_datReqBy->setRecordSource(
+        QStringLiteral("select * from Requester order by requester collate TVNOCASE"));
     m_dtaActions->setDatabasePath(store);
     m_dtaActions->setRecordSource(
-        QStringLiteral("select task,defaulthourly from TaskID order by task"));
+        QStringLiteral("select task,defaulthourly from TaskID order by task collate TVNOCASE"));
     m_dtaQuickNotes->setDatabasePath(store);
-    m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by quicknote"));
+    m_dtaQuickNotes->setRecordSource(
+        QStringLiteral("select * from quicknotes order by quicknote collate TVNOCASE"));
     m_dtaUserID->setDatabasePath(store);
     m_dtaUserID->setRecordSource(QStringLiteral("UserID"));
     m_dtaUserID->open();
