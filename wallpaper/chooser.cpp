@@ -24,11 +24,6 @@ const QString kNoSuchMemberText = QStringLiteral("Object doesn't support this pr
 constexpr int kBadCall = 5;
 const QString kBadCallText = QStringLiteral("Invalid procedure call or argument");
 
-struct Failure {
-    int number;
-    QString description;
-};
-
 } // namespace
 
 int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
@@ -49,34 +44,21 @@ int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
     QString path;
     for (;;) {
         // The dialog is modal to the target's window, so the target must have one.
-        std::optional<QString> chosen;
-        std::optional<Failure> failure;
-        if (!late::get(frm, "hWnd")) {
-            failure = Failure{kNoSuchMember, kNoSuchMemberText};
-        } else if (m_messageObject && m_messageObject->metaObject()->indexOfMethod(
-                                          "openFile(QString,QString,QString)") >= 0) {
-            QVariant answer;
-            if (!late::call(m_messageObject, "openFile", {kDialogTitle, folder, kFilter}, &answer))
-                failure = Failure{kBadCall, kBadCallText};
-            else if (!answer.isNull() && !answer.toString().isEmpty())
-                chosen = answer.toString();
-        } else {
-            const QString file =
-                QFileDialog::getOpenFileName(vorn::widgetOf(frm), kDialogTitle, folder, kFilter);
-            if (!file.isEmpty())
-                chosen = file;
-        }
-        if (failure) {
-            showMessage(
-                frm, QStringLiteral("Error: %1 %2").arg(failure->number).arg(failure->description),
-                kDialogFailureTitle);
+        const FileAnswer answer =
+            late::get(frm, "hWnd") ? askForFile(vorn::widgetOf(frm), kDialogTitle, folder, kFilter)
+                                   : FileAnswer{std::nullopt, kNoSuchMember, kNoSuchMemberText};
+        if (answer.error != 0) {
+            showMessage(frm,
+                        QStringLiteral("Error: %1 %2").arg(answer.error).arg(answer.description),
+                        kDialogFailureTitle);
             return 0;
         }
-        if (!chosen)
+        if (!answer.chosen)
             return 0; // cancelled
+        const QString chosen = *answer.chosen;
 
         vorn::Picture loaded;
-        const vorn::LoadFailure result = vorn::loadPictureFile(*chosen, &loaded);
+        const vorn::LoadFailure result = vorn::loadPictureFile(chosen, &loaded);
         if (result == vorn::LoadFailure::InvalidPicture) {
             showMessage(frm, kInvalidChoice);
             continue; // the dialog again, in the same folder
@@ -84,7 +66,7 @@ int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
         if (result == vorn::LoadFailure::None)
             m_picture = loaded;
         // A file that could not be read is remembered all the same.
-        path = *chosen;
+        path = chosen;
         break;
     }
 
@@ -98,4 +80,33 @@ int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
     store->setValue(*section + QStringLiteral("/BackGround_Dir"), chosenFolder);
     store->sync();
     return 0;
+}
+
+Vorn_TILO::FileAnswer Vorn_TILO::askForFile(QWidget* owner, const QString& title,
+                                            const QString& folder, const QString& filter)
+{
+    FileAnswer answer;
+    if (m_messageObject &&
+        m_messageObject->metaObject()->indexOfMethod("openFile(QString,QString,QString)") >= 0) {
+        QVariant chosen;
+        if (!late::call(m_messageObject, "openFile", {title, folder, filter}, &chosen)) {
+            answer.error = kBadCall;
+            answer.description = kBadCallText;
+        } else if (!chosen.isNull() && !chosen.toString().isEmpty()) {
+            answer.chosen = chosen.toString();
+        }
+    } else {
+        const QString file = QFileDialog::getOpenFileName(owner, title, folder, filter);
+        if (!file.isEmpty())
+            answer.chosen = file;
+    }
+    return answer;
+}
+
+void Vorn_TILO::shareHostWith(Vorn_TILO& other) const
+{
+    other.m_messageSink = m_messageSink;
+    other.m_messageObject = m_messageObject;
+    other.m_screenTwips = m_screenTwips;
+    other.m_twipsPerPixel = m_twipsPerPixel;
 }

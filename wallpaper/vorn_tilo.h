@@ -15,6 +15,13 @@
 #include <optional>
 
 class QSettings;
+class QWidget;
+
+namespace vorn
+{
+class PropertyPage1;
+class StandardPicturePage;
+} // namespace vorn
 
 // The wallpaper control. It paints its picture over a target (a window or a panel) tiled
 // across an area the size of the screen, or once, centred, and keeps its picture and layout
@@ -59,6 +66,12 @@ public:
     // LoadWallpaper) and the file and its folder are remembered under the target's section.
     // Returns 0, or 438 when the target has no Name (nothing shown, nothing changed).
     Q_INVOKABLE int GetNewWallpaper(const QVariant& appname, QObject* frm);
+
+    // The property pages a host may show, by name: the standard picture page and the About
+    // page. CreatePropertyPage makes one (owned by parent), or null for an unknown name; a page
+    // has ApplyChanges() and a changed() signal.
+    Q_INVOKABLE QStringList PropertyPages() const;
+    Q_INVOKABLE QWidget* CreatePropertyPage(const QString& name, QWidget* parent);
 
     // Host lifecycle: a new instance, a form being loaded, a form being saved.
     Q_INVOKABLE void InitProperties();
@@ -111,9 +124,24 @@ private:
     Lookup lookUpRememberedPicture(const QString& appname, QObject* frm);
     bool tile(QObject* frm, QSizeF pictureTwips);
     void centre(QObject* frm, QSizeF pictureTwips);
+    friend class vorn::PropertyPage1;
+    friend class vorn::StandardPicturePage;
+
+    // A file chosen through the host's dialogs or the control's own; error is non-zero when
+    // the dialog could not be shown.
+    struct FileAnswer {
+        std::optional<QString> chosen;
+        int error = 0;
+        QString description;
+    };
+    FileAnswer askForFile(QWidget* owner, const QString& title, const QString& folder,
+                          const QString& filter);
+    // Another instance (one of the control's pages) shows its messages the same way and
+    // measures the same screen.
+    void shareHostWith(Vorn_TILO& other) const;
+
     // An empty title shows the control's own.
     void showMessage(QObject* frm, const QString& text, const QString& title = {});
-    std::optional<QString> chooseFile(QObject* frm, const QString& folder);
     static std::unique_ptr<QSettings> rememberedPictures(const QString& appname);
 
     vorn::Picture m_picture;

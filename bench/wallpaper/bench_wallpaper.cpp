@@ -1,9 +1,9 @@
 // Times the wallpaper control tiling a 3840 x 2160 screen on a real paint target, against one
 // QPainter::drawTiledPixmap over the same area.
 //
-// The screen is taken at 192 dpi (7.5 twips a pixel), as a 4K screen usually runs: at 96 dpi
-// its 57600-twip width is beyond the control's 16-bit positions and tiling stops after the
-// first 23 tiles (timed too, as wallpaper_tile_4k_96dpi_ms).
+// The screen is taken at 192 dpi (7.5 twips a pixel), as a 4K screen usually runs, and at
+// 96 dpi (wallpaper_tile_4k_96dpi_ms), where its 57600-twip width puts tiles beyond 16-bit
+// positions: those are computed in 32 bits, so the whole screen is tiled there too.
 #include "paint_target.h"
 #include "vorn_tilo.h"
 
