@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace tv::lists
@@ -28,16 +29,37 @@ qsizetype incompleteUtf8Tail(const QByteArray& bytes)
 
 bool isUtf8(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    return profile::detail::fromUtf8(bytes).has_value();
+}
+
+// Text after a UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian);
+// none for a file without one. A code unit or a pair cut by the read limit is
+// dropped.
+std::optional<QString> fromUtf16(const QByteArray& bytes, bool cutAtLimit)
+{
+    QStringConverter::Encoding encoding;
+    if (bytes.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    else
+        return std::nullopt;
+    QByteArray body = bytes.mid(2);
+    if (cutAtLimit && body.size() % 2)
+        body.chop(1);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(body);
+    if (cutAtLimit && !text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    return text;
 }
 
 } // namespace
 
 QString decodeContacts(const QByteArray& bytes, bool cutAtLimit)
 {
+    if (auto text = fromUtf16(bytes, cutAtLimit))
+        return *text;
     if (cutAtLimit) {
         const qsizetype tail = incompleteUtf8Tail(bytes);
         if (tail > 0 && isUtf8(bytes.left(bytes.size() - tail)))
@@ -64,6 +86,11 @@ QStringList contactsFromBytes(const QByteArray& contents)
 
 QStringList readContactsFile(const QString& path)
 {
+    // A named pipe would block the read until something writes to it.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw ContactsFileError(QStringLiteral("Could not open %1: it is not a regular file")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ContactsFileError(QStringLiteral("Could not open %1: %2")

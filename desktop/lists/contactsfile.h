@@ -12,10 +12,11 @@ namespace tv::lists
 // cut there.
 inline constexpr qint64 kContactsReadLimit = 64000;
 
-// The text of a contacts file's leading bytes: UTF-8 when the bytes are valid
-// UTF-8, else Windows-1252. When the bytes stop at the read limit, a UTF-8
-// character cut by the limit is dropped rather than making the whole text
-// read as Windows-1252.
+// The text of a contacts file's leading bytes: UTF-16 after its byte-order
+// mark, UTF-8 when the bytes are valid UTF-8 to their very end, else
+// Windows-1252 (so "Jos\xE9" at the end of a file is José, not Jos). When the
+// bytes stop at the read limit, a character cut by the limit is dropped
+// rather than making the whole text read as Windows-1252.
 QString decodeContacts(const QByteArray& bytes, bool cutAtLimit);
 
 // Entries separated by CR LF only; a lone CR or LF stays inside its entry.

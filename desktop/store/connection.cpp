@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "datafiles.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
@@ -140,6 +141,8 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
     if (mode != Create && !QFileInfo::exists(path))
         throw StoreError(
             QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+    if (mode != Create)
+        requireRegularFile(path);
     registerCollationsForEveryConnection();
     if (mode == ReadOnly)
         rollBackInterruptedWrite(path, busyTimeoutMs);

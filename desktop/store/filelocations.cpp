@@ -1,6 +1,13 @@
 #include "filelocations.h"
 
+#include "datafiles.h"
 #include "profile.h"
+#include "profiletext.h"
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace tv::store
 {
@@ -27,6 +34,29 @@ FileLocations readFileLocations(const QString& iniPath, const QString& programFo
         writeFileLocations(iniPath, l);
     }
     return l;
+}
+
+QString settingsFileProblem(const QString& iniPath)
+{
+    const QFileInfo info(iniPath);
+    if (!info.exists())
+        return {};
+    try {
+        requireRegularFile(iniPath);
+    } catch (const StoreError& e) {
+        return e.description();
+    }
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The settings file \"%1\" cannot be read: %2")
+            .arg(QDir::toNativeSeparators(iniPath), file.errorString());
+    if (!profile::detail::readsAsText(file.readAll()))
+        return QStringLiteral("The settings file \"%1\" is not a text file, so Tickvale leaves it "
+                              "as it is and uses the default file locations for this run.  "
+                              "Move it away or replace it with a text file to keep your own "
+                              "locations.")
+            .arg(QDir::toNativeSeparators(iniPath));
+    return {};
 }
 
 void fillEmptyLocations(FileLocations& locations, const QString& programFolderWithSeparator)

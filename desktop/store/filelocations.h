@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <limits>
 
 namespace tv::store
 {
@@ -13,8 +14,9 @@ inline const QString kDeviceKey = QStringLiteral("PocketPC");
 inline const QString kNotFound = QStringLiteral("NOT FOUND");
 inline const QString kDefaultDeviceLocation =
     QStringLiteral("\\Program Files\\Darezo Tickvale\\dizudavar.cdb");
-// Values are read into a buffer of this many characters (one for the NUL).
-constexpr int kLocationBuffer = 100;
+// The two locations are read whole: a path cut at the 99 characters that the
+// settings rules' 100-character buffer holds names no file.
+constexpr int kLocationBuffer = std::numeric_limits<int>::max();
 
 struct FileLocations {
     QString desktop; // a folder ending in the separator
@@ -28,6 +30,12 @@ void writeFileLocations(const QString& iniPath, const FileLocations& locations);
 // order: the device default is written first (with the desktop value as read,
 // "NOT FOUND" included), then the desktop default.
 FileLocations readFileLocations(const QString& iniPath, const QString& programFolderWithSeparator);
+
+// What keeps the settings file from being read and written, for a message at
+// start-up; empty when nothing does (a missing file is made on first write).
+// A file that is not text is left as it is: its keys read as missing and the
+// writes of the defaults fail, so the run uses the defaults.
+QString settingsFileProblem(const QString& iniPath);
 
 // An empty location gets its default for the run (not written).
 void fillEmptyLocations(FileLocations& locations, const QString& programFolderWithSeparator);

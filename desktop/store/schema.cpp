@@ -1,12 +1,17 @@
 #include "schema.h"
 
 #include "connection.h"
+#include "datafiles.h"
 #include "storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -88,6 +93,13 @@ void exec(QSqlQuery& q, const QString& sql)
 
 } // namespace
 
+const QStringList& desktopFileNames()
+{
+    static const QStringList names{kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile,
+                                   kDefaultsFile};
+    return names;
+}
+
 const QStringList& eventColumns()
 {
     static const QStringList columns{
@@ -129,14 +141,61 @@ QString loginName()
     return name.left(kTextLimit);
 }
 
-void createFile(const QString& path, const QString& fileName, const Profile& profile)
+namespace
 {
-    // Build under a temporary name and move into place, so a failure never
-    // leaves a half-made store that a later start would take as existing.
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+
+// A file under construction: removed with its journal unless it was moved in.
+class BuildFile
+{
+public:
+    explicit BuildFile(const QString& finalPath)
     {
-        ScopedConnection conn(temp, ScopedConnection::Create);
+        // A name of this process's own, made exclusively, so concurrent
+        // first runs never build in each other's file.
+        for (int attempt = 0; m_path.isEmpty(); ++attempt) {
+            const QString candidate =
+                QStringLiteral("%1.%2.new")
+                    .arg(finalPath)
+                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            const int fd = ::open(QFile::encodeName(candidate).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = candidate;
+            } else if (errno != EEXIST || attempt > 8) {
+                throw StoreError(QStringLiteral("Cannot create %1: %2")
+                                     .arg(QDir::toNativeSeparators(finalPath),
+                                          QString::fromLocal8Bit(std::strerror(errno))));
+            }
+        }
+    }
+    ~BuildFile()
+    {
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        if (!m_moved)
+            QFile::remove(m_path);
+    }
+    BuildFile(const BuildFile&) = delete;
+    BuildFile& operator=(const BuildFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    void setMoved() { m_moved = true; }
+
+private:
+    QString m_path;
+    bool m_moved = false;
+};
+
+} // namespace
+
+bool createFile(const QString& path, const QString& fileName, const Profile& profile)
+{
+    // Built whole under a name of its own, then moved in only when no file of
+    // the name is there: a failure never leaves a half-made store that a later
+    // start would take as existing, and an existing file is never replaced.
+    BuildFile build(path);
+    {
+        ScopedConnection conn(build.path(), ScopedConnection::Create);
         QSqlQuery q(conn.db());
         exec(q, QStringLiteral("BEGIN"));
         QStringList ddl;
@@ -157,22 +216,25 @@ void createFile(const QString& path, const QString& fileName, const Profile& pro
         }
         exec(q, QStringLiteral("COMMIT"));
     }
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        throw StoreError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(path)));
-    }
+    const bool moved = moveInUnlessPresent(build.path(), path);
+    if (moved)
+        build.setMoved();
+    return moved;
 }
 
 QStringList createMissingFiles(const QString& folder, const Profile& profile)
 {
     QStringList made;
-    for (const QString& name :
-         {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
-        const QString path = QDir(folder).filePath(name);
-        if (QFileInfo::exists(path))
+    for (const QString& name : desktopFileNames()) {
+        // A file of the name in any letter case is the file: a new one beside
+        // it would hide the user's data.
+        const QString path = existingSpelling(QDir(folder).filePath(name));
+        requireRegularFile(path);
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
             continue;
-        createFile(path, name, profile);
-        made << name;
+        if (createFile(path, name, profile))
+            made << name;
     }
     return made;
 }

@@ -12,6 +12,9 @@ inline const QString kOutgoingFile = QStringLiteral("CEImport.mdb");
 inline const QString kEventsTemplateFile = QStringLiteral("CEEVENTS.MDB");
 inline const QString kDefaultsFile = QStringLiteral("dizudavar.mdb");
 
+// The four files above, in the order a first run creates them.
+const QStringList& desktopFileNames();
+
 // The longest value a short text column takes.
 constexpr int kTextLimit = 255;
 
@@ -34,12 +37,15 @@ struct Profile {
 };
 
 // Creates each desktop file that is missing from `folder` from the built-in
-// schema. An existing file is never opened for writing. Returns the files made.
-// Throws StoreError when a file cannot be created.
+// schema. A file is found without regard to letter case, and an existing file
+// is never opened for writing. Returns the files this call made (a file that
+// a concurrent run moved in first is not among them). Throws StoreError when
+// a file cannot be created or one in its place is not a regular file.
 QStringList createMissingFiles(const QString& folder, const Profile& profile);
 
-// Creates one file from the built-in schema (the file must not exist).
-void createFile(const QString& path, const QString& fileName, const Profile& profile);
+// Creates one file from the built-in schema under a name of its own and moves
+// it to `path` unless a file is there by then. Returns whether it was moved in.
+bool createFile(const QString& path, const QString& fileName, const Profile& profile);
 
 // Checks that an existing file is a database holding the required tables and
 // columns, without changing it. Throws StoreError naming what is wrong.

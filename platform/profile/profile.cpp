@@ -69,7 +69,9 @@ QString getPrivateProfileString(const QString& section, const QString& key,
 {
     std::optional<QString> value;
     QFile file(filePath);
-    if (!section.isNull() && !key.isNull() && file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened: a named pipe would block the read.
+    if (!section.isNull() && !key.isNull() && QFileInfo(filePath).isFile() &&
+        file.open(QIODevice::ReadOnly))
         value = Document::fromBytes(file.readAll()).value(section, key);
     const QString text = value ? withoutQuotes(*value) : withoutTrailingBlanks(defaultValue);
     return cutToBuffer(text, bufferSize);
@@ -89,7 +91,12 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
         QFile file(filePath);
         if (!info.isFile() || !file.open(QIODevice::ReadWrite))
             return false;
-        doc = Document::fromBytes(file.readAll());
+        // A file that is not text (a binary put there by mistake, a UTF-16
+        // file) is not ours to rewrite: its bytes would be lost.
+        const QByteArray bytes = file.readAll();
+        if (!readsAsText(bytes))
+            return false;
+        doc = Document::fromBytes(bytes);
     }
 
     bool changed = false;

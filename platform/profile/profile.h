@@ -38,6 +38,11 @@
 // - The file is replaced in one step (written beside it, then renamed over
 //   it), so a crash leaves the old file or the new one, never a part. Hence a
 //   read-only folder makes every write fail, as does a read-only file.
+// - A file that is not text (decoded, it holds control characters other than
+//   blanks: binary data, a UTF-16 file) is never rewritten; writing to it
+//   fails. A path that is not a regular file reads as a missing file and is
+//   never opened, so a named pipe cannot block.
+// - A path that is a symbolic link is written through to the link's target.
 // - A write that fails returns false and leaves the file as it was. Names and
 //   values that could not be read back are refused the same way: a section or
 //   key with a line break, an empty section or key, a key with '=' or starting

@@ -44,13 +44,33 @@ QStringView trimmed(QStringView s)
     return s.mid(b, e - b);
 }
 
+std::optional<QString> fromUtf8(const QByteArray& bytes)
+{
+    // Stateless, so a sequence cut off at the end is an error rather than
+    // bytes kept back for a next call that never comes.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
 QString decode(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (auto text = fromUtf8(bytes))
+        return *text;
     return decodeCp1252(bytes);
+}
+
+bool readsAsText(const QByteArray& bytes)
+{
+    const QString text = decode(bytes);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && !isBlank(c)) || u == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> sectionOf(QStringView line)

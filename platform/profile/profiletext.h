@@ -13,8 +13,16 @@ namespace tv::profile::detail
 bool isBlank(QChar c);
 QStringView trimmed(QStringView s);
 
+// The text of bytes that are valid UTF-8 to their end (BOM skipped); none
+// otherwise, an incomplete sequence at the end included.
+std::optional<QString> fromUtf8(const QByteArray& bytes);
+
 // UTF-8 when the bytes are valid UTF-8 (BOM skipped), else Windows-1252.
 QString decode(const QByteArray& bytes);
+
+// Whether the bytes are text: decoded, they hold no control character other
+// than the blanks (a NUL, an escape, a bell: what binary data is made of).
+bool readsAsText(const QByteArray& bytes);
 
 // The section name of a "[name]" line.
 std::optional<QString> sectionOf(QStringView line);

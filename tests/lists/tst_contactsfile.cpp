@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace tv::lists;
 
@@ -52,6 +53,18 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 names")
             << QByteArray("Zo\xC3\xAB\r\n\xE2\x82\xAC Desk")
             << QStringList{QString::fromUtf8("Zoë"), QString::fromUtf8("€ Desk")};
+        QTest::newRow("a Windows-1252 letter at the very end keeps the whole file Windows-1252")
+            << QByteArray("Ann\r\nJos\xE9") << QStringList{"Ann", QString::fromUtf8("José")};
+        QTest::newRow("a Windows-1252 letter before a final CR LF")
+            << QByteArray("Ren\xE9\r\n") << QStringList{QString::fromUtf8("René"), ""};
+        QTest::newRow("UTF-16 little-endian with its byte order mark")
+            << QByteArray("\xFF\xFE"
+                          "A\0n\0n\0\r\0\n\0J\0o\0s\0\xE9\0\x3D\xD8\x00\xDE",
+                          24)
+            << QStringList{"Ann", QString::fromUtf8("José😀")};
+        QTest::newRow("UTF-16 big-endian with its byte order mark")
+            << QByteArray("\xFE\xFF\0Z\0o\0\xEB\0\r\0\n\0B", 14)
+            << QStringList{QString::fromUtf8("Zoë"), "B"};
         QTest::newRow("a UTF-8 byte order mark is not part of the first name")
             << QByteArray("\xEF\xBB\xBF"
                           "Ann\r\nBob")
@@ -104,6 +117,26 @@ private Q_SLOTS:
     {
         QVERIFY_THROWS_EXCEPTION(ContactsFileError,
                                  tv::lists::readContactsFile(m_dir.filePath("missing.txt")));
+        // A named pipe is refused at once instead of blocking the read.
+        const QString fifo = m_dir.filePath("contacts.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(ContactsFileError, tv::lists::readContactsFile(fifo));
+        QVERIFY_THROWS_EXCEPTION(ContactsFileError, tv::lists::readContactsFile(m_dir.path()));
+    }
+
+    void readContactsFile_utf16CutByTheLimit()
+    {
+        // "\xFF\xFE" and 31998 units of "a", then a surrogate pair whose high
+        // half is on bytes 63999 and 64000 (counted from 1): the pair is
+        // dropped, the text before it kept.
+        QByteArray bytes("\xFF\xFE");
+        for (int i = 0; i < 31998; ++i)
+            bytes += QByteArray("a\0", 2);
+        bytes += QByteArray("\x3D\xD8\x00\xDE"
+                            "b\0",
+                            6);
+        QCOMPARE(bytes.size(), 64004);
+        QCOMPARE(tv::lists::readContactsFile(writeFile(bytes)), QStringList{QString(31998, 'a')});
     }
 
     void headerFormat_data()

@@ -4,6 +4,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "filelocations.h"
 #include "frmtickvale.h"
 #include "schema.h"
 #include "settingspanel.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace tv;
 using namespace tv::ui;
@@ -83,6 +85,10 @@ private Q_SLOTS:
     void damagedStoreIsReportedAndLeftAlone_data();
     void damagedStoreIsReportedAndLeftAlone();
     void helpOpensTheShippedFileOrSaysWhy();
+    void storeInAnotherLetterCaseIsUsed();
+    void fileThatIsNotRegularIsNamedAtOnce_data();
+    void fileThatIsNotRegularIsNamedAtOnce();
+    void settingsFileThatIsNotTextIsReportedAndKept();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -328,6 +334,69 @@ void TestMainWindow::damagedStoreIsReportedAndLeftAlone()
     QFile check(paths.storePath());
     QVERIFY(check.open(QIODevice::ReadOnly));
     QCOMPARE(check.readAll(), before);
+}
+
+void TestMainWindow::storeInAnotherLetterCaseIsUsed()
+{
+    // A store copied in as pcdizudavar.mdb holds the user's calls: the window
+    // shows them, and no new empty store is made beside it.
+    Fixture seed;
+    seed.addCall(QStringLiteral("alice"), QStringLiteral("2026-12-15"), QStringLiteral("09:00:00"));
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(seed.paths.storePath(), dir.filePath(QStringLiteral("pcdizudavar.mdb"))));
+    ProgramPaths paths{dir.path()};
+    QCOMPARE(prepareDataFolder(paths), QString());
+    QCOMPARE(paths.storePath(), dir.filePath(QStringLiteral("pcdizudavar.mdb")));
+    QVERIFY(!QFileInfo::exists(dir.filePath(store::kDesktopStoreFile)));
+    frmTickvale w(paths);
+    w.load();
+    QCOMPARE(w.events()->recordCount(), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(store::kDesktopStoreFile)));
+}
+
+void TestMainWindow::fileThatIsNotRegularIsNamedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the settings file") << store::kSettingsFile;
+    QTest::newRow("the desktop store") << store::kDesktopStoreFile;
+    QTest::newRow("the outgoing list in small letters") << QStringLiteral("ceimport.mdb");
+}
+
+void TestMainWindow::fileThatIsNotRegularIsNamedAtOnce()
+{
+    // A named pipe would block the first read: the start refuses it instead.
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString message = prepareDataFolder(ProgramPaths{dir.path()});
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)) &&
+                 message.contains(QStringLiteral("not a regular file")),
+             qPrintable(message));
+}
+
+void TestMainWindow::settingsFileThatIsNotTextIsReportedAndKept()
+{
+    Fixture fx;
+    QByteArray binary(4096, Qt::Uninitialized);
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919 + 13) % 256);
+    QFile f(fx.paths.settingsPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(binary);
+    f.close();
+    QCOMPARE(prepareDataFolder(fx.paths), QString());
+    frmTickvale w(fx.paths);
+    w.load();
+    const QStringList shown = m_dialogs.messageTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(fx.paths.settingsPath()) &&
+                 shown.first().contains(QStringLiteral("not a text file")),
+             qPrintable(shown.first()));
+    QCOMPARE(w.settings()->txtDeviceLocation()->text(), store::kDefaultDeviceLocation);
+    QCOMPARE(w.settings()->txtDesktopLocation()->text(), fx.paths.withSeparator());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), binary);
 }
 
 void TestMainWindow::helpOpensTheShippedFileOrSaysWhy()

@@ -173,6 +173,9 @@ void TestProfile::read_data()
     QTest::newRow("Windows-1252 bytes read")
         << QByteArray("[s]\nk=Caf\xE9 \x80\x92\x9F\n") << "s"
         << "k" << nf << 100 << QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x99\xC5\xB8");
+    QTest::newRow("a Windows-1252 letter at the very end of the file is read whole")
+        << QByteArray("[s]\nk=Jos\xE9") << "s"
+        << "k" << nf << 100 << QString::fromUtf8("Jos\xC3\xA9");
     QTest::newRow("cut never splits a surrogate pair")
         << QByteArray("[s]\nk=ab\xF0\x9F\x98\x80\n") << "s"
         << "k" << nf << 4 << "ab";
@@ -305,6 +308,12 @@ void TestProfile::failedWriteChangesNothing_data()
     QTest::newRow("folder path that is a file") << "under a file"
                                                 << "DeskTop"
                                                 << "/x/";
+    QTest::newRow("binary file left as it is") << "binary"
+                                               << "DeskTop"
+                                               << "/x/";
+    QTest::newRow("named pipe where the file should be") << "pipe"
+                                                         << "DeskTop"
+                                                         << "/x/";
     QTest::newRow("value with a line break refused") << ""
                                                      << "DeskTop"
                                                      << "a\r\n[Other]";
@@ -325,6 +334,21 @@ void TestProfile::failedWriteChangesNothing()
     QTemporaryDir dir;
     QString path = dir.filePath("PCTickvale.ini");
     putFile(path, kLocations);
+    QByteArray expected = kLocations;
+    if (setup == "binary") {
+        // A key line hidden among control bytes: still no text to rewrite.
+        expected = kLocations + QByteArray("\0\x01\x02\xFF\x1B", 5);
+        putFile(path, expected);
+        QCOMPARE(getPrivateProfileString("File Locations", "DeskTop", "NOT FOUND", 100, path),
+                 QStringLiteral("/data/"));
+    }
+    if (setup == "pipe") {
+        path = dir.filePath("pipe.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Read as a missing file, without waiting for a writer.
+        QCOMPARE(getPrivateProfileString("File Locations", "DeskTop", "NOT FOUND", 100, path),
+                 QStringLiteral("NOT FOUND"));
+    }
     if (setup == "read-only folder")
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     if (setup == "read-only file")
@@ -344,7 +368,7 @@ void TestProfile::failedWriteChangesNothing()
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY(!written);
-    QCOMPARE(fileBytes(dir.filePath("PCTickvale.ini")), kLocations);
+    QCOMPARE(fileBytes(dir.filePath("PCTickvale.ini")), expected);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
     QVERIFY(QDir(dir.filePath("sub")).isEmpty());
 }

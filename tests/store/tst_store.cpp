@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "datafiles.h"
 #include "datasource.h"
 #include "fieldvalues.h"
 #include "schema.h"
@@ -13,6 +14,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 using namespace tv::store;
@@ -58,6 +63,12 @@ class TestStore : public QObject
 private Q_SLOTS:
     void firstRunCreatesEveryFileWithItsTables();
     void existingFilesAreNeverTouched();
+    void existingFilesAreFoundWithoutRegardToCase_data();
+    void existingFilesAreFoundWithoutRegardToCase();
+    void fileThatIsNotRegularIsRefusedAtOnce_data();
+    void fileThatIsNotRegularIsRefusedAtOnce();
+    void failedBuildLeavesNothingBehind();
+    void concurrentBuildsMoveInOneFile();
     void verifyNamesWhatIsWrong_data();
     void verifyNamesWhatIsWrong();
     void textLimitIsEnforced();
@@ -127,6 +138,113 @@ void TestStore::existingFilesAreNeverTouched()
     QVERIFY_THROWS_EXCEPTION(StoreError, verifyFile(store, kDesktopStoreFile));
     QCOMPARE(digest(store), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no journal left beside it
+}
+
+void TestStore::existingFilesAreFoundWithoutRegardToCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("desktop store in small letters") << QStringLiteral("pcdizudavar.mdb");
+    QTest::newRow("desktop store in capitals") << QStringLiteral("PCDIZUDAVAR.MDB");
+    QTest::newRow("outgoing list") << QStringLiteral("ceimport.MDB");
+    QTest::newRow("events template") << QStringLiteral("CeEvents.mdb");
+    QTest::newRow("handheld defaults") << QStringLiteral("DIZUDAVAR.mdb");
+}
+
+void TestStore::existingFilesAreFoundWithoutRegardToCase()
+{
+    // A store copied from elsewhere under another letter case holds the
+    // user's calls: a new empty one beside it would hide them.
+    QFETCH(QString, name);
+    QTemporaryDir seed;
+    createMissingFiles(seed.path(), {QStringLiteral("alice")});
+    QTemporaryDir dir;
+    const QString canonical =
+        *std::find_if(desktopFileNames().cbegin(), desktopFileNames().cend(),
+                      [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+    QVERIFY(QFile::copy(seed.filePath(canonical), dir.filePath(name)));
+    if (canonical == kDesktopStoreFile)
+        addCalls(dir.filePath(name), 3);
+    const QByteArray before = digest(dir.filePath(name));
+
+    const QStringList made = createMissingFiles(dir.path(), {QStringLiteral("bob")});
+    QVERIFY(!made.contains(canonical));
+    QCOMPARE(made.size(), 3);
+    QCOMPARE(existingSpelling(dir.filePath(canonical)), dir.filePath(name));
+    QVERIFY(!QFileInfo::exists(dir.filePath(canonical)));
+    QCOMPARE(digest(dir.filePath(name)), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+void TestStore::fileThatIsNotRegularIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pipe"); // else a folder
+    QTest::newRow("a named pipe as the desktop store") << kDesktopStoreFile << true;
+    QTest::newRow("a named pipe as the outgoing list, another case")
+        << QStringLiteral("ceimport.mdb") << true;
+    QTest::newRow("a folder as the handheld defaults") << kDefaultsFile << false;
+}
+
+void TestStore::fileThatIsNotRegularIsRefusedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pipe);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    try {
+        createMissingFiles(dir.path(), {});
+        QFAIL("a file that is not a regular file was taken");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.description().contains(path), qPrintable(e.description()));
+    }
+    // Opening it is refused the same way, without waiting for a writer.
+    QVERIFY_THROWS_EXCEPTION(StoreError, ScopedConnection(path, ScopedConnection::ReadOnly));
+    QVERIFY_THROWS_EXCEPTION(StoreError, verifyFile(path, kDesktopStoreFile));
+}
+
+void TestStore::failedBuildLeavesNothingBehind()
+{
+    // A full disk: every write past the first byte fails.
+    QTemporaryDir dir;
+    QStringList entries;
+    bool failed = false;
+    {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = old;
+        tight.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        try {
+            createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        } catch (const StoreError&) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(failed);
+    entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(entries.isEmpty(), qPrintable(entries.join(QStringLiteral(", "))));
+    // The next run, with room again, builds every file.
+    QCOMPARE(createMissingFiles(dir.path(), {}).size(), 4);
+}
+
+void TestStore::concurrentBuildsMoveInOneFile()
+{
+    // Two builds of the same file: the first to finish is moved in, the
+    // second finds the name taken and leaves the first's file as it is.
+    QTemporaryDir dir;
+    const QString store = dir.filePath(kDesktopStoreFile);
+    QVERIFY(createFile(store, kDesktopStoreFile, {QStringLiteral("first")}));
+    const QByteArray first = digest(store);
+    QVERIFY(!createFile(store, kDesktopStoreFile, {QStringLiteral("second")}));
+    QCOMPARE(digest(store), first);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{kDesktopStoreFile});
 }
 
 void TestStore::verifyNamesWhatIsWrong_data()

@@ -391,6 +391,9 @@ store::FileLocations frmTickvale::locations() const
 
 void frmTickvale::subReadFileLocations()
 {
+    const QString problem = store::settingsFileProblem(m_paths.settingsPath());
+    if (!problem.isEmpty())
+        dialogs().inform(problem, QString(), Dialogs::Icon::Warning);
     const store::FileLocations l =
         store::readFileLocations(m_paths.settingsPath(), m_paths.withSeparator());
     m_settings->txtDesktopLocation()->setText(l.desktop);

@@ -1,8 +1,10 @@
 #include "module1.h"
 
+#include "datafiles.h"
 #include "datafolder.h"
 #include "devicepath.h"
 #include "dialogs.h"
+#include "filelocations.h"
 #include "frmtickvale.h"
 #include "installpaths.h"
 #include "schema.h"
@@ -26,7 +28,7 @@ FileOpener g_opener;
 
 QString ProgramPaths::file(const QString& name) const
 {
-    return QDir(folder).filePath(name);
+    return store::existingSpelling(QDir(folder).filePath(name));
 }
 
 QString ProgramPaths::withSeparator() const
@@ -46,7 +48,7 @@ QString ProgramPaths::outgoingPath() const
 
 QString ProgramPaths::settingsPath() const
 {
-    return file(QStringLiteral("PCTickvale.ini"));
+    return file(store::kSettingsFile);
 }
 
 QString& strCurrentUser()
@@ -82,6 +84,14 @@ QString prepareDataFolder(const ProgramPaths& paths)
                    "Tickvale cannot create its data folder \"%1\".\n\nCheck that you may "
                    "write there, or choose another folder with --data-dir.")
             .arg(QDir::toNativeSeparators(paths.folder));
+    try {
+        // A pipe in place of a data file would block its first read for good.
+        for (const QString& name : store::desktopFileNames() + QStringList{store::kSettingsFile})
+            store::requireRegularFile(paths.file(name));
+    } catch (const store::StoreError& e) {
+        return QStringLiteral("Tickvale cannot use its data folder \"%1\":\n%2")
+            .arg(QDir::toNativeSeparators(paths.folder), e.description());
+    }
     try {
         store::createMissingFiles(paths.folder, {store::loginName()});
     } catch (const store::StoreError& e) {
