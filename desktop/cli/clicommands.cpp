@@ -3,10 +3,12 @@
 #include "clock.h"
 #include "connection.h"
 #include "criteria.h"
+#include "datafiles.h"
 #include "datafolder.h"
 #include "entryfields.h"
 #include "fieldvalues.h"
 #include "listoutput.h"
+#include "quotedvalue.h"
 #include "recordcommands.h"
 #include "schema.h"
 #include "storeerror.h"
@@ -17,7 +19,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv::cli
 {
@@ -63,7 +69,9 @@ QString profileUser(const QString& storePath)
     if (!q.exec(QStringLiteral("select UserID from UserID limit 1")))
         throw tv::store::StoreError(q.lastError().databaseText());
     if (!q.next())
-        throw tv::store::EndOfFileError();
+        throw ValueError(QStringLiteral(
+            "No user is set: the store's profile (the table UserID) has no row, so a call "
+            "needs --user NAME."));
     return q.value(0).toString();
 }
 
@@ -130,16 +138,54 @@ std::optional<EntryFields> loadCall(const Context& c, qint64 id)
 
 } // namespace
 
-QString prepareStore(const QString& dataDir)
+namespace
 {
-    const QStringList args =
-        dataDir.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--data-dir"), dataDir};
-    const QString folder = tv::store::DataFolder::resolve(args);
+
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// mkdir -p on the bytes of a path.
+bool makePath(const QByteArray& path)
+{
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path.at(i) != '/')
+            continue;
+        const QByteArray part = path.left(i);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString dataFolder(const Invocation& inv)
+{
+    QByteArray given = inv.dataDir ? *inv.dataDir : qgetenv("TICKVALE_HOME");
+    if (given.isEmpty())
+        return tv::store::DataFolder::resolve({});
+    if (isUtf8(given))
+        return tv::store::DataFolder::resolve(
+            {QStringLiteral("--data-dir"), QString::fromUtf8(given)});
+    // A folder whose name is not UTF-8 cannot be spelled in the program's
+    // texts: the command works inside it, naming its files relative to it.
+    if (!makePath(given) || ::chdir(given.constData()) != 0)
+        throw tv::store::StoreError(
+            QStringLiteral("Cannot use the data folder %1: %2")
+                .arg(tv::store::quotedBytes(given), QString::fromLocal8Bit(std::strerror(errno))));
+    return QStringLiteral(".");
+}
+
+QString prepareStore(const QString& folder)
+{
     if (!tv::store::DataFolder::ensure(folder))
         throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
                                         .arg(QDir::toNativeSeparators(folder)));
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
-    const QString store = QDir(folder).filePath(tv::store::kDesktopStoreFile);
+    const QString store =
+        tv::store::existingSpelling(QDir(folder).filePath(tv::store::kDesktopStoreFile));
     tv::store::verifyFile(store, tv::store::kDesktopStoreFile);
     return store;
 }

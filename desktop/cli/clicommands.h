@@ -16,9 +16,14 @@ struct Context {
     std::FILE* out = stdout;
 };
 
+// The data folder: --data-dir as given, else $TICKVALE_HOME, else the XDG
+// data folder. A folder named by bytes that are not UTF-8 is made and entered,
+// and "." returned. Throws StoreError when it cannot be.
+QString dataFolder(const Invocation& inv);
+
 // Makes the data folder and its files on first use, as the program does, and
 // checks the desktop store. Returns the store's path. Throws StoreError.
-QString prepareStore(const QString& dataDir);
+QString prepareStore(const QString& folder);
 
 // Each command throws ValueError for input that does not read and StoreError
 // for a failure of the store; nothing is written then.

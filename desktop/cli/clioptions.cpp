@@ -1,5 +1,7 @@
 #include "clioptions.h"
 
+#include "quotedvalue.h"
+
 #include <QCommandLineParser>
 
 namespace tv::cli
@@ -35,6 +37,73 @@ const OptionInfo kListOptions[] = {
     {"to", "DATE", "last day (default: today)"},
     {"format", "csv|json", "output format (default: csv)"},
 };
+
+// Options whose value is a text of a call, which an empty value clears. Every
+// other option needs a value: an empty one is refused rather than taken as
+// "not given" (an empty --data-dir would silently mean the default store).
+const char* const kMayBeEmpty[] = {"task", "requester", "notes", "user-field1", "user-field2"};
+
+bool mayBeEmpty(const QString& name)
+{
+    for (const char* n : kMayBeEmpty)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+QString quoted(const QString& value)
+{
+    return tv::store::quotedValue(value, u'\'');
+}
+
+// Walks the arguments as QCommandLineParser does (a value after "--name" or
+// after "=", "--" ending the options) to check each text as given, before it
+// is decoded: bytes that are not UTF-8 would be stored changed. The data
+// folder's bytes are kept as they are.
+std::optional<QString> checkBytes(const QList<QByteArray>& arguments, const QStringList& valued,
+                                  std::optional<QByteArray>& dataDir)
+{
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& a = arguments.at(i);
+        if (optionsEnded || !a.startsWith('-') || a == "-") {
+            if (!isUtf8(a))
+                return QStringLiteral("The argument %1 is not valid UTF-8 text.")
+                    .arg(tv::store::quotedBytes(a, u'\''));
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const QByteArray body = a.mid(a.startsWith("--") ? 2 : 1);
+        const qsizetype eq = body.indexOf('=');
+        const QByteArray nameBytes = eq < 0 ? body : body.left(eq);
+        if (!isUtf8(nameBytes))
+            return QStringLiteral("The option %1 is not valid UTF-8 text.")
+                .arg(tv::store::quotedBytes(a, u'\''));
+        const QString name = QString::fromUtf8(nameBytes);
+        std::optional<QByteArray> value;
+        if (eq >= 0)
+            value = body.mid(eq + 1);
+        else if (valued.contains(name) && i + 1 < arguments.size())
+            value = arguments.at(++i);
+        if (!value)
+            continue;
+        if (name == QLatin1String("data-dir"))
+            dataDir = *value;
+        else if (!isUtf8(*value))
+            return QStringLiteral("The value of --%1 is not valid UTF-8 text; give the text in "
+                                  "UTF-8.")
+                .arg(name);
+    }
+    return std::nullopt;
+}
 
 QStringList allowedFor(const QString& command)
 {
@@ -89,6 +158,9 @@ QString helpText()
         "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
         "  -h, --help                 show this text\n"
         "\n"
+        "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
+        "option needs a value.\n"
+        "\n"
         "Dates, times and numbers are read by the user's locale; ISO dates\n"
         "(2024-03-15) and mm-dd-yyyy always read. A charge is needed to store a call:\n"
         "it is computed when minutes and rate are both non-zero, else give --charge.\n"
@@ -97,7 +169,7 @@ QString helpText()
     return text;
 }
 
-std::optional<QString> parseArguments(const QStringList& arguments, Invocation& out)
+std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Invocation& out)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -111,8 +183,17 @@ std::optional<QString> parseArguments(const QStringList& arguments, Invocation& 
     parser.addOption(QCommandLineOption(QStringLiteral("all-dates")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
-    if (!parser.parse(arguments))
+    if (const auto problem = checkBytes(rawArguments, valued, out.dataDir))
+        return problem;
+    QStringList arguments;
+    for (const QByteArray& a : rawArguments)
+        arguments << QString::fromUtf8(a);
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return QStringLiteral("Unknown option %1.")
+                .arg(quoted(parser.unknownOptionNames().first()));
         return parser.errorText();
+    }
     out.help = parser.isSet(QStringLiteral("help"));
     if (out.help)
         return std::nullopt;
@@ -121,10 +202,10 @@ std::optional<QString> parseArguments(const QStringList& arguments, Invocation& 
     if (positional.isEmpty())
         return QStringLiteral("No command given.");
     if (positional.size() > 1)
-        return QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1));
+        return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
     if (!QStringList{"add", "update", "delete", "list"}.contains(out.command))
-        return QStringLiteral("Unknown command '%1'.").arg(out.command);
+        return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);
     for (const QString& name : parser.optionNames()) {
@@ -138,17 +219,24 @@ std::optional<QString> parseArguments(const QStringList& arguments, Invocation& 
         const QStringList given = parser.values(name);
         if (given.size() > 1)
             return QStringLiteral("Option --%1 is given more than once.").arg(name);
-        if (!given.isEmpty())
-            out.values.insert(name, given.first());
+        if (given.isEmpty())
+            continue;
+        if (given.first().isEmpty() && !mayBeEmpty(name))
+            return QStringLiteral("Option --%1 needs a value; an empty one is not taken as "
+                                  "\"not given\".")
+                .arg(name);
+        out.values.insert(name, given.first());
     }
-    out.dataDir = out.values.take(QStringLiteral("data-dir"));
+    out.values.remove(QStringLiteral("data-dir"));
+    if (!parser.isSet(QStringLiteral("data-dir")))
+        out.dataDir.reset();
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&
         !out.values.contains(QStringLiteral("id")))
         return QStringLiteral("%1 needs --id N.").arg(out.command);
     const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("csv"));
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
-        return QStringLiteral("Unknown format '%1'; use csv or json.").arg(format);
+        return QStringLiteral("Unknown format %1; use csv or json.").arg(quoted(format));
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,14 +18,16 @@ enum ExitCode { ExitOk = 0, ExitStoreFailure = 1, ExitBadInput = 2 };
 struct Invocation {
     QString command; // add, update, delete, list; empty with --help
     bool help = false;
-    QString dataDir;               // --data-dir, empty when not given
-    QMap<QString, QString> values; // options with a value, by long name
+    std::optional<QByteArray> dataDir; // --data-dir as the bytes given
+    QMap<QString, QString> values;     // options with a value, by long name
     bool allDates = false;
 };
 
-// Parses the arguments (program name first). Returns the usage problem, or
-// no value when the line is sound.
-std::optional<QString> parseArguments(const QStringList& arguments, Invocation& out);
+// Parses the arguments as the bytes the program was given (program name
+// first). Text options must be valid UTF-8; the data folder is a path and
+// kept as its bytes. Returns the usage problem, or no value when the line is
+// sound.
+std::optional<QString> parseArguments(const QList<QByteArray>& arguments, Invocation& out);
 
 QString helpText();
 

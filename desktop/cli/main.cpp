@@ -23,8 +23,13 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tickvale-cli"));
     using namespace tv::cli;
 
+    // The arguments as given: QCoreApplication::arguments() would already have
+    // changed bytes that are not UTF-8.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
     Invocation inv;
-    if (const auto problem = parseArguments(QCoreApplication::arguments(), inv)) {
+    if (const auto problem = parseArguments(arguments, inv)) {
         printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(*problem));
         return ExitBadInput;
     }
@@ -36,7 +41,7 @@ int main(int argc, char* argv[])
     try {
         Context c;
         c.locale = QLocale::system();
-        c.storePath = prepareStore(inv.dataDir);
+        c.storePath = prepareStore(dataFolder(inv));
         if (inv.command == QLatin1String("add"))
             runAdd(c, inv);
         else if (inv.command == QLatin1String("update"))

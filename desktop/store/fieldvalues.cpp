@@ -1,5 +1,7 @@
 #include "fieldvalues.h"
 
+#include "quotedvalue.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -191,9 +193,9 @@ QString programTime(const QTime& t)
 
 QString typeMismatch(const QString& what, const QString& text)
 {
-    return QStringLiteral("%1 \"%2\" is not a valid value. Data type mismatch in criteria "
+    return QStringLiteral("%1 %2 is not a valid value. Data type mismatch in criteria "
                           "expression.")
-        .arg(what, text);
+        .arg(what, quotedValue(text));
 }
 
 } // namespace tv::store

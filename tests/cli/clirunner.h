@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -16,22 +18,39 @@ struct CliRunner {
         QByteArray err;
     };
 
+    // Under CTest the build's bin folder is given; run alone, the test lies
+    // beside the program.
     static QString program()
     {
-        return qEnvironmentVariable("TICKVALE_BIN_DIR") + QStringLiteral("/tickvale-cli");
+        QString bin = qEnvironmentVariable("TICKVALE_BIN_DIR");
+        if (bin.isEmpty())
+            bin = QCoreApplication::applicationDirPath();
+        return bin + QStringLiteral("/tickvale-cli");
     }
 
-    Result run(const QStringList& args, bool withDataDir = true) const
+    // No default folder outside the test's own: a command that fails to use
+    // the folder it was given must not reach the user's data.
+    QProcessEnvironment environment() const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LANG"), locale);
         env.insert(QStringLiteral("LC_ALL"), locale);
         env.insert(QStringLiteral("USER"), QStringLiteral("tester"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dir.path()).filePath("xdg"));
         env.remove(QStringLiteral("TICKVALE_HOME"));
-        p.setProcessEnvironment(env);
+        return env;
+    }
+
+    // Starts the program without waiting for it.
+    void start(QProcess& p, const QStringList& args, bool withDataDir = true) const
+    {
+        p.setProcessEnvironment(environment());
         p.start(program(),
                 withDataDir ? QStringList{QStringLiteral("--data-dir"), dir.path()} + args : args);
+    }
+
+    static Result finish(QProcess& p)
+    {
         if (!p.waitForFinished(60000))
             qFatal("tickvale-cli did not finish");
         Result r;
@@ -39,5 +58,32 @@ struct CliRunner {
         r.out = p.readAllStandardOutput();
         r.err = p.readAllStandardError();
         return r;
+    }
+
+    Result run(const QStringList& args, bool withDataDir = true) const
+    {
+        QProcess p;
+        start(p, args, withDataDir);
+        return finish(p);
+    }
+
+    // Runs the program with arguments given as bytes, which need not be UTF-8
+    // (a QString argument always is): the shell's printf writes each byte.
+    Result runBytes(const QList<QByteArray>& args) const
+    {
+        QByteArray script = "exec \"$0\"";
+        for (const QByteArray& a : args) {
+            script += " \"$(printf '";
+            for (const char ch : a)
+                script +=
+                    '\\' +
+                    QByteArray::number(static_cast<unsigned char>(ch), 8).rightJustified(3, '0');
+            script += "')\"";
+        }
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QString::fromLatin1(script), program()});
+        return finish(p);
     }
 };

@@ -196,6 +196,37 @@ private Q_SLOTS:
         QCOMPARE(events.field(QStringLiteral("Notes")).toString(), QString::number(calls));
     }
 
+    // The last day of a range is taken whole, whatever comes after it: the end
+    // of a month, and the last day of 9999, whose next day (year 10000) sorts
+    // before it as stored text.
+    void lastDaysOfAMonthAndOfTheCalendar_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("last day of 9999") << "12-31-9999"
+                                          << "12-31-9999" << QList<qint64>{4};
+        QTest::newRow("up to the last day of 9999") << "12-30-9999"
+                                                    << "12-31-9999" << QList<qint64>{3, 4};
+        QTest::newRow("from 2024 to the end of the calendar")
+            << "2024-04-30"
+            << "9999-12-31" << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("end of a month") << "04-30-2024"
+                                        << "04-30-2024" << QList<qint64>{1};
+        QTest::newRow("end of a month into the next") << "04-30-2024"
+                                                      << "05-01-2024" << QList<qint64>{1, 2};
+    }
+    void lastDaysOfAMonthAndOfTheCalendar()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QList<qint64>, keys);
+        StoreFixture fixture;
+        for (const char* date : {"2024-04-30", "2024-05-01", "9999-12-30", "9999-12-31"})
+            insertCall(fixture.store, fieldsOf({"ann", date, "10:00:00", "Mail", "Bob"}), kC);
+        QCOMPARE(select(fixture.store, mainWindow(from, to)), keys);
+    }
+
     void valuesAreBoundNeverPasted()
     {
         Criteria c = mainWindow("03-15-2024", "03-15-2024", "O'Brien");

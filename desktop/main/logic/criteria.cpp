@@ -29,10 +29,15 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
         const QDate from = criteriaDate(QStringLiteral("From date"), c.fromDate, locale);
         const QDate to = criteriaDate(QStringLiteral("To date"), c.toDate, locale);
         // Whole days on the stored yyyy-MM-dd text: from the first day up to,
-        // not including, the day after the last. A stored value carrying a time
-        // of day still falls on its day, and the date index serves the range.
+        // not including, the smallest text above every text that starts with
+        // the last day (its last digit raised by one: "2026-04-30" gives
+        // "2026-04-31"). A stored value carrying a time of day still falls on
+        // its day, the date index serves the range, and the last day of 9999
+        // works too (the day after, "10000-01-01", sorts before it as text).
+        QString end = tv::store::storedDate(to);
+        end.back() = QChar(end.back().unicode() + 1);
         conditions << QStringLiteral("DateComplete >= ? and DateComplete < ?");
-        values << tv::store::storedDate(from) << tv::store::storedDate(to.addDays(1));
+        values << tv::store::storedDate(from) << end;
     }
     // Equality of texts ignores letter case in every alphabet.
     const auto equal = [&](const char* column, const QString& text) {
