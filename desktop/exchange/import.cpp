@@ -1,6 +1,7 @@
 #include "import.h"
 
 #include "conversionlibrary.h"
+#include "datafiles.h"
 #include "dialogs.h"
 #include "handheld_files.h"
 #include "schema.h"
@@ -25,21 +26,6 @@ using Answer = Dialogs::Answer;
 const QString kErrorTitle = QStringLiteral("Error");
 const QString kEventsTableList = QStringLiteral("EVENTS..");
 
-// A desktop file named without regard to case: the entry of its folder whose
-// name matches in some letter case, else the path as given.
-QString existingSpelling(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return path;
-    const QDir folder = info.dir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    return path;
-}
-
 QString notFound(const QString& path)
 {
     return QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path));
@@ -50,7 +36,7 @@ QString notFound(const QString& path)
 // step and a failed copy leaves no half-written database behind.
 void copyTemplate(const QString& templatePath, const QString& copyPath)
 {
-    QFile source(existingSpelling(templatePath));
+    QFile source(store::existingSpelling(templatePath));
     if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly))
         throw ExchangeError(notFound(templatePath));
     QSaveFile target(copyPath);
@@ -86,7 +72,7 @@ QString formImportCopy(const ImportRequest& request)
                            "enter your user name.")
                 .arg(QDir::toNativeSeparators(request.desktopLocation +
                                               store::kEventsTemplateFile)));
-    return existingSpelling(importCopyPath(request.desktopLocation, request.userName));
+    return store::existingSpelling(importCopyPath(request.desktopLocation, request.userName));
 }
 
 QString handheldEventsFile(const QString& deviceLocation)
