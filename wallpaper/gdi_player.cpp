@@ -471,7 +471,9 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     if (logical.height == 0)
         pixels = 16;
     QFont font(logical.face.isEmpty() ? QStringLiteral("Sans Serif") : logical.face);
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    // No real picture writes text larger than its frame; a hostile size must not reach the
+    // font engine.
+    font.setPixelSize(int(std::clamp(pixels, 1.0, 4096.0)));
     // Weight 0 means the default, normal.
     font.setWeight(QFont::Weight(logical.weight <= 0 ? 400 : std::clamp(logical.weight, 100, 900)));
     font.setItalic(logical.italic);

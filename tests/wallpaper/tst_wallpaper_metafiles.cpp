@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace
 {
@@ -44,6 +45,7 @@ private slots:
     void drawsText();
     void scalesToDotsPerInch();
     void loadsAsPictureWithItsBytes();
+    void hostileValuesStillDraw();
     void notAPicture_data();
     void notAPicture();
     void wallpaperTilesMetafile();
@@ -139,6 +141,24 @@ void TstWallpaperMetafiles::loadsAsPictureWithItsBytes()
         QVERIFY(vorn::decodePicture(vorn::encodePicture(picture), &again));
         QCOMPARE(again.pixmap.size(), QSize(200, 150));
     }
+}
+
+void TstWallpaperMetafiles::hostileValuesStillDraw()
+{
+    // A font two billion units high and an object slot far past the table: drawn, bounded.
+    QByteArray emf = fixture("shapes.emf");
+    for (qsizetype at = 88; at + 16 <= emf.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(emf.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(emf.constData() + at + 4);
+        if (type == 82) // the font: its height
+            qToLittleEndian<qint32>(-2000000000, emf.data() + at + 12);
+        if (type == 37 && qFromLittleEndian<quint32>(emf.constData() + at + 8) == 1)
+            qToLittleEndian<quint32>(0x7ffffff0, emf.data() + at + 8); // select a slot never made
+        at += size;
+    }
+    const QImage image = vorn::renderMetafile(emf);
+    QCOMPARE(image.size(), QSize(200, 150));
+    QVERIFY(near(image.pixelColor(150, 40), Qt::red));
 }
 
 void TstWallpaperMetafiles::notAPicture_data()
