@@ -168,6 +168,7 @@ private Q_SLOTS:
     void pickerFillsTheDoubleClickedBox_data();
     void pickerFillsTheDoubleClickedBox();
     void pickerForTheMainWindowWhileAnotherWindowIsActive();
+    void keyboardOpensThePickerAndChoosesADay();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -512,6 +513,27 @@ void TestActivityListing::pickerForTheMainWindowWhileAnotherWindowIsActive()
     QCOMPARE(graphStart->text(), QStringLiteral("12/4/2026"));
     QCOMPARE(win.panel()->toDate()->text(), QStringLiteral("12/3/2026"));
     QCOMPARE(win.panel()->fromDate()->text(), kToday);
+}
+
+void TestActivityListing::keyboardOpensThePickerAndChoosesADay()
+{
+    Fixture fx;
+    Window win(fx);
+    // The criteria panel's to-date, reached without the mouse.
+    QLineEdit* box = win.w.criteria()->toDate();
+    box->setFocus();
+    bool opened = false;
+    whenPickerOpens(
+        [](reports::frmCalendar* p) {
+            QWidget* days = tv::test::dayGrid(p);
+            QTest::keyClick(days, Qt::Key_Up); // a week back
+            QTest::keyClick(days, Qt::Key_Return);
+        },
+        &opened);
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(opened);
+    QCOMPARE(box->text(), QStringLiteral("12/8/2026"));
+    QCOMPARE(reports::strActiveForm(), DateBoxes::activeFormName(3));
 }
 
 QTEST_MAIN(TestActivityListing)

@@ -8,11 +8,26 @@
 #include "placement.h"
 #include "twips.h"
 
-#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace tv::ui
 {
+
+namespace
+{
+
+// Alt+Down or F4, as a drop-down opens, for people who use the keyboard.
+bool opensByKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_F4 ||
+           (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+}
+
+} // namespace
 
 DateBoxes::DateBoxes(frmTickvale& window) : QObject(&window), m_window(window)
 {
@@ -62,7 +77,7 @@ bool DateBoxes::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::FocusIn)
             reports::strActiveForm() = activeFormName(i);
-        else if (event->type() == QEvent::MouseButtonDblClick) {
+        else if (event->type() == QEvent::MouseButtonDblClick || opensByKey(event)) {
             showPicker(i);
             return true;
         }

@@ -11,8 +11,8 @@ class frmTickvale;
 
 // The main window's four date boxes `txtActivityDate(0)` to `(3)`: the
 // listing's two and the criteria panel's two. A box that gets the focus names
-// itself in strActiveForm; a double-click opens the date picker beside it,
-// which writes the chosen date into that box.
+// itself in strActiveForm; a double-click (or Alt+Down, or F4) opens the
+// date picker beside it, which writes the chosen date into that box.
 class DateBoxes : public QObject
 {
     Q_OBJECT
