@@ -113,6 +113,8 @@ QStringList allowedFor(const QString& command)
             names << QLatin1String(o.name);
     if (command == QLatin1String("update") || command == QLatin1String("delete"))
         names << QStringLiteral("id");
+    if (command == QLatin1String("purge"))
+        names << QStringLiteral("older-than") << QStringLiteral("yes");
     if (command == QLatin1String("list")) {
         for (const OptionInfo& o : kListOptions)
             names << QLatin1String(o.name);
@@ -136,6 +138,10 @@ QString helpText()
         "                   follow changed times and rate unless given\n"
         "  delete --id N    delete call N\n"
         "  list             print the selected calls ordered by user, date and start\n"
+        "  purge --older-than DAYS [--yes]\n"
+        "                   delete the calls dated more than DAYS days before today,\n"
+        "                   after a backup copy of the store (the last five are kept);\n"
+        "                   without --yes only print how many calls would go\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
@@ -173,7 +179,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QStringList valued{QStringLiteral("data-dir"), QStringLiteral("id")};
+    QStringList valued{QStringLiteral("data-dir"), QStringLiteral("id"),
+                       QStringLiteral("older-than")};
     for (const OptionInfo& o : kEntryOptions)
         valued << QLatin1String(o.name);
     for (const OptionInfo& o : kListOptions)
@@ -181,6 +188,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     for (const QString& name : valued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("all-dates")));
+    parser.addOption(QCommandLineOption(QStringLiteral("yes")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
     if (const auto problem = checkBytes(rawArguments, valued, out.dataDir))
@@ -204,7 +212,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list"}.contains(out.command))
+    if (!QStringList{"add", "update", "delete", "list", "purge"}.contains(out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);
@@ -231,6 +239,9 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (!parser.isSet(QStringLiteral("data-dir")))
         out.dataDir.reset();
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
+    out.yes = parser.isSet(QStringLiteral("yes"));
+    if (out.command == QLatin1String("purge") && !out.values.contains(QStringLiteral("older-than")))
+        return QStringLiteral("purge needs --older-than DAYS.");
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&
         !out.values.contains(QStringLiteral("id")))
         return QStringLiteral("%1 needs --id N.").arg(out.command);

@@ -1,6 +1,8 @@
 #include "clicommands.h"
 #include "clioptions.h"
+#include "clipurge.h"
 #include "messages.h"
+#include "purge.h"
 #include "storeerror.h"
 #include "valueerror.h"
 
@@ -48,8 +50,13 @@ int main(int argc, char* argv[])
             runUpdate(c, inv);
         else if (inv.command == QLatin1String("delete"))
             runDelete(c, inv);
+        else if (inv.command == QLatin1String("purge"))
+            runPurge(c, inv);
         else
             runList(c, inv);
+    } catch (const tv::lists::PurgeError& e) {
+        printError(e.text());
+        return ExitStoreFailure;
     } catch (const tv::store::EndOfFileError&) {
         printError(tv::logic::kEndOfFileMessage);
         return ExitStoreFailure;

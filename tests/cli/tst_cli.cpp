@@ -86,7 +86,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("help") << QStringList{"--help"} << 0 << "";
         QTest::newRow("no command") << QStringList{} << 2 << "No command given.";
-        QTest::newRow("unknown command") << QStringList{"purge"} << 2 << "Unknown command 'purge'.";
+        QTest::newRow("unknown command")
+            << QStringList{"vacuum"} << 2 << "Unknown command 'vacuum'.";
         QTest::newRow("unknown option")
             << QStringList{"list", "--colour"} << 2 << "Unknown option 'colour'.";
         QTest::newRow("option of another command")

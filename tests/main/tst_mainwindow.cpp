@@ -257,7 +257,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("handheld defaults") << "mnuPocketPCDefaults"
                                        << "&Darezo PC Defaults" << false;
     QTest::newRow("purge") << "mnuPurge"
-                           << "Purge old Events" << false;
+                           << "Purge old Events" << true;
     QTest::newRow("exit") << "mnuExit"
                           << "E&xit" << true;
     QTest::newRow("activity") << "mnuActivity"
@@ -273,7 +273,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("help file") << "mnuHelpFile"
                                << "Help File" << true;
     QTest::newRow("about") << "mnuAbout"
-                           << "About" << false;
+                           << "About" << true;
 }
 
 void TestMainWindow::menuTreeHasEveryCaption()

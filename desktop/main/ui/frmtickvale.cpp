@@ -12,7 +12,9 @@
 #include "entryarea.h"
 #include "fieldvalues.h"
 #include "formbuild.h"
+#include "frmabout.h"
 #include "import.h"
+#include "purgecommand.h"
 #include "recordbuttons.h"
 #include "recordnavigator.h"
 #include "recordsetmodel.h"
@@ -40,12 +42,6 @@
 #include <QTime>
 #include <array>
 
-#ifndef TICKVALE_VERSION_MAJOR
-#define TICKVALE_VERSION_MAJOR 0
-#define TICKVALE_VERSION_MINOR 0
-#define TICKVALE_VERSION_PATCH 0
-#endif
-
 namespace tv::ui
 {
 
@@ -57,10 +53,7 @@ const QString kEventsSource =
 
 QString caption()
 {
-    return QStringLiteral("Darezo Tickvale - DeskTop Module  Ver: %1.%2.%3")
-        .arg(TICKVALE_VERSION_MAJOR)
-        .arg(TICKVALE_VERSION_MINOR)
-        .arg(TICKVALE_VERSION_PATCH);
+    return QStringLiteral("Darezo Tickvale - DeskTop Module  Ver: ") + programVersion();
 }
 
 } // namespace
@@ -140,8 +133,10 @@ void frmTickvale::buildMenus()
                                       m_settings->txtDeviceLocation()->text(),
                                       m_settings->txtUser()->text(), m_paths.storePath()});
     });
-    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuPurge, m_menus.mnuReports,
-                       m_menus.mnuCrpt, m_menus.mnuAbout})
+    connect(m_menus.mnuPurge, &QAction::triggered, this,
+            [this] { lists::purgeOldEvents(m_paths.storePath()); });
+    connect(m_menus.mnuAbout, &QAction::triggered, this, &frmTickvale::showAbout);
+    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuReports, m_menus.mnuCrpt})
         a->setEnabled(false);
 }
 
@@ -403,6 +398,17 @@ void frmTickvale::subReadFileLocations()
 void frmTickvale::subWriteFileLocations()
 {
     store::writeFileLocations(m_paths.settingsPath(), locations());
+}
+
+void frmTickvale::showAbout()
+{
+    // One About window: asking again brings it to the front.
+    frmAbout* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!about)
+        about = new frmAbout(m_wallpaper, this);
+    about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void frmTickvale::openHelpFile()

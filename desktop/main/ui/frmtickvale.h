@@ -98,6 +98,7 @@ private:
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
     void openHelpFile();
+    void showAbout();
 
     ProgramPaths m_paths;
     QWidget* m_surface;

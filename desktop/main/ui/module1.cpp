@@ -16,6 +16,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#ifndef TICKVALE_VERSION_MAJOR
+#define TICKVALE_VERSION_MAJOR 0
+#define TICKVALE_VERSION_MINOR 0
+#define TICKVALE_VERSION_PATCH 0
+#endif
+
 namespace tv::ui
 {
 
@@ -49,6 +55,14 @@ QString ProgramPaths::outgoingPath() const
 QString ProgramPaths::settingsPath() const
 {
     return file(store::kSettingsFile);
+}
+
+QString programVersion()
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(TICKVALE_VERSION_MAJOR)
+        .arg(TICKVALE_VERSION_MINOR)
+        .arg(TICKVALE_VERSION_PATCH);
 }
 
 QString& strCurrentUser()

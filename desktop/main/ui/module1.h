@@ -20,6 +20,9 @@ struct ProgramPaths {
     QString settingsPath() const; // PCTickvale.ini
 };
 
+// The build's version: major, minor and revision as plain integers ("2.1.11").
+QString programVersion();
+
 // State shared by the windows.
 QString& strCurrentUser();
 
