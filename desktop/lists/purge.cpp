@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tv::lists
@@ -55,6 +57,17 @@ QString sqliteMessage(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Flushes a file, or a folder's entries, to the disk.
+bool syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 // Copies the whole database behind `source` into a new file at `target`
 // with SQLite's online backup. Throws PurgeError (Backup).
 void copyDatabase(sqlite3* source, const QString& target)
@@ -66,6 +79,9 @@ void copyDatabase(sqlite3* source, const QString& target)
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QString error;
     if (rc == SQLITE_OK) {
+        // A new file needs no journal; it is synced once, whole, below.
+        sqlite3_exec(dest, "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr,
+                     nullptr);
         if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
             rc = sqlite3_backup_step(b, -1);
             sqlite3_backup_finish(b);
@@ -79,9 +95,14 @@ void copyDatabase(sqlite3* source, const QString& target)
     }
     if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
         error = QStringLiteral("the copy could not be closed");
-    // Only a finished copy carries the backup's name.
+    if (error.isEmpty() && !syncToDisk(partial))
+        error = QStringLiteral("the copy could not be written to disk");
+    // Only a finished copy carries the backup's name, and the name is on disk
+    // before anything is deleted.
     if (error.isEmpty() && !QFile::rename(partial, target))
         error = QStringLiteral("the copy could not be named %1").arg(QFileInfo(target).fileName());
+    if (error.isEmpty())
+        syncToDisk(QFileInfo(target).path());
     if (!error.isEmpty()) {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
