@@ -1,10 +1,14 @@
 #include "import.h"
 
+#include "adofiltr.h"
 #include "conversionlibrary.h"
 #include "datafiles.h"
 #include "dialogs.h"
 #include "handheld_files.h"
+#include "importcopy.h"
+#include "rapi.h"
 #include "schema.h"
+#include "setaside.h"
 #include "storeerror.h"
 #include "transfer.h"
 
@@ -12,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <exception>
+#include <optional>
 
 namespace tv::exchange
 {
@@ -75,11 +81,11 @@ QString formImportCopy(const ImportRequest& request)
     return store::existingSpelling(importCopyPath(request.desktopLocation, request.userName));
 }
 
-QString handheldEventsFile(const QString& deviceLocation)
+QString handheldEventsFolder(const QString& deviceLocation)
 {
     if (deviceLocation.isEmpty())
         throw ExchangeError(setupNotPerformedText());
-    return deviceFolder(deviceLocation) + QLatin1String(handheld::kEventsFileName);
+    return deviceFolder(deviceLocation);
 }
 
 void reportFailedConversion(std::int32_t result)
@@ -90,26 +96,154 @@ void reportFailedConversion(std::int32_t result)
     dialogs().inform(possibleReasonText(), QStringLiteral("Please read"), Icon::Warning);
 }
 
-// From the template copy on: every failure throws and ends the command.
-void runImport(const ImportRequest& request)
+// A desktop file of the command's own beside the import copy, removed when
+// the command ends.
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const QString& copyPath)
+        : m_file(QFileInfo(copyPath).absolutePath() + QStringLiteral("/.tickvale-import-XXXXXX"))
+    {
+        if (!m_file.open())
+            throw ExchangeError(
+                QStringLiteral("Could not write file '%1': %2")
+                    .arg(QDir::toNativeSeparators(m_file.fileTemplate()), m_file.errorString()));
+        m_file.close();
+    }
+    ~ScratchFile() { QFile::remove(m_file.fileName() + QStringLiteral("-journal")); }
+    QString path() const { return m_file.fileName(); }
+
+private:
+    QTemporaryFile m_file;
+};
+
+// The calls of the handheld are taken aside, converted, read, appended and
+// only then removed, so that:
+// - calls recorded during the command go into a fresh events file that
+//   nothing of this command touches again;
+// - a call is removed from the handheld only after the store holds it, and
+//   the import copy notes (in the same transaction) which file it came from,
+//   so a file whose removal failed is removed next time, not imported again;
+// - a call that does not read as Insert reads it goes back into the fresh
+//   events file and is named, while the others are imported.
+ImportOutcome runImport(const ImportRequest& request)
 {
     const QString copy = formImportCopy(request);
-    copyTemplate(request.desktopLocation + store::kEventsTemplateFile, copy);
+    const QString folder = handheldEventsFolder(request.deviceLocation);
+    const QString events = folder + QLatin1String(handheld::kEventsFileName);
+    const QString templatePath =
+        existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
+    if (!QFileInfo(templatePath).isFile())
+        throw ExchangeError(notFound(request.desktopLocation + store::kEventsTemplateFile));
 
-    const std::int32_t result =
-        deviceToDesktop(copy, kEventsTableList, handheldEventsFile(request.deviceLocation));
-    if (result != 0) {
-        reportFailedConversion(result);
-        return;
+    DeviceConnection link;
+    // Files whose calls the store took last time, left by a failed removal:
+    // removed first, before the import copy that names them is replaced.
+    const QStringList appended = appendedFrom(copy);
+    for (const QString& file : setAsideFiles(folder))
+        if (appended.contains(file))
+            deleteHandheldFile(file);
+    copyTemplate(templatePath, copy);
+
+    QStringList pending = setAsideFiles(folder);
+    QString takenNow;
+    if (handheldFileExists(events)) {
+        takenNow = newSetAsideName(folder);
+        moveHandheldFile(events, takenNow);
+        pending << takenNow;
     }
+    // Puts the events file back when nothing of it reached the store.
+    const auto putBack = [&] {
+        if (!takenNow.isEmpty() && !handheldFileExists(events))
+            CeMoveFile(reinterpret_cast<const char16_t*>(takenNow.utf16()),
+                       reinterpret_cast<const char16_t*>(events.utf16()));
+    };
+
+    if (pending.isEmpty()) {
+        // No events file at all: the conversion says so in its own words.
+        const std::int32_t result = deviceToDesktop(copy, kEventsTableList, events);
+        reportFailedConversion(result == 0 ? adofiltr::kNotReachable : result);
+        return ImportOutcome::Failed;
+    }
+    std::vector<LeftCall> left;
+    try {
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            std::optional<ScratchFile> scratch;
+            if (i > 0)
+                scratch.emplace(copy);
+            const std::int32_t result =
+                deviceToDesktop(scratch ? scratch->path() : copy, kEventsTableList, pending[i]);
+            if (result != 0) {
+                putBack();
+                reportFailedConversion(result);
+                return ImportOutcome::Failed;
+            }
+            if (scratch)
+                addCalls(copy, scratch->path());
+        }
+        left = unreadableCalls(copy);
+
+        // The fresh events file: the template, or the calls that stay.
+        std::optional<ScratchFile> leftFile;
+        if (!left.empty()) {
+            leftFile.emplace(copy);
+            QFile::resize(leftFile->path(), 0);
+            moveCallsOut(copy, left, leftFile->path());
+        }
+        const QString fresh =
+            leftFile ? leftFile->path() : request.desktopLocation + QStringLiteral("ceevents.mdb");
+        if (const std::int32_t result = desktopToDevice(fresh, QStringLiteral("events.."), events);
+            result != 0)
+            throw ExchangeError(
+                QStringLiteral("Darezo PC could not be given a fresh events file %1 (result %2), "
+                               "so nothing was imported.  %3")
+                    .arg(events)
+                    .arg(result)
+                    .arg(possibleReasonText()));
+    } catch (...) {
+        putBack();
+        throw;
+    }
+
+    // The calls to append now lie in one file: the last one taken aside.
+    const QString source = pending.last();
+    if (!left.empty() || pending.size() > 1) {
+        if (desktopToDevice(copy, QStringLiteral("events.."), source) != 0)
+            throw ExchangeError(
+                QStringLiteral("The calls taken aside could not be written back to the Darezo "
+                               "PC file %1, so nothing was imported.  Import again.")
+                    .arg(source));
+        for (const QString& file : pending.mid(0, pending.size() - 1))
+            deleteHandheldFile(file);
+    }
+    link.close();
 
     dialogs().inform(
         QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database."),
         QStringLiteral("File Transfer Complete"), Icon::Information);
-    subImportData(request.storePath, copy);
+    subImportData(request.storePath, copy, source);
     dialogs().inform(QStringLiteral("Import complete. Darezo PC will be cleared for new entries"),
                      QStringLiteral("Clear Darezo PC"), Icon::Information);
-    subClearDeviceEvents({request.desktopLocation, request.deviceLocation});
+
+    // The clear removes exactly the file whose calls the store now holds.
+    DeviceConnection clear;
+    try {
+        deleteHandheldFile(source);
+    } catch (const ExchangeError& e) {
+        dialogs().inform(e.text() + QStringLiteral("  Its calls are in the desktop store and will "
+                                                   "not be imported again."),
+                         kErrorTitle, Icon::Critical);
+        return ImportOutcome::Failed;
+    }
+    clear.close();
+    dialogs().inform(QStringLiteral("Transfer Complete."),
+                     QStringLiteral("Tickvale Transfer Complete"), Icon::Information);
+    if (!left.empty()) {
+        dialogs().inform(leftCallsText(left), QStringLiteral("Calls left on Darezo PC"),
+                         Icon::Warning);
+        return ImportOutcome::CallsLeft;
+    }
+    return ImportOutcome::Imported;
 }
 
 void showError(const QString& description)
@@ -133,20 +267,20 @@ QString importCopyPath(const QString& desktopLocation, const QString& userName)
     return desktopLocation + fileNameSafeUser(userName) + store::kEventsTemplateFile;
 }
 
-void importFromHandheld(const ImportRequest& request)
+ImportOutcome importFromHandheld(const ImportRequest& request)
 {
     if (dialogs().ask(QStringLiteral("Are you sure you wish to import from Darezo PC?"),
                       QStringLiteral("Please confirm"), Dialogs::Buttons::OkCancel) != Answer::Ok)
-        return;
+        return ImportOutcome::Cancelled;
     if (dialogs().ask(
             QStringLiteral("Please Exit the Darezo PC Tickvale program before clicking OK."),
             QStringLiteral("Please Exit Darezo PC Tickvale"),
             Dialogs::Buttons::OkCancel) != Answer::Ok)
-        return;
+        return ImportOutcome::Cancelled;
 
     WaitCursor hourglass;
     try {
-        runImport(request);
+        return runImport(request);
     } catch (const ExchangeError& e) {
         showError(e.text());
     } catch (const store::StoreError& e) {
@@ -154,6 +288,7 @@ void importFromHandheld(const ImportRequest& request)
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
+    return ImportOutcome::Failed;
 }
 
 } // namespace tv::exchange

@@ -17,15 +17,26 @@ struct ImportRequest {
     QString storePath;       // the desktop store file
 };
 
+// How the command ended, for callers that report it further (the command line).
+enum class ImportOutcome {
+    Cancelled, // at one of the two questions
+    Failed,    // an error was shown; every call is in the store once or on the handheld
+    Imported,  // every call is in the store and off the handheld
+    CallsLeft, // some calls did not read and stay on the handheld, named in a message
+};
+
 // The whole command: the two questions, the conversion into the import copy,
 // the append to the store and the clearing of the handheld, each reported in
 // its message box. Every failure is shown here; it never throws.
-void importFromHandheld(const ImportRequest& request);
+ImportOutcome importFromHandheld(const ImportRequest& request);
 
-// Appends the twelve data columns of every row of the import copy's events
-// table to the store's events table, in one statement: all rows or none.
-// Throws store::StoreError when the statement cannot run.
-void subImportData(const QString& storePath, const QString& importCopyPath);
+// Appends the twelve data columns of every call of the import copy's events
+// table to the store's events table, each read with Insert's rules, and notes
+// in the copy the handheld file they came from: all in one transaction, so
+// every call or none is added. Throws store::StoreError (logic::ValueError
+// for a call that does not read).
+void subImportData(const QString& storePath, const QString& importCopyPath,
+                   const QString& handheldFile = {});
 
 // The user name as it may stand in a file name: path separators and control
 // characters become "_", so the import copy always lies in the desktop folder.

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialogs.h"
 #include "import.h"
+#include "importcopy.h"
 #include "schema.h"
 #include "storeerror.h"
 
@@ -28,16 +29,15 @@ QString quotedLiteral(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-void execute(const QSqlDatabase& db, const QString& sql)
+void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw store::StoreError(q.lastError().databaseText());
+    store::execBound(db, sql, values);
 }
 
 } // namespace
 
-void subImportData(const QString& storePath, const QString& importCopyPath)
+void subImportData(const QString& storePath, const QString& importCopyPath,
+                   const QString& handheldFile)
 {
     WaitCursor hourglass;
     // Attaching a missing file would create an empty database in its place.
@@ -47,14 +47,50 @@ void subImportData(const QString& storePath, const QString& importCopyPath)
 
     const store::ScopedConnection connection(storePath, store::ScopedConnection::ReadWrite,
                                              store::ScopedConnection::kCommandTimeoutMs);
-    const QSqlDatabase db = connection.db();
+    QSqlDatabase db = connection.db();
     const QString columns = store::eventColumns().join(QStringLiteral(", "));
     execute(
         db,
         QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quotedLiteral(importCopyPath), kCopySchema));
-    // One statement: the engine appends every row or, on any failure, none.
-    execute(db, QStringLiteral("INSERT INTO main.events (%1) SELECT %1 FROM %2.events")
-                    .arg(columns, kCopySchema));
+    // One transaction over both files: the calls reach the store together
+    // with the note in the copy of where they came from, or neither does.
+    if (!db.transaction())
+        throw store::StoreError(db.lastError().databaseText());
+    try {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT %1 FROM %2.events ORDER BY UniqueID")
+                           .arg(columns, kCopySchema)))
+            throw store::StoreError(rows.lastError().databaseText());
+        QSqlQuery insert(db);
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO main.events (%1) VALUES (%2)")
+                    .arg(columns, QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
+            throw store::StoreError(insert.lastError().databaseText());
+        while (rows.next()) {
+            QVariantList values;
+            for (int c = 0; c < 12; ++c)
+                values << rows.value(c);
+            const QVariantList stored = storedValues(values);
+            for (int c = 0; c < stored.size(); ++c)
+                insert.bindValue(c, stored.at(c));
+            if (!insert.exec())
+                throw store::StoreError(insert.lastError().databaseText());
+        }
+        const QString appended = kCopySchema + QLatin1Char('.') + appendedTableName();
+        execute(db,
+                QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));
+        execute(db, QStringLiteral("DELETE FROM %1").arg(appended));
+        if (!handheldFile.isEmpty())
+            execute(db, QStringLiteral("INSERT INTO %1 (HandheldFile) VALUES (?)").arg(appended),
+                    {handheldFile});
+        if (!db.commit())
+            throw store::StoreError(db.lastError().databaseText());
+    } catch (...) {
+        db.rollback();
+        QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE %1").arg(kCopySchema));
+        throw;
+    }
     execute(db, QStringLiteral("DETACH DATABASE %1").arg(kCopySchema));
 }
 

@@ -1,14 +1,17 @@
 #include "transfer.h"
 
 #include "adofiltr.h"
+#include "connection.h"
 #include "conversionlibrary.h"
 #include "devicepath.h"
 #include "dialogs.h"
 #include "handheld_files.h"
 #include "rapi.h"
+#include "storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #ifndef TICKVALE_SUPPORT_MAIL
 #error "TICKVALE_SUPPORT_MAIL must be set by the build"
@@ -24,29 +27,28 @@ using Icon = Dialogs::Icon;
 
 const QString kErrorTitle = QStringLiteral("Error");
 
-// The connection to the handheld for the length of one send. Opening and
-// closing report nothing: an unreachable handheld shows in the conversion
-// result.
-class DeviceConnection
+// The listed tables that the desktop file lacks, matched without regard to
+// case; empty when the file cannot be read.
+QStringList tablesMissingFrom(const QString& desktopFile, const QString& tableList)
 {
-public:
-    DeviceConnection() { CeRapiInit(); }
-    ~DeviceConnection() { close(); }
-    DeviceConnection(const DeviceConnection&) = delete;
-    DeviceConnection& operator=(const DeviceConnection&) = delete;
-
-    void close()
-    {
-        if (m_open)
-            CeRapiUninit();
-        m_open = false;
+    QStringList missing;
+    try {
+        const store::ScopedConnection connection(existingSpelling(desktopFile),
+                                                 store::ScopedConnection::ReadOnly);
+        QSqlQuery q(connection.db());
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                 "name = ? COLLATE NOCASE"));
+        for (const QString& table : tableList.split(QStringLiteral(".."), Qt::SkipEmptyParts)) {
+            q.addBindValue(table);
+            if (q.exec() && q.next() && q.value(0).toInt() == 0)
+                missing << table;
+        }
+    } catch (const store::StoreError&) {
     }
+    return missing;
+}
 
-private:
-    bool m_open = true;
-};
-
-void reportSendResult(std::int32_t result)
+void reportSendResult(std::int32_t result, const QString& desktopFile, const QString& tableList)
 {
     switch (result) {
     case adofiltr::kTransferComplete:
@@ -57,9 +59,18 @@ void reportSendResult(std::int32_t result)
         dialogs().inform(QStringLiteral("Destination table already exisit!"), QString(),
                          Icon::Warning);
         break;
-    case adofiltr::kNoSuchTable:
-        dialogs().inform(QStringLiteral("Table doesn't exist on device"), QString(), Icon::Warning);
+    case adofiltr::kNoSuchTable: {
+        // Only the desktop file is read by a send: name it and what it lacks.
+        const QStringList missing = tablesMissingFrom(desktopFile, tableList);
+        dialogs().inform(missing.isEmpty()
+                             ? QStringLiteral("Table doesn't exist on device")
+                             : QStringLiteral("The desktop file %1 has no table %2, so nothing "
+                                              "was sent to Darezo PC.")
+                                   .arg(QDir::toNativeSeparators(existingSpelling(desktopFile)),
+                                        missing.join(QStringLiteral(", "))),
+                         QString(), Icon::Warning);
         break;
+    }
     case adofiltr::kNotReachable:
         dialogs().inform(QStringLiteral("Could not connect.  ") + possibleReasonText(),
                          QStringLiteral("Please read"), Icon::Warning);
@@ -73,6 +84,36 @@ void reportSendResult(std::int32_t result)
 }
 
 } // namespace
+
+DeviceConnection::DeviceConnection()
+{
+    CeRapiInit();
+}
+
+DeviceConnection::~DeviceConnection()
+{
+    close();
+}
+
+void DeviceConnection::close()
+{
+    if (m_open)
+        CeRapiUninit();
+    m_open = false;
+}
+
+QString existingSpelling(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
 
 QString supportMailAddress()
 {
@@ -124,7 +165,7 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
         return;
     }
     connection.close();
-    reportSendResult(result);
+    reportSendResult(result, desktopFile, tableList);
 }
 
 void subClearDeviceEvents(const Locations& locations)

@@ -16,6 +16,22 @@ struct Locations {
     QString device;
 };
 
+// The connection to the handheld for the length of one exchange. Opening
+// and closing report nothing: an unreachable handheld shows in the
+// conversion result.
+class DeviceConnection
+{
+public:
+    DeviceConnection();
+    ~DeviceConnection();
+    DeviceConnection(const DeviceConnection&) = delete;
+    DeviceConnection& operator=(const DeviceConnection&) = delete;
+    void close();
+
+private:
+    bool m_open = true;
+};
+
 // The device folder: the device location less its last 13 characters (the
 // length of "dizudavar.cdb"), so it keeps its trailing backslash. Throws
 // ExchangeError, worded for the user, when the location is shorter.
@@ -37,6 +53,10 @@ void subClearDeviceEvents(const Locations& locations);
 // ordinary file: read-only files count; hidden (dot) files, special files and
 // folders do not. Names match without regard to case.
 bool FileExists(const QString& path);
+
+// A desktop file named without regard to case: the entry of its folder whose
+// name matches in some letter case, else the path as given.
+QString existingSpelling(const QString& path);
 
 // Texts shared with the other exchanges.
 QString supportMailAddress();

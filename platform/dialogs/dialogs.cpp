@@ -179,14 +179,27 @@ void setDialogs(Dialogs* d)
     g_dialogs = d;
 }
 
+namespace
+{
+
+// The command line runs the same commands without a window: no pointer to set.
+bool hasPointer()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 WaitCursor::WaitCursor()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (hasPointer())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 WaitCursor::~WaitCursor()
 {
-    QGuiApplication::restoreOverrideCursor();
+    if (hasPointer())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace tv

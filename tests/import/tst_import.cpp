@@ -195,9 +195,16 @@ private slots:
         QCOMPARE(conversion.function, Function::DeviceToDesktop);
         QCOMPARE(conversion.desktopFile, m_data + QStringLiteral("/deskCEEVENTS.MDB"));
         QCOMPARE(conversion.tableList, QStringLiteral("EVENTS.."));
-        QCOMPARE(conversion.deviceFile, kHandheldEvents);
+        // The events file is converted once taken aside, and the handheld
+        // then gets its fresh events file.
+        QVERIFY2(conversion.deviceFile.startsWith(
+                     QStringLiteral("\\Program Files\\Darezo Tickvale\\ceevents-")),
+                 qPrintable(conversion.deviceFile));
+        QVERIFY(conversion.deviceFile.endsWith(QLatin1String(".cdb")));
         QCOMPARE(m_library->functions(),
                  (std::vector<Function>{Function::DeviceToDesktop, Function::DesktopToDevice}));
+        QCOMPARE(m_library->calls.at(1).deviceFile, kHandheldEvents);
+        QCOMPARE(setAsideOnHandheld(), QStringList());
 
         // The desktop's own call as it was, then exactly the three calls.
         const std::vector<QVariantList> after = storeRows();
@@ -312,18 +319,7 @@ private slots:
         QTest::newRow("desktop store missing")
             << std::function<void(TestImport*)>(
                    [](TestImport* t) { t->m_request.storePath += QStringLiteral(".gone"); })
-            << QStringLiteral("Error Could not find file '%1/PCDizudavar.mdb.gone'.") << 1 << true;
-        // The store takes texts of at most 255 characters: the append fails
-        // as a whole, so the call beside the long one is not added either.
-        QTest::newRow("a call the store refuses")
-            << std::function<void(TestImport*)>([](TestImport* t) {
-                   sql(t->handheldEventsFile(),
-                       {QStringLiteral("INSERT INTO events (%1) VALUES ('ann', ?, '2024-03-01', "
-                                       "'10:00:00', '10:10:00', 10, '', '', '', '', 0, 0)")
-                            .arg(twelveColumns())},
-                       {QString(300, QLatin1Char('x'))});
-               })
-            << QStringLiteral("Error CHECK constraint failed") << 1 << true;
+            << QStringLiteral("Error Could not find file '%1/PCDizudavar.mdb.gone'.") << 2 << true;
     }
 
     void errorsEndTheCommand()
@@ -335,6 +331,7 @@ private slots:
         QCOMPARE(runHandheld({"init"}).exitCode, 0);
         record(
             {"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        const QByteArray templateOriginal = bytes(m_data + QStringLiteral("/CEEVENTS.MDB"));
         arrange(this);
         const QByteArray eventsBefore = bytes(handheldEventsFile());
         const QByteArray storeBefore = bytes(store());
@@ -358,11 +355,182 @@ private slots:
         std::vector<bool> hourglass(texts.size(), true);
         hourglass[0] = hourglass[1] = false;
         QCOMPARE(m_dialogs->hourglassWhileShown, hourglass);
-        // At most the conversion ran; the handheld was not cleared.
         QCOMPARE(int(m_library->calls.size()), conversions);
-        QCOMPARE(bytes(handheldEventsFile()), eventsBefore);
         QCOMPARE(bytes(store()), storeBefore);
         QCOMPARE(bytes(m_data + QStringLiteral("/CEEVENTS.MDB")), templateBefore);
+        // The call is still on the handheld: untouched before the conversion,
+        // taken aside after it.
+        if (!converted)
+            QCOMPARE(bytes(handheldEventsFile()), eventsBefore);
+        QCOMPARE(handheldTasks(), QStringList{"Printer"});
+
+        // Put right, the next import brings it in once and clears the handheld.
+        m_request = {m_data + QLatin1Char('/'), kDeviceLocation, QStringLiteral("desk"), store()};
+        QDir(m_data + QStringLiteral("/deskCEEVENTS.MDB")).removeRecursively();
+        if (!QFile::exists(m_data + QStringLiteral("/CEEVENTS.MDB"))) {
+            QFile restored(m_data + QStringLiteral("/CEEVENTS.MDB"));
+            QVERIFY(restored.open(QIODevice::WriteOnly));
+            restored.write(templateOriginal);
+        }
+        m_library->bindError.clear();
+        m_dialogs->clear();
+        QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                 tv::exchange::ImportOutcome::Imported);
+        QCOMPARE(storeTasks(), (QStringList{"Desk work", "Printer"}));
+        QCOMPARE(handheldTasks(), QStringList());
+        QCOMPARE(setAsideOnHandheld(), QStringList());
+    }
+
+    // A call that does not read as Insert reads it stays on the handheld,
+    // named with its date and start and why; the others are imported.
+    void callsThatDoNotReadStayOnTheHandheld_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("task over 255 characters")
+            << "Task" << QVariant(QString(300, QLatin1Char('x'))) << "Task takes at most 255";
+        QTest::newRow("requester over 255 characters")
+            << "ReqBy" << QVariant(QString(256, QLatin1Char('r'))) << "ReqBy takes at most 255";
+        QTest::newRow("date that is no date")
+            << "DateComplete" << QVariant(QStringLiteral("not a date")) << "DateComplete";
+        QTest::newRow("time that is no time")
+            << "TimeStart" << QVariant(QStringLiteral("99:99")) << "TimeStart";
+        QTest::newRow("minutes that are no number")
+            << "TotalMinutes" << QVariant(QStringLiteral("abc")) << "TotalMinutes";
+        QTest::newRow("binary rate")
+            << "Hourly" << QVariant(QByteArray("\x00\xff", 2)) << "Hourly holds binary data";
+        QTest::newRow("NUL in the notes")
+            << "Notes" << QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
+            << "Notes holds a NUL character";
+    }
+
+    void callsThatDoNotReadStayOnTheHandheld()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, reason);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
+        record({"--task", "Good", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        sql(handheldEventsFile(),
+            {QStringLiteral("INSERT INTO events (%1) VALUES ('ann', 'Bad', '2024-03-01', "
+                            "'10:00:00', '10:10:00', 10, '', '', '', '', 0, 0)")
+                 .arg(twelveColumns())});
+        sql(handheldEventsFile(),
+            {QStringLiteral("UPDATE events SET %1 = ? WHERE Task = 'Bad' OR length(Task) > 255")
+                 .arg(column)},
+            {value});
+        const auto badValue = [&] {
+            return sql(handheldEventsFile(),
+                       {QStringLiteral("SELECT %1, typeof(%1) FROM events WHERE Task IS NOT 'Good'")
+                            .arg(column)});
+        };
+        const std::vector<QVariantList> before = badValue();
+
+        for (int run = 0; run < 2; ++run) {
+            m_dialogs->clear();
+            QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                     tv::exchange::ImportOutcome::CallsLeft);
+            const QStringList texts = m_dialogs->messageTexts();
+            QCOMPARE(texts.mid(0, 5),
+                     (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
+            QCOMPARE(texts.size(), 6);
+            QCOMPARE(m_dialogs->shown()[5].message.title,
+                     QStringLiteral("Calls left on Darezo PC"));
+            const QString date = column == QLatin1String("DateComplete")
+                                     ? QStringLiteral("not a date")
+                                     : QStringLiteral("2024-03-01");
+            const QString start = column == QLatin1String("TimeStart") ? QStringLiteral("99:99")
+                                                                       : QStringLiteral("10:00:00");
+            QVERIFY2(texts[5].contains(QStringLiteral("\n%1 %2: ").arg(date, start)),
+                     qPrintable(texts[5]));
+            QVERIFY2(texts[5].contains(reason), qPrintable(texts[5]));
+            QVERIFY(!texts[5].contains(QChar(0)));
+            // The good call once in the store; the other as it was, on the handheld.
+            QCOMPARE(sql(store(), {QStringLiteral("SELECT count(*) FROM events WHERE Task = "
+                                                  "'Good'")})
+                         .front()
+                         .front()
+                         .toInt(),
+                     1);
+            QCOMPARE(storeRows().size(), std::size_t(2));
+            QCOMPARE(badValue(), before);
+            QCOMPARE(setAsideOnHandheld(), QStringList());
+        }
+    }
+
+    // Calls recorded on the handheld while the boxes of the import are open
+    // go into the fresh events file: kept there, imported by the next import.
+    void callRecordedDuringTheImportIsKept_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("while the transfer is reported") << kTransferred;
+        QTest::newRow("while the clear is announced") << kImported;
+        QTest::newRow("while the clear is reported") << kCleared;
+    }
+
+    void callRecordedDuringTheImportIsKept()
+    {
+        QFETCH(QString, box);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
+        record({"--task", "First", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        m_dialogs->whileShown = [&](const Dialogs::Message& m) {
+            if (m.text == box)
+                record({"--task", "Late", "--date", "2024-03-01", "--start", "11:00", "--stop",
+                        "11:15"});
+        };
+
+        QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                 tv::exchange::ImportOutcome::Imported);
+        m_dialogs->whileShown = nullptr;
+        QCOMPARE(storeTasks(), (QStringList{"Desk work", "First"}));
+        QCOMPARE(handheldTasks(), QStringList{"Late"});
+        verifyEachCallOnce({"First", "Late"});
+
+        m_dialogs->clear();
+        QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                 tv::exchange::ImportOutcome::Imported);
+        QCOMPARE(storeTasks(), (QStringList{"Desk work", "First", "Late"}));
+        QCOMPARE(handheldTasks(), QStringList());
+    }
+
+    // The clear removes the file taken aside; when that fails, its calls are
+    // in the store once and the next import removes it without adding them
+    // again.
+    void failedClearImportsNothingTwice()
+    {
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
+        record({"--task", "First", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        QString blocked;
+        m_dialogs->whileShown = [&](const Dialogs::Message& m) {
+            if (m.text != kImported)
+                return;
+            // A folder in place of the file taken aside: it cannot be deleted.
+            blocked = deviceFolder() + QLatin1Char('/') + setAsideOnHandheld().value(0);
+            QVERIFY(QFile::rename(blocked, blocked + QStringLiteral(".kept")));
+            QVERIFY(QDir().mkdir(blocked));
+        };
+
+        QCOMPARE(tv::exchange::importFromHandheld(m_request), tv::exchange::ImportOutcome::Failed);
+        m_dialogs->whileShown = nullptr;
+        const QStringList texts = m_dialogs->messageTexts();
+        QCOMPARE(texts.size(), 5);
+        QCOMPARE(m_dialogs->shown()[4].message.title, QStringLiteral("Error"));
+        QVERIFY2(texts[4].contains(QStringLiteral("could not be deleted")), qPrintable(texts[4]));
+        QVERIFY2(texts[4].contains(QFileInfo(blocked).fileName()), qPrintable(texts[4]));
+        QCOMPARE(storeTasks(), (QStringList{"Desk work", "First"}));
+        // The file is back as the failed clear left it, and a new call comes.
+        QVERIFY(QDir().rmdir(blocked));
+        QVERIFY(QFile::rename(blocked + QStringLiteral(".kept"), blocked));
+        QCOMPARE(handheldTasks(), QStringList{"First"});
+        record({"--task", "Second", "--date", "2024-03-01", "--start", "10:00", "--stop", "10:30"});
+
+        m_dialogs->clear();
+        QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                 tv::exchange::ImportOutcome::Imported);
+        QCOMPARE(storeTasks(), (QStringList{"Desk work", "First", "Second"}));
+        QCOMPARE(handheldTasks(), QStringList());
+        QCOMPARE(setAsideOnHandheld(), QStringList());
     }
 
     void failedConversionShowsItsResult_data()
@@ -552,6 +720,56 @@ private:
     {
         return sql(store(), {QStringLiteral("SELECT UniqueID, %1 FROM events ORDER BY UniqueID")
                                  .arg(twelveColumns())});
+    }
+
+    QString deviceFolder() const
+    {
+        return m_root + QStringLiteral("/Program Files/Darezo Tickvale");
+    }
+
+    // Events files taken aside and still on the handheld.
+    QStringList setAsideOnHandheld() const
+    {
+        return QDir(deviceFolder())
+            .entryList({QStringLiteral("ceevents-*.cdb")}, QDir::Files, QDir::Name);
+    }
+
+    // The task of every call on the handheld, in its events file and in any
+    // file taken aside, sorted.
+    QStringList handheldTasks() const
+    {
+        QStringList tasks;
+        QStringList files = setAsideOnHandheld();
+        if (QFile::exists(handheldEventsFile()))
+            files << QStringLiteral("ceevents.cdb");
+        for (const QString& file : files)
+            for (const QVariantList& row : sql(deviceFolder() + QLatin1Char('/') + file,
+                                               {QStringLiteral("SELECT Task FROM events")}))
+                tasks << row.value(0).toString();
+        tasks.sort();
+        return tasks;
+    }
+
+    QStringList storeTasks() const
+    {
+        QStringList tasks;
+        for (const QVariantList& row :
+             sql(store(), {QStringLiteral("SELECT Task FROM events ORDER BY Task")}))
+            tasks << row.value(0).toString();
+        return tasks;
+    }
+
+    // Each call is in the store exactly once or on the handheld exactly once.
+    void verifyEachCallOnce(const QStringList& tasks) const
+    {
+        const QStringList inStore = storeTasks();
+        const QStringList onHandheld = handheldTasks();
+        for (const QString& task : tasks)
+            QVERIFY2(inStore.count(task) + onHandheld.count(task) == 1,
+                     qPrintable(QStringLiteral("%1: %2 in the store, %3 on the handheld")
+                                    .arg(task)
+                                    .arg(inStore.count(task))
+                                    .arg(onHandheld.count(task))));
     }
 
     static void record(const QStringList& options)

@@ -10,6 +10,8 @@ Dialogs::Answer WatchingDialogs::message(const Message& m)
 {
     const QCursor* cursor = QGuiApplication::overrideCursor();
     hourglassWhileShown.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+    if (whileShown)
+        whileShown(m);
     return ScriptedDialogs::message(m);
 }
 

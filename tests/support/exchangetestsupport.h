@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,13 +14,15 @@ namespace tv::test
 {
 
 // Answers every box as scripted and notes whether the hourglass was up while
-// each message was shown.
+// each message was shown. `whileShown` runs while a box is open, as a person
+// might act on the handheld meanwhile.
 class WatchingDialogs : public tv::ScriptedDialogs
 {
 public:
     Answer message(const Message& m) override;
 
     std::vector<bool> hourglassWhileShown;
+    std::function<void(const Message&)> whileShown;
 };
 
 // Stands in for the conversion library: records every call, then fails to

@@ -1,0 +1,203 @@
+#include "importcopy.h"
+
+#include "connection.h"
+#include "entryfields.h"
+#include "handheld_files.h"
+#include "recordcommands.h"
+#include "schema.h"
+#include "storeerror.h"
+#include "valueerror.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tv::exchange
+{
+
+namespace
+{
+
+using logic::EntryFields;
+using store::ScopedConnection;
+
+// Entry field of each of the twelve columns, in column order.
+constexpr std::array<int, 12> kColumnFields{
+    logic::FieldUserID,    logic::FieldTask,       logic::FieldDateComplete,
+    logic::FieldTimeStart, logic::FieldTimeStop,   logic::FieldTotalMinutes,
+    logic::FieldNotes,     logic::FieldUserField1, logic::FieldUserField2,
+    logic::FieldReqBy,     logic::FieldHourly,     logic::FieldCharge};
+
+const QString kAppendedTable = QStringLiteral("appended");
+constexpr int kShownLength = 40;
+
+QString columnList()
+{
+    return store::eventColumns().join(QStringLiteral(", "));
+}
+
+// A value as a person can read it in one line of a message.
+QString shown(QString text, int length = kShownLength)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    if (text.size() > length)
+        text = text.left(length - 3) + QStringLiteral("...");
+    return text;
+}
+
+QString shownValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("(binary)");
+    return shown(value.toString());
+}
+
+// The text the entry field would hold for a stored value. Handheld values
+// are data, not typing: numbers are read in the C locale.
+QString fieldText(const QString& column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QByteArray)
+        throw logic::ValueError(
+            QStringLiteral("%1 holds binary data, not a value of its kind.").arg(column));
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 17);
+    const QString text = value.toString();
+    if (text.contains(QChar(0)))
+        throw logic::ValueError(QStringLiteral("%1 holds a NUL character.").arg(column));
+    return text;
+}
+
+void exec(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw store::StoreError(q.lastError().databaseText());
+}
+
+void attach(const QSqlDatabase& db, const QString& path)
+{
+    store::execBound(db, QStringLiteral("ATTACH DATABASE ? AS src"), {path});
+}
+
+} // namespace
+
+QVariantList storedValues(const QVariantList& copyValues)
+{
+    const QStringList& columns = store::eventColumns();
+    EntryFields fields;
+    for (int c = 0; c < 12; ++c)
+        fields[kColumnFields[c]] = fieldText(columns.at(c), copyValues.value(c));
+    QVariantList values = logic::callValues(fields, QLocale::c());
+    // An empty text of the handheld stays as it was there (Insert's empty
+    // text is the same to every listing).
+    for (int c = 0; c < values.size(); ++c)
+        if (copyValues.value(c).isNull() && values[c].typeId() == QMetaType::QString)
+            values[c] = QVariant(QMetaType::fromType<QString>());
+    return values;
+}
+
+std::vector<LeftCall> unreadableCalls(const QString& copyPath)
+{
+    const ScopedConnection connection(copyPath, ScopedConnection::ReadOnly);
+    QSqlQuery q(connection.db());
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT UniqueID, %1 FROM events ORDER BY UniqueID").arg(columnList()));
+    exec(q);
+    std::vector<LeftCall> left;
+    while (q.next()) {
+        QVariantList values;
+        for (int c = 1; c <= 12; ++c)
+            values << q.value(c);
+        try {
+            storedValues(values);
+        } catch (const logic::ValueError& e) {
+            left.push_back({q.value(0).toLongLong(), shownValue(values.value(2)),
+                            shownValue(values.value(3)), shown(e.description(), 160)});
+        }
+    }
+    return left;
+}
+
+void moveCallsOut(const QString& copyPath, const std::vector<LeftCall>& calls,
+                  const QString& leftFile)
+{
+    // The handheld's own layout: it takes texts of any length, so a call
+    // too long for the store goes back unchanged.
+    {
+        const ScopedConnection left(leftFile, ScopedConnection::Create);
+        QSqlQuery q(left.db());
+        if (!q.exec(QLatin1String(handheld::kEventsTable.create)))
+            throw store::StoreError(q.lastError().databaseText());
+    }
+    const ScopedConnection connection(leftFile);
+    QSqlDatabase db = connection.db();
+    attach(db, copyPath);
+    if (!db.transaction())
+        throw store::StoreError(db.lastError().databaseText());
+    try {
+        const QString columns = QStringLiteral("UniqueID, ") + columnList();
+        for (const LeftCall& call : calls) {
+            store::execBound(db,
+                             QStringLiteral("INSERT INTO main.events (%1) SELECT %1 FROM "
+                                            "src.events WHERE UniqueID = ?")
+                                 .arg(columns),
+                             {call.copyId});
+            store::execBound(db, QStringLiteral("DELETE FROM src.events WHERE UniqueID = ?"),
+                             {call.copyId});
+        }
+        if (!db.commit())
+            throw store::StoreError(db.lastError().databaseText());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void addCalls(const QString& copyPath, const QString& otherCopy)
+{
+    const ScopedConnection connection(copyPath);
+    attach(connection.db(), otherCopy);
+    store::execBound(connection.db(),
+                     QStringLiteral("INSERT INTO main.events (%1) SELECT %1 FROM src.events "
+                                    "ORDER BY UniqueID")
+                         .arg(columnList()),
+                     {});
+}
+
+QStringList appendedFrom(const QString& copyPath)
+{
+    if (!QFileInfo(copyPath).isFile())
+        return {};
+    const ScopedConnection connection(copyPath, ScopedConnection::ReadOnly);
+    QSqlQuery q(connection.db());
+    // A copy written before the append, or by an older program, has no such
+    // table: none of its calls reached the store through it.
+    if (!q.exec(QStringLiteral("SELECT HandheldFile FROM %1").arg(kAppendedTable)))
+        return {};
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString appendedTableName()
+{
+    return kAppendedTable;
+}
+
+QString leftCallsText(const std::vector<LeftCall>& calls)
+{
+    QString text = QStringLiteral(
+        "These calls cannot be stored, so they were left on Darezo PC.  Please correct them "
+        "there and import again:");
+    for (const LeftCall& call : calls)
+        text += QStringLiteral("\n%1 %2: %3").arg(call.date, call.start, call.reason);
+    return text;
+}
+
+} // namespace tv::exchange

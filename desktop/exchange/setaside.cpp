@@ -1,0 +1,106 @@
+#include "setaside.h"
+
+#include "conversionlibrary.h"
+#include "rapi.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace tv::exchange
+{
+
+namespace
+{
+
+const QString kPrefix = QStringLiteral("ceevents-");
+const QString kSuffix = QStringLiteral(".cdb");
+
+const char16_t* utf16(const QString& s)
+{
+    return reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+QString entryName(const CE_FIND_DATA& data)
+{
+    int length = 0;
+    while (length < CE_MAX_PATH && data.cFileName[length] != 0)
+        ++length;
+    return QString::fromUtf16(data.cFileName, length);
+}
+
+// Every entry matching a pattern (a folder and a name with wildcards).
+QStringList listed(const QString& pattern, bool filesOnly)
+{
+    CE_FIND_DATA data{};
+    void* handle = CeFindFirstFile(utf16(pattern), &data);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    QStringList names;
+    do {
+        if (!filesOnly || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names << entryName(data);
+    } while (CeFindNextFile(handle, &data));
+    CeFindClose(handle);
+    return names;
+}
+
+QString why(std::uint32_t error)
+{
+    switch (error) {
+    case CE_ERROR_FILE_NOT_FOUND:
+        return QStringLiteral("it is not there");
+    case CE_ERROR_PATH_NOT_FOUND:
+        return QStringLiteral("its folder is not there, or the path is a link or leads out of "
+                              "Darezo PC");
+    case CE_ERROR_ALREADY_EXISTS:
+        return QStringLiteral("the new name is taken");
+    case CE_ERROR_DEVICE_NOT_CONNECTED:
+        return QStringLiteral("Darezo PC is not connected");
+    default:
+        return QStringLiteral("Darezo PC refused it (error %1)").arg(error);
+    }
+}
+
+} // namespace
+
+bool handheldFileExists(const QString& devicePath)
+{
+    return !listed(devicePath, true).isEmpty();
+}
+
+QStringList setAsideFiles(const QString& deviceFolder)
+{
+    QStringList names = listed(deviceFolder + kPrefix + QLatin1Char('*') + kSuffix, true);
+    // The names carry the time they were taken aside, so they sort by age.
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString& name : names)
+        paths << deviceFolder + name;
+    return paths;
+}
+
+QString newSetAsideName(const QString& deviceFolder)
+{
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString name = deviceFolder + kPrefix + stamp + kSuffix;
+    for (int n = 2; handheldFileExists(name); ++n)
+        name = deviceFolder + kPrefix + stamp + QStringLiteral("-%1").arg(n) + kSuffix;
+    return name;
+}
+
+void moveHandheldFile(const QString& from, const QString& to)
+{
+    if (CeMoveFile(utf16(from), utf16(to)) == 0)
+        throw ExchangeError(QStringLiteral("The Darezo PC file %1 could not be renamed to %2: %3.")
+                                .arg(from, to, why(CeGetLastError())));
+}
+
+void deleteHandheldFile(const QString& devicePath)
+{
+    if (CeDeleteFile(utf16(devicePath)) == 0)
+        throw ExchangeError(QStringLiteral("The Darezo PC file %1 could not be deleted: %2.")
+                                .arg(devicePath, why(CeGetLastError())));
+}
+
+} // namespace tv::exchange
