@@ -28,8 +28,9 @@ QString entryName(const CE_FIND_DATA& data)
     return QString::fromUtf16(data.cFileName, length);
 }
 
-// Every entry matching a pattern (a folder and a name with wildcards).
-QStringList listed(const QString& pattern, bool filesOnly)
+} // namespace
+
+QStringList handheldFiles(const QString& pattern)
 {
     CE_FIND_DATA data{};
     void* handle = CeFindFirstFile(utf16(pattern), &data);
@@ -37,12 +38,15 @@ QStringList listed(const QString& pattern, bool filesOnly)
         return {};
     QStringList names;
     do {
-        if (!filesOnly || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names << entryName(data);
     } while (CeFindNextFile(handle, &data));
     CeFindClose(handle);
     return names;
 }
+
+namespace
+{
 
 QString why(std::uint32_t error)
 {
@@ -65,12 +69,12 @@ QString why(std::uint32_t error)
 
 bool handheldFileExists(const QString& devicePath)
 {
-    return !listed(devicePath, true).isEmpty();
+    return !handheldFiles(devicePath).isEmpty();
 }
 
 QStringList setAsideFiles(const QString& deviceFolder)
 {
-    QStringList names = listed(deviceFolder + kPrefix + QLatin1Char('*') + kSuffix, true);
+    QStringList names = handheldFiles(deviceFolder + kPrefix + QLatin1Char('*') + kSuffix);
     // The names carry the time they were taken aside, so they sort by age.
     std::sort(names.begin(), names.end());
     QStringList paths;

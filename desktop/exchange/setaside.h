@@ -12,6 +12,10 @@ namespace tv::exchange
 
 // Each call needs the connection to the handheld open (DeviceConnection).
 
+// Names of the files matching a handheld pattern (a folder and a name that
+// may hold '*' and '?'), in the order the handheld lists them.
+QStringList handheldFiles(const QString& pattern);
+
 // True when the handheld path names a file there.
 bool handheldFileExists(const QString& devicePath);
 

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "handheld_files.h"
 #include "rapi.h"
+#include "setaside.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -156,9 +157,17 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
     // The handheld file is not deleted first: the conversion builds the new
     // file beside it and swaps it in only when complete, so a failed send
     // leaves the handheld its old file.
+    // A handheld file that does not read is kept under a dated name and
+    // replaced whole; the new name shows that it happened.
+    const QString damagedPattern = deviceFile + QStringLiteral(".damaged-*");
+    const QStringList damagedBefore = handheldFiles(damagedPattern);
     std::int32_t result = 0;
+    QString damaged;
     try {
         result = desktopToDevice(desktopFile, tableList, deviceFile);
+        for (const QString& name : handheldFiles(damagedPattern))
+            if (!damagedBefore.contains(name))
+                damaged = name;
     } catch (const ExchangeError& e) {
         connection.close();
         dialogs().inform(e.text(), kErrorTitle, Icon::Critical);
@@ -166,6 +175,12 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
     }
     connection.close();
     reportSendResult(result, desktopFile, tableList);
+    if (!damaged.isEmpty())
+        dialogs().inform(QStringLiteral("The Darezo PC file %1 could not be read, so it was "
+                                        "replaced whole.  The damaged file was kept beside it as "
+                                        "%2.")
+                             .arg(deviceFile, damaged),
+                         QString(), Icon::Warning);
 }
 
 void subClearDeviceEvents(const Locations& locations)

@@ -3,7 +3,9 @@
 #include "adofiltr.h"
 #include "devicepath.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tv::adofiltr
@@ -55,6 +57,12 @@ QString resolveDesktopFile(const QString& path)
     return path;
 }
 
+QString damagedName(const QString& path)
+{
+    return path + QStringLiteral(".damaged-") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 std::int32_t desktopToDevice(const QString& desktopFile, const QString& tableList, bool overwrite,
                              const QString& deviceFile, const QString& deviceRoot)
 {
@@ -67,6 +75,9 @@ std::int32_t desktopToDevice(const QString& desktopFile, const QString& tableLis
     const std::optional<QString> target = rapi::localPath(deviceRoot, deviceFile);
     if (deviceFile.isEmpty() || !target || QFileInfo(*target).isDir())
         return kNotReachable;
+    if (QFileInfo(*target).isFile() && !readableDatabase(*target) &&
+        !QFile::rename(*target, damagedName(*target)))
+        return kFailed;
     return replaceFile(*target, [&](const QString& newFile) {
         return copyTables(source, newFile, *tables, overwrite);
     });

@@ -29,8 +29,17 @@ QString resolveDesktopFile(const QString& path);
 std::int32_t copyTables(const QString& source, const QString& destination,
                         const QStringList& tables, bool overwrite);
 
+// True when the file reads as a sound database.
+bool readableDatabase(const QString& path);
+
+// The name a damaged handheld file is kept under beside its replacement:
+// "<name>.damaged-<yyyyMMdd-HHmmss>".
+QString damagedName(const QString& path);
+
 // The two conversions over a device root (a desktop folder holding the
-// handheld's file system); `deviceFile` is a handheld path.
+// handheld's file system); `deviceFile` is a handheld path. A handheld file
+// to be written that does not read as a database is kept under its damaged
+// name and replaced whole, since nothing of it can be carried over.
 std::int32_t desktopToDevice(const QString& desktopFile, const QString& tableList, bool overwrite,
                              const QString& deviceFile, const QString& deviceRoot);
 std::int32_t deviceToDesktop(const QString& desktopFile, const QString& tableList, bool overwrite,

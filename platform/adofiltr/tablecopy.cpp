@@ -206,6 +206,20 @@ std::int32_t copyOne(QSqlDatabase& db, const QString& table, bool overwrite)
 
 } // namespace
 
+bool readableDatabase(const QString& path)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return false;
+    SqliteConnection connection(path);
+    if (!connection.isOpen())
+        return false;
+    QSqlQuery q(connection.db());
+    // The first read of a file that is no database, or a damaged one, fails
+    // or finds fault here.
+    return q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+           q.value(0).toString() == QLatin1String("ok");
+}
+
 std::int32_t copyTables(const QString& source, const QString& destination,
                         const QStringList& tables, bool overwrite)
 {

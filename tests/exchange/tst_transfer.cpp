@@ -254,6 +254,59 @@ private slots:
         assertConnectionClosed();
     }
 
+    // A file that is no database cannot be carried over: it is replaced
+    // whole and kept beside under a dated name.
+    void damagedHandheldFileIsReplacedWhole()
+    {
+        tv::exchange::setConversionLibrary(nullptr);
+        Fixture f;
+        tv::store::createMissingFiles(f.data, {QStringLiteral("ann")});
+        const QString deviceFile = f.deviceFolder + QStringLiteral("/ceevents.cdb");
+        const QByteArray junk = QByteArray("SQLite format 3").append(4096, '\xAB');
+        {
+            QFile file(deviceFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(junk);
+        }
+
+        tv::exchange::subClearDeviceEvents({f.data + QLatin1Char('/'), kDefaultLocation});
+
+        const QStringList kept =
+            QDir(f.deviceFolder).entryList({QStringLiteral("ceevents.cdb.damaged-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fixture::bytes(f.deviceFolder + QLatin1Char('/') + kept.front()), junk);
+        QCOMPARE(fixture::column(deviceFile, QStringLiteral("SELECT count(*) FROM events")),
+                 QStringList{"0"});
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{"Transfer Complete.",
+                              QStringLiteral("The Darezo PC file \\Program Files\\Darezo "
+                                             "Tickvale\\ceevents.cdb could not be read, so it "
+                                             "was replaced whole.  The damaged file was kept "
+                                             "beside it as %1.")
+                                  .arg(kept.front())}));
+    }
+
+    // The table a send misses is on the desktop side: the message names the
+    // desktop file and the table.
+    void missingDesktopTableIsNamed()
+    {
+        tv::exchange::setConversionLibrary(nullptr);
+        Fixture f;
+        tv::store::createMissingFiles(f.data, {QStringLiteral("ann")});
+        fixture::exec(f.data + QStringLiteral("/CEEVENTS.MDB"), {"DROP TABLE events"});
+        fixture::eventsFile(f.deviceFolder + QStringLiteral("/ceevents.cdb"), {"kept"});
+
+        tv::exchange::subClearDeviceEvents({f.data + QLatin1Char('/'), kDefaultLocation});
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 QStringList{QStringLiteral("The desktop file %1/CEEVENTS.MDB has no table "
+                                            "events, so nothing was sent to Darezo PC.")
+                                 .arg(f.data)});
+        QCOMPARE(fixture::column(f.deviceFolder + QStringLiteral("/ceevents.cdb"),
+                                 QStringLiteral("SELECT Task FROM events")),
+                 QStringList{"kept"});
+    }
+
     void failedSendKeepsTheHandheldFile()
     {
         tv::exchange::setConversionLibrary(nullptr);
@@ -268,7 +321,10 @@ private slots:
             QStringLiteral("\\Program Files\\Darezo Tickvale\\ceevents.cdb"),
             QStringLiteral("events..TaskID.."));
 
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{"Table doesn't exist on device"});
+        QCOMPARE(m_dialogs->messageTexts(),
+                 QStringList{QStringLiteral("The desktop file %1/CEEVENTS.MDB has no table "
+                                            "TaskID, so nothing was sent to Darezo PC.")
+                                 .arg(f.data)});
         QCOMPARE(fixture::bytes(deviceFile), before);
         assertConnectionClosed();
     }
