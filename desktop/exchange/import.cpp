@@ -132,7 +132,7 @@ ImportOutcome runImport(const ImportRequest& request)
     const QString folder = handheldEventsFolder(request.deviceLocation);
     const QString events = folder + QLatin1String(handheld::kEventsFileName);
     const QString templatePath =
-        existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
+        store::existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
     if (!QFileInfo(templatePath).isFile())
         throw ExchangeError(notFound(request.desktopLocation + store::kEventsTemplateFile));
 

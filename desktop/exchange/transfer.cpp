@@ -3,6 +3,7 @@
 #include "adofiltr.h"
 #include "connection.h"
 #include "conversionlibrary.h"
+#include "datafiles.h"
 #include "devicepath.h"
 #include "dialogs.h"
 #include "handheld_files.h"
@@ -34,7 +35,7 @@ QStringList tablesMissingFrom(const QString& desktopFile, const QString& tableLi
 {
     QStringList missing;
     try {
-        const store::ScopedConnection connection(existingSpelling(desktopFile),
+        const store::ScopedConnection connection(store::existingSpelling(desktopFile),
                                                  store::ScopedConnection::ReadOnly);
         QSqlQuery q(connection.db());
         q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -63,13 +64,14 @@ void reportSendResult(std::int32_t result, const QString& desktopFile, const QSt
     case adofiltr::kNoSuchTable: {
         // Only the desktop file is read by a send: name it and what it lacks.
         const QStringList missing = tablesMissingFrom(desktopFile, tableList);
-        dialogs().inform(missing.isEmpty()
-                             ? QStringLiteral("Table doesn't exist on device")
-                             : QStringLiteral("The desktop file %1 has no table %2, so nothing "
-                                              "was sent to Darezo PC.")
-                                   .arg(QDir::toNativeSeparators(existingSpelling(desktopFile)),
-                                        missing.join(QStringLiteral(", "))),
-                         QString(), Icon::Warning);
+        dialogs().inform(
+            missing.isEmpty()
+                ? QStringLiteral("Table doesn't exist on device")
+                : QStringLiteral("The desktop file %1 has no table %2, so nothing "
+                                 "was sent to Darezo PC.")
+                      .arg(QDir::toNativeSeparators(store::existingSpelling(desktopFile)),
+                           missing.join(QStringLiteral(", "))),
+            QString(), Icon::Warning);
         break;
     }
     case adofiltr::kNotReachable:
@@ -101,19 +103,6 @@ void DeviceConnection::close()
     if (m_open)
         CeRapiUninit();
     m_open = false;
-}
-
-QString existingSpelling(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return path;
-    const QDir folder = info.dir();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    return path;
 }
 
 QString supportMailAddress()

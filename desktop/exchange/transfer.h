@@ -54,10 +54,6 @@ void subClearDeviceEvents(const Locations& locations);
 // folders do not. Names match without regard to case.
 bool FileExists(const QString& path);
 
-// A desktop file named without regard to case: the entry of its folder whose
-// name matches in some letter case, else the path as given.
-QString existingSpelling(const QString& path);
-
 // Texts shared with the other exchanges.
 QString supportMailAddress();
 // "A possible reason for this error is ... send an email to <address>."
