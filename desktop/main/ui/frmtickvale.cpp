@@ -9,6 +9,7 @@
 #include "datasource.h"
 #include "dateboxes.h"
 #include "dialogs.h"
+#include "displaytext.h"
 #include "entryarea.h"
 #include "fieldvalues.h"
 #include "formbuild.h"
@@ -214,19 +215,9 @@ void frmTickvale::subSetFilePaths()
 void frmTickvale::bindEntryFields()
 {
     auto* model = static_cast<store::RecordSetModel*>(m_events->model());
-    const int dateColumn = m_events->fieldIndex(QStringLiteral("DateComplete"));
-    const int hourly = m_events->fieldIndex(QStringLiteral("Hourly"));
-    const int charge = m_events->fieldIndex(QStringLiteral("Charge"));
-    model->setFormatter([=](int column, const QVariant& v) -> QVariant {
-        if (v.isNull())
-            return QString();
-        if (column == dateColumn) {
-            const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-            return d.isValid() ? store::shownDate(d) : v.toString();
-        }
-        if (column == hourly || column == charge)
-            return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        return v.toString();
+    const QStringList fields = m_events->fieldNames();
+    model->setFormatter([fields](int column, const QVariant& v) -> QVariant {
+        return logic::displayText(fields.value(column), v);
     });
     m_mapper->setModel(model);
     m_mapper->clearMapping();

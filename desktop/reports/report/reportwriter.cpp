@@ -1,0 +1,286 @@
+#include "reportwriter.h"
+
+#include "fieldvalues.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QHash>
+#include <cmath>
+
+namespace tv::report
+{
+
+namespace layout
+{
+
+const ColumnLayout& column(int c)
+{
+    static const ColumnLayout columns[ColumnCount] = {
+        {400, 400, 1000, false},     // UserID
+        {1500, 1500, 1650, false},   // Task
+        {3200, 3200, 1200, false},   // DateComplete
+        {4200, 4200, 950, false},    // TimeStart
+        {5000, 5000, 950, false},    // TimeStop
+        {5800, 5800, 500, true},     // TotalMinutes
+        {12500, 12500, 2000, false}, // Notes
+        {6600, 6600, 950, false},    // UserField1
+        {8000, 8000, 950, false},    // UserField2
+        {9400, 9400, 950, false},    // ReqBy
+        {10500, 10100, 1000, true},  // Hourly
+        {11500, 11100, 1000, true},  // Charge
+    };
+    return columns[c];
+}
+
+} // namespace layout
+
+namespace
+{
+
+using namespace layout;
+
+constexpr int kDateX = 450;
+constexpr int kPageX = 12000;
+constexpr int kTitleX = 2000;
+constexpr int kPageRight = 14500; // the layout's right edge
+
+// Cuts texts that are wider than their box, with an ellipsis. Widths are
+// remembered, since the same names, tasks and dates come back line after line.
+class Fitter
+{
+public:
+    explicit Fitter(const QFont& font) : m_metrics(font) {}
+
+    QString fit(const QString& text, int width)
+    {
+        auto it = m_widths.constFind(text);
+        if (it == m_widths.cend())
+            it = m_widths.insert(text, m_metrics.horizontalAdvance(text));
+        if (*it <= width)
+            return text;
+        return m_metrics.elidedText(text, Qt::ElideRight, width);
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    QHash<QString, qreal> m_widths;
+};
+
+// Rounds to the 15 significant digits a double holds reliably, so that sums
+// such as 0.1 + 0.2 print as 0.3.
+double significant(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return 0;
+    return QString::number(v, 'g', 15).toDouble();
+}
+
+// A time as "HH:MM" on the 24-hour clock; empty stays empty, and a text that is
+// not a time is printed as it is.
+QString hoursMinutes(const QString& text, const QLocale& locale)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const auto t = store::readTime(text, locale);
+    return t ? t->toString(QStringLiteral("HH:mm")) : text;
+}
+
+class Writer
+{
+public:
+    explicit Writer(const ReportInput& in)
+        : m_in(in), m_plain(documentFont(m_doc)), m_bold(documentFont(m_doc, true)),
+          m_heads(documentFont(m_doc, false, true))
+    {
+        m_doc.pageSize = in.pageSize;
+    }
+
+    PageDocument run()
+    {
+        pageHeader();
+        for (const QStringList& line : m_in.lines) {
+            if (m_y > kBreakAfterY)
+                pageHeader();
+            callLine(line);
+            m_y += kPitch;
+        }
+        m_y += kPitch;
+        totals();
+        return std::move(m_doc);
+    }
+
+private:
+    void add(Fitter& fitter, const QString& text, int x, int width, int height, Qt::Alignment align,
+             bool bold = false, bool underline = false)
+    {
+        TextItem item;
+        item.text = fitter.fit(text, width);
+        item.x = x;
+        item.y = m_y;
+        item.width = width;
+        item.height = height;
+        item.align = align;
+        item.bold = bold;
+        item.underline = underline;
+        m_doc.pages.back().items.push_back(std::move(item));
+    }
+
+    void pageHeader()
+    {
+        m_doc.pages.emplace_back();
+        m_doc.pages.back().items.reserve(16 + kLinesPerPage * ColumnCount + 3);
+        ++m_page;
+        m_y = kHeaderY;
+        add(m_plain, store::programDate(m_in.today, m_in.locale), kDateX, kTitleX - kDateX,
+            kCellHeight, Qt::AlignLeft);
+        add(m_plain, QStringLiteral("Page: %1").arg(m_page), kPageX, kPageRight - kPageX,
+            kCellHeight, Qt::AlignLeft);
+        add(m_bold, m_in.title, kTitleX, kPageX - kTitleX - 100, kCellHeight, Qt::AlignLeft, true);
+        m_y = kHeadsY;
+        static const QString fixedHeads[ColumnCount] = {QStringLiteral("UserName"),
+                                                        QStringLiteral("Task Performed"),
+                                                        QStringLiteral("Date"),
+                                                        QStringLiteral("Start"),
+                                                        QStringLiteral("End"),
+                                                        QStringLiteral("Min"),
+                                                        QStringLiteral("Notes"),
+                                                        QString(),
+                                                        QString(),
+                                                        QStringLiteral("ReqBy"),
+                                                        QStringLiteral("Hourly"),
+                                                        QStringLiteral("Charge")};
+        for (int c = 0; c < ColumnCount; ++c) {
+            QString head = fixedHeads[c];
+            if (c == ColUserField1)
+                head = m_in.userField1Caption;
+            else if (c == ColUserField2)
+                head = m_in.userField2Caption;
+            // A head is written from its x; a long caption stops short of the
+            // next head instead of running into it.
+            add(m_heads, head, column(c).headX, headRoom(c), kCellHeight, Qt::AlignLeft, false,
+                true);
+        }
+        m_y = kFirstLineY;
+    }
+
+    static int headRoom(int c)
+    {
+        const int x = column(c).headX;
+        int next = kPageRight;
+        for (int o = 0; o < ColumnCount; ++o)
+            if (column(o).headX > x && column(o).headX < next)
+                next = column(o).headX;
+        return next - x;
+    }
+
+    void callLine(const QStringList& line)
+    {
+        const int n = std::min<int>(line.size(), ColumnCount);
+        for (int c = 0; c < n; ++c) {
+            QString text = line.at(c);
+            switch (c) {
+            case ColTimeStart:
+            case ColTimeStop:
+                text = hoursMinutes(text, m_in.locale);
+                break;
+            case ColTotalMinutes:
+                m_minutes += leadingNumber(text);
+                break;
+            case ColCharge:
+                if (!text.isEmpty())
+                    m_charges += store::readNumber(text, m_in.locale).value_or(0);
+                break;
+            default:
+                break;
+            }
+            const ColumnLayout& l = column(c);
+            add(m_plain, text, l.cellX, l.cellWidth, kCellHeight,
+                l.right ? Qt::AlignRight : Qt::AlignLeft);
+        }
+    }
+
+    void totals()
+    {
+        add(m_bold, QStringLiteral("Totals:"), 3500, 1000, kTotalsHeight, Qt::AlignRight, true);
+        add(m_bold, minutesTotalText(m_minutes, m_in.locale), 6500, 500, kTotalsHeight,
+            Qt::AlignRight, true);
+        add(m_bold, chargesTotalText(m_charges), 11100, 1000, kTotalsHeight, Qt::AlignRight, true);
+    }
+
+    const ReportInput& m_in;
+    PageDocument m_doc;
+    Fitter m_plain;
+    Fitter m_bold;
+    Fitter m_heads;
+    int m_page = 0;
+    int m_y = 0;
+    double m_minutes = 0;
+    double m_charges = 0;
+};
+
+} // namespace
+
+PageDocument writeReport(const ReportInput& input)
+{
+    return Writer(input).run();
+}
+
+QString minutesTotalText(double total, const QLocale& locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l.toString(significant(total), 'f', QLocale::FloatingPointShortest);
+}
+
+QString chargesTotalText(double total)
+{
+    const double v = significant(total);
+    const QString digits = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return v < 0 ? digits : QLatin1Char(' ') + digits;
+}
+
+double leadingNumber(const QString& text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const int start = i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    return text.mid(start, i - start).toDouble();
+}
+
+std::vector<QStringList> linesFromModel(QAbstractItemModel* model)
+{
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    std::vector<QStringList> lines;
+    lines.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList line;
+        line.reserve(columns - 1);
+        for (int c = 1; c < columns; ++c)
+            line << model->data(model->index(r, c), Qt::DisplayRole).toString();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace tv::report
