@@ -9,8 +9,11 @@
 #include "fieldvalues.h"
 #include "listoutput.h"
 #include "quotedvalue.h"
+#include "pagepainter.h"
 #include "recordcommands.h"
+#include "reportwriter.h"
 #include "schema.h"
+#include "selectedcalls.h"
 #include "storeerror.h"
 #include "timing.h"
 #include "valueerror.h"
@@ -24,6 +27,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <tuple>
 
 namespace tv::cli
 {
@@ -235,47 +239,72 @@ void runDelete(const Context& c, const Invocation& inv)
         noSuchCall(id);
 }
 
-void runList(const Context& c, const Invocation& inv)
+namespace
 {
-    // The criteria panel's defaults: today in both date boxes, every user.
+
+// The selection of list and report: the criteria panel's defaults are today
+// in both date boxes and every user.
+Criteria selectionCriteria(const Context& c, const Invocation& inv)
+{
     const QString today = tv::store::programDate(tv::store::now().date(), c.locale);
     Criteria criteria;
     criteria.allDates = inv.allDates;
     criteria.fromDate = inv.values.value(QStringLiteral("from"), today);
     criteria.toDate = inv.values.value(QStringLiteral("to"), today);
     criteria.userName = inv.values.value(QStringLiteral("user"));
-    const SelectionQuery query = buildSelection(criteria, c.locale);
+    return criteria;
+}
 
+// The user's captions of the two user-defined fields, from the profile.
+std::pair<QString, QString> userFieldCaptions(const QString& storePath)
+{
+    tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    if (!q.exec(QStringLiteral("select UserField1Desc, UserField2Desc from UserID limit 1")))
+        throw tv::store::StoreError(q.lastError().databaseText());
+    if (!q.next())
+        throw tv::store::EndOfFileError();
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
+} // namespace
+
+void runList(const Context& c, const Invocation& inv)
+{
+    const SelectionQuery query = buildSelection(selectionCriteria(c, inv), c.locale);
     std::unique_ptr<ListOutput> out;
     if (inv.values.value(QStringLiteral("format")) == QLatin1String("json"))
         out = std::make_unique<JsonOutput>(c.out);
     else
         out = std::make_unique<CsvOutput>(c.out);
-
-    tv::store::ScopedConnection conn(c.storePath, tv::store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(query.sql))
-        throw tv::store::StoreError(q.lastError().databaseText());
-    for (const QVariant& v : query.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw tv::store::StoreError(q.lastError().databaseText());
-    const QSqlRecord record = q.record();
-    QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
-    out->begin(columns);
-    QVariantList values;
-    while (q.next()) {
-        values.clear();
-        for (int i = 0; i < columns.size(); ++i)
-            values << q.value(i);
-        out->row(values);
-    }
-    if (q.lastError().isValid())
-        throw tv::store::StoreError(q.lastError().databaseText());
+    forEachSelected(
+        c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
+        [&](const QVariantList& values) { out->row(values); });
     out->end();
+}
+
+void runReport(const Context& c, const Invocation& inv)
+{
+    Criteria criteria = selectionCriteria(c, inv);
+    // The report window's criteria: a blank one means all.
+    criteria.reportWindow = true;
+    criteria.task = inv.values.value(QStringLiteral("task"));
+    criteria.reqBy = inv.values.value(QStringLiteral("reqby"));
+    criteria.user1 = inv.values.value(QStringLiteral("field1"));
+    criteria.user2 = inv.values.value(QStringLiteral("field2"));
+    const SelectionQuery query = buildSelection(criteria, c.locale);
+
+    tv::report::ReportInput in;
+    std::tie(in.userField1Caption, in.userField2Caption) = userFieldCaptions(c.storePath);
+    in.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
+    in.today = tv::store::now().date();
+    in.locale = c.locale;
+    in.lines = selectedLines(c.storePath, query, c.locale);
+    const tv::report::PageDocument doc = tv::report::writeReport(in);
+    const QString problem =
+        tv::report::writePdf(doc, inv.values.value(QStringLiteral("pdf")), in.title);
+    if (!problem.isEmpty())
+        throw FileError(problem);
 }
 
 } // namespace tv::cli

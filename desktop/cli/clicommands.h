@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cstdio>
+#include <stdexcept>
 
 namespace tv::cli
 {
@@ -21,6 +22,14 @@ struct Context {
 // and "." returned. Throws StoreError when it cannot be.
 QString dataFolder(const Invocation& inv);
 
+// An output file that cannot be written.
+class FileError : public std::runtime_error
+{
+public:
+    explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
 // Makes the data folder and its files on first use, as the program does, and
 // checks the desktop store. Returns the store's path. Throws StoreError.
 QString prepareStore(const QString& folder);
@@ -31,5 +40,8 @@ void runAdd(const Context& c, const Invocation& inv);
 void runUpdate(const Context& c, const Invocation& inv);
 void runDelete(const Context& c, const Invocation& inv);
 void runList(const Context& c, const Invocation& inv);
+// Writes the activity report of the selection as a PDF file; throws FileError
+// when the file cannot be written.
+void runReport(const Context& c, const Invocation& inv);
 
 } // namespace tv::cli

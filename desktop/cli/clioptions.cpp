@@ -105,6 +105,16 @@ std::optional<QString> checkBytes(const QList<QByteArray>& arguments, const QStr
     return std::nullopt;
 }
 
+// Options of report besides the dates and user of list; --task is shared
+// with add and update.
+const OptionInfo kReportOptions[] = {
+    {"reqby", "NAME", "calls for this requester only"},
+    {"field1", "TEXT", "calls with this first user-defined field only"},
+    {"field2", "TEXT", "calls with this second user-defined field only"},
+    {"title", "TEXT", "title on every page (default: \"Tickvale Report\")"},
+    {"pdf", "FILE", "the PDF file to write (needed)"},
+};
+
 QStringList allowedFor(const QString& command)
 {
     QStringList names;
@@ -115,10 +125,16 @@ QStringList allowedFor(const QString& command)
         names << QStringLiteral("id");
     if (command == QLatin1String("purge"))
         names << QStringLiteral("older-than") << QStringLiteral("yes");
-    if (command == QLatin1String("list")) {
+    if (command == QLatin1String("list") || command == QLatin1String("report")) {
         for (const OptionInfo& o : kListOptions)
             names << QLatin1String(o.name);
         names << QStringLiteral("user") << QStringLiteral("all-dates");
+    }
+    if (command == QLatin1String("report")) {
+        names.removeAll(QStringLiteral("format"));
+        for (const OptionInfo& o : kReportOptions)
+            names << QLatin1String(o.name);
+        names << QStringLiteral("task");
     }
     return names;
 }
@@ -142,6 +158,8 @@ QString helpText()
         "                   delete the calls dated more than DAYS days before today,\n"
         "                   after a backup copy of the store (the last five are kept);\n"
         "                   without --yes only print how many calls would go\n"
+        "  report --pdf FILE\n"
+        "                   write the activity report of the selected calls as PDF\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
@@ -159,6 +177,14 @@ QString helpText()
         "  --user NAME                calls of this user only (letter case ignored)\n"
         "  --all-dates                no date condition\n"
         "\n"
+        "Report options: --from, --to, --user and --all-dates as for list, and\n"
+        "  --task TEXT                calls of this task only\n");
+    for (const OptionInfo& o : kReportOptions)
+        text += line(o);
+    text += QStringLiteral(
+        "Criteria of text compare without regard to letter case; one left out\n"
+        "selects every value.\n"
+        "\n"
         "Common options:\n"
         "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
         "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
@@ -171,7 +197,8 @@ QString helpText()
         "(2024-03-15) and mm-dd-yyyy always read. A charge is needed to store a call:\n"
         "it is computed when minutes and rate are both non-zero, else give --charge.\n"
         "\n"
-        "Exit status: 0 success, 1 store failure, 2 bad input.\n");
+        "Exit status: 0 success, 1 store failure or a file that cannot be written,\n"
+        "2 bad input.\n");
     return text;
 }
 
@@ -184,6 +211,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     for (const OptionInfo& o : kEntryOptions)
         valued << QLatin1String(o.name);
     for (const OptionInfo& o : kListOptions)
+        valued << QLatin1String(o.name);
+    for (const OptionInfo& o : kReportOptions)
         valued << QLatin1String(o.name);
     for (const QString& name : valued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
@@ -212,7 +241,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list", "purge"}.contains(out.command))
+    if (!QStringList{"add", "update", "delete", "list", "purge", "report"}.contains(out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);
@@ -245,6 +274,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&
         !out.values.contains(QStringLiteral("id")))
         return QStringLiteral("%1 needs --id N.").arg(out.command);
+    if (out.command == QLatin1String("report") && out.values.value(QStringLiteral("pdf")).isEmpty())
+        return QStringLiteral("report needs --pdf FILE.");
     const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("csv"));
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
         return QStringLiteral("Unknown format %1; use csv or json.").arg(quoted(format));

@@ -7,10 +7,23 @@
 #include "valueerror.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 namespace
 {
+
+// Opening the offscreen display warns of a missing XDG_RUNTIME_DIR, which a
+// report run from cron has; it changes nothing, so it does not reach stderr.
+QtMessageHandler standardMessages = nullptr;
+
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    standardMessages(type, context, text);
+}
 
 void printError(const QString& text)
 {
@@ -21,8 +34,6 @@ void printError(const QString& text)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tickvale-cli"));
     using namespace tv::cli;
 
     // The arguments as given: QCoreApplication::arguments() would already have
@@ -31,7 +42,21 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     Invocation inv;
-    if (const auto problem = parseArguments(arguments, inv)) {
+    const auto problem = parseArguments(arguments, inv);
+
+    // The report draws text, which needs the graphical side of Qt; it draws
+    // offscreen, so it runs without a display (from cron, say).
+    std::unique_ptr<QCoreApplication> app;
+    if (!problem && inv.command == QLatin1String("report")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        standardMessages = qInstallMessageHandler(quietMessages);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("tickvale-cli"));
+
+    if (problem) {
         printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(*problem));
         return ExitBadInput;
     }
@@ -52,8 +77,13 @@ int main(int argc, char* argv[])
             runDelete(c, inv);
         else if (inv.command == QLatin1String("purge"))
             runPurge(c, inv);
-        else
+        else if (inv.command == QLatin1String("list"))
             runList(c, inv);
+        else
+            runReport(c, inv);
+    } catch (const FileError& e) {
+        printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
+        return ExitStoreFailure;
     } catch (const tv::lists::PurgeError& e) {
         printError(e.text());
         return ExitStoreFailure;

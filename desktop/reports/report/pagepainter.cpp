@@ -48,21 +48,20 @@ void applyPageLayout(QPagedPaintDevice& device, const PageDocument& doc)
                                      QMarginsF(0, 0, 0, 0)));
 }
 
-bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc,
-                  const std::function<bool(int)>& progress)
+bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc, int first, int last)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const qreal sx = qreal(device.logicalDpiX()) / kTwipsPerInch;
     const qreal sy = qreal(device.logicalDpiY()) / kTwipsPerInch;
-    const int pages = std::max<int>(1, int(doc.pages.size()));
-    for (int p = 0; p < pages; ++p) {
-        if (progress && !progress(p)) {
-            painter.end();
-            return false;
-        }
-        if (p > 0 && !device.newPage()) {
+    const int pages = int(doc.pages.size());
+    if (last < 0 || last >= pages)
+        last = pages - 1;
+    first = qBound(0, first, qMax(0, last));
+    // A document without pages still makes a blank page, as a printer would.
+    for (int p = first; p <= qMax(first, last); ++p) {
+        if (p > first && !device.newPage()) {
             painter.end();
             return false;
         }

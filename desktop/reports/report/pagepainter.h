@@ -3,7 +3,6 @@
 #include "pagedocument.h"
 
 #include <QString>
-#include <functional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -20,12 +19,10 @@ void drawPage(QPainter& painter, const PageDocument& doc, int page);
 // coordinates from the paper's corner.
 void applyPageLayout(QPagedPaintDevice& device, const PageDocument& doc);
 
-// Draws every page of the document onto a printer or PDF writer whose page
-// layout is set. `progress` hears of each page before it is drawn and may
-// stop the run by returning false. Returns false when the device could not
-// be painted on or the run was stopped.
-bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc,
-                  const std::function<bool(int page)>& progress = {});
+// Draws the pages first to last (from 0; -1: to the end) of the document
+// onto a printer or PDF writer whose page layout is set, one device page
+// each. Returns false when the device could not be painted on.
+bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc, int first = 0, int last = -1);
 
 // Writes the document as a PDF file, all its pages; a file already there is
 // replaced only when the new one is complete. Returns an empty text on

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "criteria.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <vector>
+
+namespace tv::logic
+{
+
+// Runs a selection on the store read-only and forward only: hands the column
+// names once, then each row as it comes, so a large selection is never held
+// whole. Throws StoreError.
+void forEachSelected(const QString& storePath, const SelectionQuery& query,
+                     const std::function<void(const QStringList& columns)>& begin,
+                     const std::function<void(const QVariantList& values)>& row);
+
+// The selected calls as the activity grid shows them: for each row, the
+// display texts of the columns after the key, in table order.
+std::vector<QStringList> selectedLines(const QString& storePath, const SelectionQuery& query,
+                                       const QLocale& locale = QLocale());
+
+} // namespace tv::logic

@@ -1,0 +1,136 @@
+#include "clirunner.h"
+#include "connection.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+// The report as a PDF, written by `tickvale-cli report` and read back with
+// pdftotext, as a person would see it.
+class TestReportPdf : public QObject
+{
+    Q_OBJECT
+
+private:
+    CliRunner m_cli;
+
+    QString store() const { return m_cli.dir.filePath(QStringLiteral("PCDizudavar.mdb")); }
+
+    // Adds calls straight into the store: `count` calls of 30 minutes at 25.5
+    // each, on 2026-12-01, of the task given.
+    void addCalls(int count, const QString& task, const QString& reqBy)
+    {
+        tv::store::ScopedConnection conn(store());
+        QSqlQuery q(conn.db());
+        QVERIFY(q.prepare(QStringLiteral(
+            "INSERT INTO events (UserID, Task, DateComplete, TimeStart, TimeStop, TotalMinutes, "
+            "Notes, UserField1, UserField2, ReqBy, Hourly, Charge) "
+            "VALUES (?, ?, '2026-12-01', ?, ?, 30, ?, 'T-1', 'HQ', ?, 51, 25.5)")));
+        for (int i = 0; i < count; ++i) {
+            const QTime start = QTime(8, 0).addSecs(i * 600);
+            q.addBindValue(QStringLiteral("ann"));
+            q.addBindValue(task);
+            q.addBindValue(start.toString(QStringLiteral("HH:mm:ss")));
+            q.addBindValue(start.addSecs(1800).toString(QStringLiteral("HH:mm:ss")));
+            q.addBindValue(QStringLiteral("call %1").arg(i + 1));
+            q.addBindValue(reqBy);
+            QVERIFY(q.exec());
+        }
+    }
+
+    QString pdfText(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qWarning("pdftotext failed: %s", p.readAllStandardError().constData());
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        m_cli.locale = QStringLiteral("en_US.UTF-8");
+        QCOMPARE(m_cli.run({"list"}).code, 0); // makes the data folder
+        addCalls(40, QStringLiteral("Printer setup"), QStringLiteral("Bob Chen"));
+        addCalls(2, QStringLiteral("Backup"), QStringLiteral("Eve Ito"));
+    }
+
+    void pdfHoldsTheReport()
+    {
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("month.pdf"));
+        const auto r = m_cli.run({"report", "--from", "2026-12-01", "--to", "2026-12-31", "--task",
+                                  "printer SETUP", "--title", "December calls", "--pdf", pdf});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QString text = pdfText(pdf);
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        for (int p = 0; p < 2; ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("December calls")));
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 1)));
+            QVERIFY(pages[p].contains(
+                QRegularExpression(QStringLiteral("UserName +Task Performed +Date +Start +End +Min "
+                                                  "+UserField1 +UserField2 +ReqBy +Hourly +Charge "
+                                                  "+Notes"))));
+        }
+        // 40 calls: 33 on page 1, 7 and the totals on page 2.
+        QCOMPARE(pages[0].count(QStringLiteral("Printer setup")), 33);
+        QCOMPARE(pages[1].count(QStringLiteral("Printer setup")), 7);
+        QVERIFY(pages[0].contains(QRegularExpression(
+            QStringLiteral("ann +Printer setup +12/1/2026 +08:00 +08:30 +30 +T-1 +HQ +Bob Chen "
+                           "+51 +25.5 +call 1\\n"))));
+        QVERIFY(!text.contains(QStringLiteral("Backup")));
+        QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\n"))));
+        QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
+    }
+
+    void badInputWritesNoFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString pdf = QStringLiteral("PDF");
+        QTest::newRow("no --pdf") << QStringList{"report"} << 2 << "report needs --pdf FILE.";
+        QTest::newRow("format is for list")
+            << QStringList{"report", "--format", "csv", "--pdf", pdf} << 2
+            << "Option --format does not apply to report.";
+        QTest::newRow("bad criteria date")
+            << QStringList{"report", "--from", "someday", "--pdf", pdf} << 2
+            << "Data error From date \"someday\"";
+        QTest::newRow("folder that does not exist")
+            << QStringList{"report", "--pdf", "no/such/folder/r.pdf"} << 1 << "Cannot write";
+    }
+
+    void badInputWritesNoFile()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("bad.pdf"));
+        args.replaceInStrings(QStringLiteral("PDF"), pdf);
+        args.replaceInStrings(QStringLiteral("no/"), m_cli.dir.filePath(QStringLiteral("no/")));
+        const auto r = m_cli.run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(QString::fromLocal8Bit(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void emptySelectionGivesOnePage()
+    {
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("empty.pdf"));
+        const auto r =
+            m_cli.run({"report", "--from", "2020-01-01", "--to", "2020-01-01", "--pdf", pdf});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QString text = pdfText(pdf);
+        QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 1);
+        QVERIFY(text.contains(QStringLiteral("Tickvale Report")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Totals: +0 +0\\n"))));
+    }
+};
+
+QTEST_MAIN(TestReportPdf)
+#include "tst_reportpdf.moc"
