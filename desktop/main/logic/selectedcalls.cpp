@@ -1,7 +1,7 @@
 #include "selectedcalls.h"
 
+#include "activitycolumns.h"
 #include "connection.h"
-#include "displaytext.h"
 #include "storeerror.h"
 
 #include <QSqlError>
@@ -51,7 +51,7 @@ std::vector<QStringList> selectedLines(const QString& storePath, const Selection
             QStringList line;
             line.reserve(values.size() - 1);
             for (int i = 1; i < values.size(); ++i)
-                line << displayText(fields.at(i), values.at(i), locale);
+                line << activityCellText(fields.at(i), values.at(i), locale);
             lines.push_back(std::move(line));
         });
     return lines;

@@ -9,7 +9,6 @@
 #include "datasource.h"
 #include "dateboxes.h"
 #include "dialogs.h"
-#include "displaytext.h"
 #include "entryarea.h"
 #include "fieldvalues.h"
 #include "formbuild.h"
@@ -19,6 +18,7 @@
 #include "recordbuttons.h"
 #include "recordnavigator.h"
 #include "recordsetmodel.h"
+#include "reportopener.h"
 #include "selection.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
@@ -92,12 +92,14 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
+    m_reports = new ReportOpener(*this);
     buildMenus();
     m_callEntry = new CallEntry(*this, timeGrid);
     m_buttons = new RecordButtons(*this);
     m_wallpaper = new WallpaperHost(this);
     m_settingsController = new SettingsController(*this);
     m_listing = new ActivityListing(*this);
+    m_listing->setPrintCommand([this] { m_reports->subPrintReport(); });
     m_dateBoxes = new DateBoxes(*this);
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
@@ -137,7 +139,8 @@ void frmTickvale::buildMenus()
     connect(m_menus.mnuPurge, &QAction::triggered, this,
             [this] { lists::purgeOldEvents(m_paths.storePath()); });
     connect(m_menus.mnuAbout, &QAction::triggered, this, &frmTickvale::showAbout);
-    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuReports, m_menus.mnuCrpt})
+    connect(m_menus.mnuReports, &QAction::triggered, m_reports, &ReportOpener::show);
+    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuCrpt})
         a->setEnabled(false);
 }
 
@@ -215,9 +218,19 @@ void frmTickvale::subSetFilePaths()
 void frmTickvale::bindEntryFields()
 {
     auto* model = static_cast<store::RecordSetModel*>(m_events->model());
-    const QStringList fields = m_events->fieldNames();
-    model->setFormatter([fields](int column, const QVariant& v) -> QVariant {
-        return logic::displayText(fields.value(column), v);
+    const int dateColumn = m_events->fieldIndex(QStringLiteral("DateComplete"));
+    const int hourly = m_events->fieldIndex(QStringLiteral("Hourly"));
+    const int charge = m_events->fieldIndex(QStringLiteral("Charge"));
+    model->setFormatter([=](int column, const QVariant& v) -> QVariant {
+        if (v.isNull())
+            return QString();
+        if (column == dateColumn) {
+            const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+            return d.isValid() ? store::shownDate(d) : v.toString();
+        }
+        if (column == hourly || column == charge)
+            return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return v.toString();
     });
     m_mapper->setModel(model);
     m_mapper->clearMapping();

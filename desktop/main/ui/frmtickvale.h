@@ -24,6 +24,7 @@ class CallEntry;
 class DateBoxes;
 class CriteriaPanel;
 class RecordButtons;
+class ReportOpener;
 class EntryArea;
 class SettingsController;
 class SettingsPanel;
@@ -74,6 +75,8 @@ public:
     SettingsController* settingsController() const { return m_settingsController; }
     ActivityListing* activityListing() const { return m_listing; }
     DateBoxes* dateBoxes() const { return m_dateBoxes; }
+    // The report window: "&Reports" opens it; the listing's "&Print" prints into it.
+    ReportOpener* reports() const { return m_reports; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -113,6 +116,7 @@ private:
     SettingsController* m_settingsController;
     ActivityListing* m_listing;
     DateBoxes* m_dateBoxes;
+    ReportOpener* m_reports;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;

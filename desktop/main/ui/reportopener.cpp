@@ -1,0 +1,68 @@
+#include "reportopener.h"
+
+#include "datasource.h"
+#include "entryarea.h"
+#include "frmprint.h"
+#include "frmtickvale.h"
+#include "selectedcalls.h"
+#include "selection.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace tv::ui
+{
+
+namespace
+{
+
+QStringList entries(const QComboBox* list)
+{
+    QStringList e;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->itemText(i).isEmpty())
+            e << list->itemText(i);
+    return e;
+}
+
+} // namespace
+
+ReportOpener::ReportOpener(frmTickvale& main) : QObject(&main), m_main(main) {}
+
+reports::frmPrint* ReportOpener::show()
+{
+    if (!m_window) {
+        frmTickvale* main = &m_main;
+        reports::ReportHost host;
+        host.applyCriteria = [main](QWidget* window) { subApplyCriteria(*main, window); };
+        // The report reads the stored calls of the selection, in its order,
+        // as the activity grid shows them.
+        host.selectedLines = [main] {
+            const store::DataSource* events = main->events();
+            return logic::selectedLines(events->databasePath(),
+                                        {events->recordSource(), events->recordSourceValues()});
+        };
+        host.tasks = [main] { return entries(main->entry()->cboAction()); };
+        host.requesters = [main] { return entries(main->entry()->cboReqBy()); };
+        host.userField1Caption = [main] { return main->entry()->lblUser1()->text(); };
+        host.userField2Caption = [main] { return main->entry()->lblUser2()->text(); };
+        m_window = new reports::frmPrint(std::move(host), &m_main);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_window->showMaximized();
+    m_window->raise();
+    m_window->activateWindow();
+    return m_window;
+}
+
+reports::frmPrint* ReportOpener::window() const
+{
+    return m_window;
+}
+
+void ReportOpener::subPrintReport()
+{
+    show()->subPrintReport();
+}
+
+} // namespace tv::ui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "pagedocument.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace tv::reports
+{
+
+class PageView;
+
+// The page preview: one page of a document at a time, with paging, zoom and
+// printing. Only the page shown is drawn, so a report of hundreds of pages
+// shows its first page at once.
+class PagePreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Fit { None, Width, Page };
+
+    explicit PagePreview(QWidget* parent = nullptr);
+    ~PagePreview() override;
+
+    // The new document replaces what the preview held; page 1 is shown.
+    void setDocument(report::PageDocument doc);
+    bool hasDocument() const { return m_doc != nullptr; }
+    const report::PageDocument* document() const { return m_doc.get(); }
+
+    int pageCount() const;
+    int currentPage() const { return m_page; } // from 0
+    void setCurrentPage(int page);
+
+    // Zoom as a share of the page's real size (1.0 shows it as large as on
+    // paper); the fits follow the preview's size.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    void setFit(Fit fit);
+    Fit fit() const { return m_fit; }
+
+    // Asks for a printer with the platform's print dialog and prints the pages
+    // chosen there (every page unless a range is given). Returns false when the dialog was
+    // cancelled or nothing was printed.
+    bool print();
+
+    // Shows the print dialog for the printer; tests replace it. Returns false
+    // on cancel.
+    using PrintDialogRunner =
+        std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
+    static void setPrintDialogRunner(PrintDialogRunner runner);
+
+    QToolButton* printButton() const { return m_print; }
+
+Q_SIGNALS:
+    void pageChanged(int page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QToolButton* addButton(const QString& name, const QString& text, const QString& tip);
+    void applyZoom();
+    void updateControls();
+
+    std::unique_ptr<report::PageDocument> m_doc;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    Fit m_fit = Fit::Width;
+    QScrollArea* m_scroll;
+    PageView* m_view;
+    QToolButton* m_first;
+    QToolButton* m_previous;
+    QSpinBox* m_pageBox;
+    QLabel* m_pageCount;
+    QToolButton* m_next;
+    QToolButton* m_last;
+    QComboBox* m_zoomBox;
+    QLabel* m_zoomText;
+    QToolButton* m_print;
+};
+
+} // namespace tv::reports

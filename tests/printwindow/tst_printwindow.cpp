@@ -1,0 +1,302 @@
+#include "activeform.h"
+#include "clock.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmprint.h"
+#include "frmtickvale.h"
+#include "pagepreview.h"
+#include "reportopener.h"
+#include "schema.h"
+#include "storecommand.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tv;
+
+namespace
+{
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
+
+// A fresh data folder with two tasks, two requesters and 43 calls: 40 of
+// "Printer setup" for alice, 3 of "Backup" for bob.
+struct Fixture {
+    QTemporaryDir dir;
+    ui::ProgramPaths paths{dir.path()};
+
+    Fixture()
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        run("update UserID set UserField1Desc='Ticket No', UserField2Desc='Site'");
+        run("insert into TaskID (task, defaulthourly) values ('Printer setup', 60), ('Backup', "
+            "40)");
+        run("insert into Requester (requester) values ('Bob Chen'), ('Ann Baker')");
+        for (int i = 0; i < 43; ++i) {
+            const bool backup = i >= 40;
+            const QTime start = QTime(8, 0).addSecs(600 * i);
+            store::runStoreCommand(
+                paths.storePath(),
+                QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                               "TimeStop, TotalMinutes, ReqBy, Hourly, Charge, Notes) "
+                               "values (?,?,?,?,?,10,?,60,10,?)"),
+                {backup ? "bob" : "alice", backup ? "Backup" : "Printer setup",
+                 backup ? "2026-11-02" : "2026-12-01", start.toString("HH:mm:ss"),
+                 start.addSecs(600).toString("HH:mm:ss"), backup ? "Ann Baker" : "Bob Chen",
+                 QStringLiteral("call %1").arg(i + 1)});
+        }
+    }
+    void run(const char* sql) const
+    {
+        store::runStoreCommand(paths.storePath(), QLatin1String(sql));
+    }
+};
+
+void clickMenu(QMainWindow* window, QAction* action)
+{
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+}
+
+void click(QWidget* w)
+{
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    // The click lands on what is drawn there.
+    QWidget* top = w->window();
+    const QPoint at = w->mapTo(top, w->rect().center());
+    QCOMPARE(top->childAt(at), w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    click(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// Waits until the report window fills the screen, as it opens maximised.
+bool waitMaximised(QWidget* p)
+{
+    return QTest::qWaitForWindowExposed(p) && QTest::qWaitFor([p] {
+               return p->frameGeometry().size() == p->screen()->availableGeometry().size();
+           });
+}
+
+QStringList pageTexts(const report::PageDocument& doc, int page)
+{
+    QStringList t;
+    for (const report::TextItem& item : doc.pages.at(page).items)
+        t << item.text;
+    return t;
+}
+
+} // namespace
+
+class TestPrintWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(kNow);
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+        reports::strActiveForm().clear();
+    }
+    void cleanup() { setDialogs(nullptr); }
+
+    void reportFromSelectionToPdfAndPrinter();
+    void listsMoveTheFocusOn();
+    void badDateIsReportedAndNothingChanges();
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+void TestPrintWindow::reportFromSelectionToPdfAndPrinter()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    w.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // "&Reports" opens the window maximised, with an empty preview and no criteria.
+    clickMenu(&w, w.menus().mnuReports);
+    QPointer<reports::frmPrint> p = w.reports()->window();
+    QVERIFY(p);
+    QVERIFY(p->windowState() & Qt::WindowMaximized);
+    QVERIFY(waitMaximised(p));
+    QCOMPARE(p->windowTitle(), QStringLiteral("Reports"));
+    QCOMPARE(reports::strActiveForm(), QStringLiteral("frmPrint"));
+    QCOMPARE(p->pp1()->pageCount(), 0);
+    QVERIFY(!p->fraSelectData()->isVisible());
+    QCOMPARE(p->txtReportTitle()->text(), QStringLiteral("Tickvale Report"));
+    QCOMPARE(p->lblUser1()->text(), QStringLiteral("Ticket No"));
+    QCOMPARE(p->lblUser2()->text(), QStringLiteral("Site"));
+    QStringList tasks;
+    for (int i = 0; i < p->cboAction()->count(); ++i)
+        tasks << p->cboAction()->itemText(i);
+    QCOMPARE(tasks, (QStringList{"", "Backup", "Printer setup"}));
+
+    // Select Data shows the criteria with the focus in "From".
+    clickMenu(p, p->selectDataAction());
+    QVERIFY(p->fraSelectData()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), p->txtActivityDate(0));
+    typeInto(p->txtActivityDate(0), QStringLiteral("12-01-2026"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
+    typeInto(p->txtAction(), QStringLiteral("printer SETUP"));
+    click(p->cmdPreviewButton());
+
+    // 40 calls: two pages; the main window shows the same selection.
+    QVERIFY(!p->fraSelectData()->isVisible());
+    QCOMPARE(p->pp1()->pageCount(), 2);
+    const report::PageDocument& doc = *p->pp1()->document();
+    QCOMPARE(pageTexts(doc, 0).count(QStringLiteral("Printer setup")), 33);
+    QVERIFY(pageTexts(doc, 0).contains(QStringLiteral("Ticket No")));
+    QVERIFY(pageTexts(doc, 1).contains(QStringLiteral("Page: 2")));
+    QVERIFY(pageTexts(doc, 1).contains(QStringLiteral("400")));
+    QCOMPARE(w.events()->recordCount(), 40);
+    QCOMPARE(w.events()->position(), 0);
+    QCOMPARE(w.events()->field(QStringLiteral("Notes")).toString(), QStringLiteral("call 1"));
+
+    // Paging in the preview.
+    click(p->pp1()->findChild<QToolButton*>(QStringLiteral("cmdNextPage")));
+    QCOMPARE(p->pp1()->currentPage(), 1);
+
+    // Create PDF: cancelled writes nothing; a name without extension gets ".pdf".
+    const QDir out(fx.dir.filePath(QStringLiteral("out")));
+    QVERIFY(QDir().mkpath(out.path()));
+    m_dialogs.pushFile(std::nullopt);
+    clickMenu(p, p->createPdfAction());
+    QVERIFY(out.isEmpty());
+    m_dialogs.pushFile(out.filePath(QStringLiteral("december")));
+    clickMenu(p, p->createPdfAction());
+    QCOMPARE(m_dialogs.shown().size(), size_t(2));
+    QCOMPARE(m_dialogs.shown().back().request.title, QStringLiteral("Save as PDF File"));
+    QVERIFY(m_dialogs.shown().back().request.save);
+    QVERIFY(m_dialogs.shown().back().request.fileName.isEmpty());
+    QFile pdf(out.filePath(QStringLiteral("december.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    // Printing from the preview goes through the print dialog to the printer.
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    int dialogPages = 0;
+    reports::PagePreview::setPrintDialogRunner([&](QPrinter& printer, int pages, QWidget*) {
+        dialogPages = pages;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    click(p->pp1()->printButton());
+    reports::PagePreview::setPrintDialogRunner({});
+    QCOMPARE(dialogPages, 2);
+    QVERIFY(QFileInfo(printed).size() > 1000);
+
+    // Close hides the criteria and keeps the report.
+    clickMenu(p, p->selectDataAction());
+    click(p->cmdCloseButton());
+    QVERIFY(!p->fraSelectData()->isVisible());
+    QCOMPARE(p->pp1()->pageCount(), 2);
+
+    // Exit gives the date picker back to the main window.
+    clickMenu(p, p->exitAction());
+    QTRY_VERIFY(p.isNull());
+    QCOMPARE(reports::strActiveForm(), QStringLiteral("frmTickvale"));
+
+    // A report printed from the listing opens the window again, fresh, with
+    // the report of the selection in its preview.
+    w.reports()->subPrintReport();
+    p = w.reports()->window();
+    QVERIFY(p && p->isVisible());
+    QCOMPARE(p->txtReportTitle()->text(), QStringLiteral("Tickvale Report"));
+    QVERIFY(p->txtAction()->text().isEmpty());
+    QCOMPARE(p->pp1()->pageCount(), 2);
+    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("Tickvale Report")));
+    p->close();
+}
+
+void TestPrintWindow::listsMoveTheFocusOn()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    w.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    reports::frmPrint* p = w.reports()->show();
+    QVERIFY(waitMaximised(p));
+    clickMenu(p, p->selectDataAction());
+
+    // The box covers the list's text; the list's button shows at its right end.
+    QComboBox* reqBy = p->cboReqBy();
+    QVERIFY(p->txtReqBy()->geometry().right() < reqBy->geometry().right());
+    const QPoint button(reqBy->width() - 4, reqBy->height() / 2);
+    QCOMPARE(p->childAt(reqBy->mapTo(p, button)), reqBy);
+
+    // Picking a requester copies it; leaving the list goes to the task box.
+    reqBy->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reqBy, Qt::Key_Down); // "Ann Baker", the first after the blank
+    QCOMPARE(p->txtReqBy()->text(), QStringLiteral("Ann Baker"));
+    QTest::keyClick(reqBy, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), p->txtAction());
+
+    // Leaving the task list goes to the first user-defined field.
+    p->cboAction()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p->cboAction(), Qt::Key_Down); // "Backup"
+    QCOMPARE(p->txtAction()->text(), QStringLiteral("Backup"));
+    QTest::keyClick(p->cboAction(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), p->txtUser1());
+
+    typeInto(p->txtReportTitle(), QStringLiteral("Backups for Ann"));
+    click(p->cmdPreviewButton());
+    QCOMPARE(p->pp1()->pageCount(), 1);
+    const QStringList texts = pageTexts(*p->pp1()->document(), 0);
+    QCOMPARE(texts.count(QStringLiteral("Backup")), 3);
+    QVERIFY(texts.contains(QStringLiteral("Backups for Ann")));
+    QCOMPARE(w.events()->recordCount(), 3);
+    p->close();
+}
+
+void TestPrintWindow::badDateIsReportedAndNothingChanges()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    w.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    reports::frmPrint* p = w.reports()->show();
+    QVERIFY(waitMaximised(p));
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("someday"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
+    click(p->cmdPreviewButton());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.shown()[0].message.text.startsWith(QStringLiteral("Data error ")));
+    QVERIFY(p->fraSelectData()->isVisible());
+    QCOMPARE(p->pp1()->pageCount(), 0);
+
+    // Create PDF before any report says so and asks for no file.
+    m_dialogs.clear();
+    clickMenu(p, p->createPdfAction());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(m_dialogs.shown()[0].kind, ScriptedDialogs::Shown::Kind::Message);
+    p->close();
+}
+
+QTEST_MAIN(TestPrintWindow)
+#include "tst_printwindow.moc"
