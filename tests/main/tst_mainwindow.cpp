@@ -263,7 +263,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("activity") << "mnuActivity"
                               << "&View Activity" << true;
     QTest::newRow("reports") << "mnuReports"
-                             << "&Reports" << false;
+                             << "&Reports" << true;
     QTest::newRow("graph shows its ampersand") << "mnuCrpt"
                                                << "&Summary && Graph" << false;
     QTest::newRow("import") << "mnuImportData"
