@@ -262,6 +262,12 @@ void TestReportWriter::totals_data()
     QTest::newRow("minutes read as the number they begin with")
         << "en_US" << QStringList{"30 min", "abc", "1.5"} << QStringList{"1", "2", "3"} << "31.5"
         << " 6";
+    QTest::newRow("minutes with the locale's thousands separator")
+        << "en_US" << QStringList{"1,500", "30"} << QStringList{"1", "2"} << "1530"
+        << " 3";
+    QTest::newRow("minutes with de_DE's thousands separator")
+        << "de_DE" << QStringList{"1.500", "30"} << QStringList{"1", "2"} << "1530"
+        << " 3";
     QTest::newRow("charges read by en_GB")
         << "en_GB" << QStringList{"10", "10"} << QStringList{"1,500.25", "0.5"} << "20"
         << " 1500.75";

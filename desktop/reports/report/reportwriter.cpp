@@ -184,7 +184,9 @@ private:
                 text = hoursMinutes(text, m_in.locale);
                 break;
             case ColTotalMinutes:
-                m_minutes += leadingNumber(text);
+                // The grid writes minutes as the locale does (1,500 or 1.500);
+                // anything else counts the number it begins with.
+                m_minutes += store::readNumber(text, m_in.locale).value_or(leadingNumber(text));
                 break;
             case ColCharge:
                 if (!text.isEmpty())

@@ -78,7 +78,7 @@ QString minutesTotalText(double total, const QLocale& locale);
 QString chargesTotalText(double total);
 
 // The number a text begins with, a period being the decimal point; 0 when it
-// begins with none.
+// begins with none. Minutes that do not read as the locale's number count so.
 double leadingNumber(const QString& text);
 
 // The display texts of every row of a grid's model, columns 1 to the last
