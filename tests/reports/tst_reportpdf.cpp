@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(pages[1].count(QStringLiteral("Printer setup")), 7);
         QVERIFY(pages[0].contains(QRegularExpression(
             QStringLiteral("ann +Printer setup +12/1/2026 +08:00 +08:30 +30 +T-1 +HQ +Bob Chen "
-                           "+51 +25.5 +call 1\\n"))));
+                           "+51.00 +25.50 +call 1\\n"))));
         QVERIFY(!text.contains(QStringLiteral("Backup")));
         QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\n"))));
         QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
