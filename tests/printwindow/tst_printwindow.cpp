@@ -3,12 +3,16 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "fieldvalues.h"
 #include "frmprint.h"
 #include "frmtickvale.h"
 #include "pagepreview.h"
+#include "pickerdriver.h"
+#include "placement.h"
 #include "reportopener.h"
 #include "schema.h"
 #include "storecommand.h"
+#include "twips.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -122,6 +126,7 @@ private Q_SLOTS:
     void reportFromSelectionToPdfAndPrinter();
     void listsMoveTheFocusOn();
     void badDateIsReportedAndNothingChanges();
+    void datePickedGoesIntoTheBoxDoubleClicked();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -295,6 +300,46 @@ void TestPrintWindow::badDateIsReportedAndNothingChanges()
     clickMenu(p, p->createPdfAction());
     QCOMPARE(m_dialogs.shown().size(), size_t(1));
     QCOMPARE(m_dialogs.shown()[0].kind, ScriptedDialogs::Shown::Kind::Message);
+    p->close();
+}
+
+void TestPrintWindow::datePickedGoesIntoTheBoxDoubleClicked()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    w.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    reports::frmPrint* p = w.reports()->show();
+    QVERIFY(waitMaximised(p));
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("12-01-2026"));
+    reports::strActiveForm() = QStringLiteral("txtActivityDate(2)"); // the main window's last
+
+    // The picker opens centred across the screen, on today, and the day
+    // clicked goes into "To" only.
+    QPoint at;
+    QDate shown;
+    tv::test::whenPickerOpens([&](reports::frmCalendar* picker) {
+        at = picker->pos();
+        shown = picker->calendar()->selectedDate();
+        QCOMPARE(reports::strActiveForm(), QStringLiteral("frmPrint"));
+        tv::test::clickDay(picker, 20);
+    });
+    QTest::mouseDClick(p->txtActivityDate(1), Qt::LeftButton, {},
+                       p->txtActivityDate(1)->rect().center());
+    QCOMPARE(shown, kNow.date());
+    QCOMPARE(p->txtActivityDate(1)->text(), store::shownDate(QDate(2026, 12, 20)));
+    QCOMPARE(p->txtActivityDate(0)->text(), QStringLiteral("12-01-2026"));
+    const int centredLeft =
+        reports::pickerCentredLeft(twips::screenSize(p).width(), reports::frmCalendar::kWidthTwips);
+    QVERIFY(qAbs(at.x() - twips::toPixels(centredLeft, p)) <= 1);
+
+    // Closed without a click, the picker writes nothing.
+    tv::test::whenPickerOpens([](reports::frmCalendar*) {});
+    QTest::mouseDClick(p->txtActivityDate(0), Qt::LeftButton, {},
+                       p->txtActivityDate(0)->rect().center());
+    QCOMPARE(p->txtActivityDate(0)->text(), QStringLiteral("12-01-2026"));
     p->close();
 }
 
