@@ -1,0 +1,135 @@
+// Times the activity report of about 10,000 calls of the million-call store:
+// `tickvale-cli report` to PDF against a bare QPdfWriter program drawing as
+// many cells (report_10k_pdf_ms, report_bare_pdf_ms, report_pdf_ratio_vs_bare),
+// and the report window's Preview until its first page is drawn
+// (report_10k_first_page_ms).
+#include "benchdata.h"
+#include "clock.h"
+#include "connection.h"
+#include "fieldvalues.h"
+#include "frmprint.h"
+#include "frmtickvale.h"
+#include "pagepreview.h"
+#include "reportopener.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The days from the sample day on that hold about 10,000 calls, all users.
+std::pair<QDate, int> tenThousandCalls(const QString& folder)
+{
+    tv::store::ScopedConnection conn(folder + QStringLiteral("/PCDizudavar.mdb"),
+                                     tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    const QDate first = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);
+    int calls = 0;
+    QDate last = first.addDays(-1);
+    while (calls < 10000) {
+        last = last.addDays(1);
+        q.prepare(QStringLiteral("select count(*) from events where DateComplete = ?"));
+        q.addBindValue(last.toString(Qt::ISODate));
+        q.exec();
+        q.next();
+        calls += q.value(0).toInt();
+    }
+    return {last, calls};
+}
+
+double runTimed(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString million = tv::bench::ensureMillionCallStore();
+    const QDate from = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);
+    const auto [to, calls] = tenThousandCalls(million);
+    std::printf("report_calls: %d\n", calls);
+
+    // The command line against the bare program, alternated so that other load
+    // on the machine falls on both alike.
+    const QString bin = QCoreApplication::applicationDirPath();
+    QTemporaryDir out;
+    const QStringList reportArgs{QStringLiteral("--data-dir"),
+                                 million,
+                                 QStringLiteral("report"),
+                                 QStringLiteral("--from"),
+                                 from.toString(Qt::ISODate),
+                                 QStringLiteral("--to"),
+                                 to.toString(Qt::ISODate),
+                                 QStringLiteral("--pdf"),
+                                 out.filePath(QStringLiteral("report.pdf"))};
+    const QStringList bareArgs{out.filePath(QStringLiteral("bare.pdf"))};
+    const QString cli = bin + QStringLiteral("/tickvale-cli");
+    const QString bare = bin + QStringLiteral("/bench_report_bare");
+    runTimed(cli, reportArgs);
+    runTimed(bare, bareArgs);
+    std::vector<double> reportTimes, bareTimes;
+    for (int i = 0; i < 5; ++i) {
+        reportTimes.push_back(runTimed(cli, reportArgs));
+        bareTimes.push_back(runTimed(bare, bareArgs));
+    }
+    const double reportMs = median(reportTimes);
+    const double bareMs = median(bareTimes);
+    std::printf("report_10k_pdf_ms: %.1f\n", reportMs);
+    std::printf("report_bare_pdf_ms: %.1f\n", bareMs);
+    std::printf("report_pdf_ratio_vs_bare: %.2f\n", reportMs / bareMs);
+
+    // The report window: Preview with the dates of those calls, until the
+    // preview has drawn its first page.
+    tv::store::pinClock(QDateTime(from, QTime(12, 0)));
+    tv::ui::frmTickvale w(tv::ui::ProgramPaths{million});
+    w.load();
+    w.show();
+    tv::reports::frmPrint* p = w.reports()->show();
+    QApplication::processEvents();
+    QWidget* page = p->pp1()->findChild<QWidget*>(QStringLiteral("pageView"));
+    std::vector<double> firstPage;
+    for (int i = 0; i < 5; ++i) {
+        p->txtActivityDate(0)->setText(tv::store::programDate(from));
+        p->txtActivityDate(1)->setText(tv::store::programDate(to));
+        QElapsedTimer t;
+        t.start();
+        p->cmdPreview();
+        page->repaint();
+        firstPage.push_back(t.nsecsElapsed() / 1e6);
+        if (p->pp1()->pageCount() < 250) {
+            std::fprintf(stderr, "the preview holds %d pages\n", p->pp1()->pageCount());
+            return 1;
+        }
+    }
+    std::printf("report_10k_first_page_ms: %.1f\n", median(firstPage));
+    return 0;
+}
