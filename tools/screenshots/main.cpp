@@ -2,8 +2,11 @@
 //   tickvale-screenshots OUTPUT_FOLDER [WIDTHxHEIGHT]
 #include "activitypanel.h"
 #include "clock.h"
+#include "fieldvalues.h"
 #include "frmcalendar.h"
+#include "frmprint.h"
 #include "frmtickvale.h"
+#include "reportopener.h"
 #include "schema.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -130,5 +134,16 @@ int main(int argc, char* argv[])
     picker.show();
     QApplication::processEvents();
     save(&picker, out + QStringLiteral("/date-picker.png"));
+    // The report window: the report of the sample call previewed, with the
+    // criteria frame shown over it.
+    tv::reports::frmPrint* report = w.reports()->show();
+    report->showNormal();
+    report->setGeometry(QRect(QPoint(0, 0), size));
+    report->txtActivityDate(0)->setText(tv::store::programDate(QDate(2026, 12, 1)));
+    report->txtActivityDate(1)->setText(tv::store::programDate(QDate(2026, 12, 31)));
+    report->cmdPreview();
+    report->mnuSelectData();
+    QApplication::processEvents();
+    save(report, out + QStringLiteral("/report-window.png"));
     return 0;
 }
