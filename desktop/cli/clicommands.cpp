@@ -8,8 +8,8 @@
 #include "entryfields.h"
 #include "fieldvalues.h"
 #include "listoutput.h"
-#include "quotedvalue.h"
 #include "pagepainter.h"
+#include "quotedvalue.h"
 #include "recordcommands.h"
 #include "reportwriter.h"
 #include "schema.h"
@@ -26,8 +26,8 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace tv::cli
 {
