@@ -76,22 +76,22 @@ PropertyPage1::PropertyPage1(const Vorn_TILO& described, QWidget* parent) : QWid
     m_picture1->setGeometry(0, 0, px(6375), px(3855));
     m_picture1->setAutoRedraw(true);
 
-    for (const AboutLabel& spec : aboutLabels()) {
-        auto* label = new QLabel(spec.text, m_picture1);
+    for (const AboutLabel& line : aboutLabels()) {
+        auto* label = new QLabel(line.text, m_picture1);
         label->setObjectName(QStringLiteral("Label1"));
-        label->setProperty("Index", spec.index);
+        label->setProperty("Index", line.index);
         label->setAttribute(Qt::WA_TranslucentBackground); // the wallpaper shows through
         label->setTextFormat(Qt::PlainText);
         QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(spec.points);
+        font.setPointSizeF(line.points);
         font.setBold(true);
         label->setFont(font);
-        label->move(px(spec.x), px(spec.y));
-        if (spec.autoSize) {
+        label->move(px(line.x), px(line.y));
+        if (line.autoSize) {
             label->adjustSize();
         } else {
             label->setWordWrap(true);
-            label->resize(px(spec.width), px(spec.height));
+            label->resize(px(line.width), px(line.height));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         }
     }
