@@ -155,9 +155,10 @@ void TstWallpaperChooser::choiceRemembersFileAndFolder()
     m_dialogs.pushFile(sky);
     QCOMPARE(choose("Tickle", &target), 0);
 
-    QCOMPARE(fileDialogs().size(), 1);
-    const auto& request = fileDialogs().first().request;
-    QCOMPARE(fileDialogs().first().message.title, kTitle);
+    const auto dialogs = fileDialogs();
+    QCOMPARE(dialogs.size(), 1);
+    const auto& request = dialogs.first().request;
+    QCOMPARE(dialogs.first().message.title, kTitle);
     QCOMPARE(request.filter, kFilter);
     QCOMPARE(request.folder, QString());
     QVERIFY(!request.save);
