@@ -99,6 +99,18 @@ bool waitMaximised(QWidget* p)
            });
 }
 
+// The main window shown on the fixture's store and the report window opened
+// from it, maximised; null if either did not come up.
+reports::frmPrint* openReports(ui::frmTickvale& w)
+{
+    w.load();
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return nullptr;
+    reports::frmPrint* p = w.reports()->show();
+    return waitMaximised(p) ? p : nullptr;
+}
+
 QStringList pageTexts(const report::PageDocument& doc, int page)
 {
     QStringList t;
@@ -240,11 +252,8 @@ void TestPrintWindow::listsMoveTheFocusOn()
 {
     Fixture fx;
     ui::frmTickvale w(fx.paths);
-    w.load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    reports::frmPrint* p = w.reports()->show();
-    QVERIFY(waitMaximised(p));
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
     clickMenu(p, p->selectDataAction());
 
     // The box covers the list's text; the list's button shows at its right end.
@@ -281,11 +290,8 @@ void TestPrintWindow::badDateIsReportedAndNothingChanges()
 {
     Fixture fx;
     ui::frmTickvale w(fx.paths);
-    w.load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    reports::frmPrint* p = w.reports()->show();
-    QVERIFY(waitMaximised(p));
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
     clickMenu(p, p->selectDataAction());
     typeInto(p->txtActivityDate(0), QStringLiteral("someday"));
     typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
@@ -307,11 +313,8 @@ void TestPrintWindow::datePickedGoesIntoTheBoxDoubleClicked()
 {
     Fixture fx;
     ui::frmTickvale w(fx.paths);
-    w.load();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    reports::frmPrint* p = w.reports()->show();
-    QVERIFY(waitMaximised(p));
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
     clickMenu(p, p->selectDataAction());
     typeInto(p->txtActivityDate(0), QStringLiteral("12-01-2026"));
     reports::strActiveForm() = QStringLiteral("txtActivityDate(2)"); // the main window's last
