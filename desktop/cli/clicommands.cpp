@@ -7,6 +7,7 @@
 #include "datafolder.h"
 #include "entryfields.h"
 #include "fieldvalues.h"
+#include "graphquery.h"
 #include "listoutput.h"
 #include "pagepainter.h"
 #include "quotedvalue.h"
@@ -15,6 +16,7 @@
 #include "schema.h"
 #include "selectedcalls.h"
 #include "storeerror.h"
+#include "summaryoutput.h"
 #include "timing.h"
 #include "valueerror.h"
 
@@ -66,17 +68,23 @@ void applyOptions(const Invocation& inv, EntryFields& f)
             f[field] = inv.values.value(QLatin1String(name));
 }
 
-QString profileUser(const QString& storePath)
+// A column of the profile row.
+QString profileField(const QString& storePath, const char* column)
 {
     tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
     QSqlQuery q(conn.db());
-    if (!q.exec(QStringLiteral("select UserID from UserID limit 1")))
+    if (!q.exec(QStringLiteral("select %1 from UserID limit 1").arg(QLatin1String(column))))
         throw tv::store::StoreError(q.lastError().databaseText());
     if (!q.next())
         throw ValueError(QStringLiteral(
             "No user is set: the store's profile (the table UserID) has no row, so a call "
             "needs --user NAME."));
     return q.value(0).toString();
+}
+
+QString profileUser(const QString& storePath)
+{
+    return profileField(storePath, "UserID");
 }
 
 // The minutes from the start and stop fields when both read; the time that
@@ -305,6 +313,49 @@ void runReport(const Context& c, const Invocation& inv)
         tv::report::writePdf(doc, inv.values.value(QStringLiteral("pdf")), in.title);
     if (!problem.isEmpty())
         throw FileError(problem);
+}
+
+} // namespace tv::cli
+
+namespace tv::cli
+{
+
+void runSummary(const Context& c, const Invocation& inv)
+{
+    using namespace tv::reports;
+    // The graph window's defaults: today in both boxes, the profile's user.
+    const QString today = tv::store::programDate(tv::store::now().date(), c.locale);
+    GraphCriteria criteria;
+    criteria.startDate = inv.values.value(QStringLiteral("from"), today);
+    criteria.endDate = inv.values.value(QStringLiteral("to"), today);
+    criteria.userName = inv.values.contains(QStringLiteral("user"))
+                            ? inv.values.value(QStringLiteral("user"))
+                            : profileUser(c.storePath);
+    const QString by = inv.values.value(QStringLiteral("by"), QStringLiteral("task"));
+    criteria.by = by == QLatin1String("reqby")    ? GraphBy::ReqBy
+                  : by == QLatin1String("field1") ? GraphBy::UserField1
+                  : by == QLatin1String("field2") ? GraphBy::UserField2
+                                                  : GraphBy::Task;
+    const GraphQuery query = buildGraphQuery(criteria, c.locale);
+
+    QString caption = graphByEntries({}, {}).at(int(criteria.by));
+    if (criteria.by == GraphBy::UserField1 || criteria.by == GraphBy::UserField2) {
+        caption = profileField(c.storePath, criteria.by == GraphBy::UserField1 ? "UserField1Desc"
+                                                                               : "UserField2Desc");
+        if (caption.isEmpty())
+            caption = categoryColumn(criteria.by);
+    }
+    // Every category, not only the chart's first eleven.
+    const CategoryTable table = tallyCategories(c.storePath, query, CategoryTable::kUnlimited);
+    const SummaryHeading heading{graphTitle(criteria.by, caption), caption, criteria.userName,
+                                 criteria.startDate, criteria.endDate};
+    const QString format = inv.values.value(QStringLiteral("format"), QStringLiteral("text"));
+    if (format == QLatin1String("json"))
+        writeSummaryJson(c.out, table);
+    else if (format == QLatin1String("csv"))
+        writeSummaryCsv(c.out, heading, table);
+    else
+        writeSummaryText(c.out, heading, table);
 }
 
 } // namespace tv::cli

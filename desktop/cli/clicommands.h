@@ -43,5 +43,7 @@ void runList(const Context& c, const Invocation& inv);
 // Writes the activity report of the selection as a PDF file; throws FileError
 // when the file cannot be written.
 void runReport(const Context& c, const Invocation& inv);
+// Prints one user's minutes in a date range added up by category.
+void runSummary(const Context& c, const Invocation& inv);
 
 } // namespace tv::cli

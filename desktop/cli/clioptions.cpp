@@ -115,6 +115,17 @@ const OptionInfo kReportOptions[] = {
     {"pdf", "FILE", "the PDF file to write (needed)"},
 };
 
+const OptionInfo kSummaryOptions[] = {
+    {"by", "task|reqby|field1|field2", "what the minutes are added up by (default: task)"},
+    {"user", "NAME", "whose calls (default: the profile's user; letter case ignored)"},
+    {"from", "DATE", "first day (default: today)"},
+    {"to", "DATE", "last day (default: today)"},
+    {"format", "text|csv|json", "output format (default: text)"},
+};
+
+const QStringList kGraphBy{QStringLiteral("task"), QStringLiteral("reqby"),
+                           QStringLiteral("field1"), QStringLiteral("field2")};
+
 QStringList allowedFor(const QString& command)
 {
     QStringList names;
@@ -136,6 +147,9 @@ QStringList allowedFor(const QString& command)
             names << QLatin1String(o.name);
         names << QStringLiteral("task");
     }
+    if (command == QLatin1String("summary"))
+        for (const OptionInfo& o : kSummaryOptions)
+            names << QLatin1String(o.name);
     return names;
 }
 
@@ -160,13 +174,17 @@ QString helpText()
         "                   without --yes only print how many calls would go\n"
         "  report --pdf FILE\n"
         "                   write the activity report of the selected calls as PDF\n"
+        "  summary          one user's minutes in a date range added up by task,\n"
+        "                   requester or user field, in ascending order of the names\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
-        return QStringLiteral("  --%1 %2")
-                   .arg(QLatin1String(o.name), QLatin1String(o.valueName))
-                   .leftJustified(27) +
-               QLatin1String(o.description) + QLatin1Char('\n');
+        const QString name =
+            QStringLiteral("  --%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName));
+        // A long name puts its description on a line of its own.
+        const QString lead = name.size() < 27 ? name.leftJustified(27)
+                                              : name + QLatin1Char('\n') + QString(27, u' ');
+        return lead + QLatin1String(o.description) + QLatin1Char('\n');
     };
     for (const OptionInfo& o : kEntryOptions)
         text += line(o);
@@ -181,9 +199,13 @@ QString helpText()
         "  --task TEXT                calls of this task only\n");
     for (const OptionInfo& o : kReportOptions)
         text += line(o);
+    text += QStringLiteral("Criteria of text compare without regard to letter case; one left out\n"
+                           "selects every value.\n"
+                           "\n"
+                           "Summary options:\n");
+    for (const OptionInfo& o : kSummaryOptions)
+        text += line(o);
     text += QStringLiteral(
-        "Criteria of text compare without regard to letter case; one left out\n"
-        "selects every value.\n"
         "\n"
         "Common options:\n"
         "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
@@ -207,7 +229,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     QStringList valued{QStringLiteral("data-dir"), QStringLiteral("id"),
-                       QStringLiteral("older-than")};
+                       QStringLiteral("older-than"), QStringLiteral("by")};
     for (const OptionInfo& o : kEntryOptions)
         valued << QLatin1String(o.name);
     for (const OptionInfo& o : kListOptions)
@@ -241,7 +263,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list", "purge", "report"}.contains(out.command))
+    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary"}.contains(
+            out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);
@@ -276,6 +299,16 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         return QStringLiteral("%1 needs --id N.").arg(out.command);
     if (out.command == QLatin1String("report") && out.values.value(QStringLiteral("pdf")).isEmpty())
         return QStringLiteral("report needs --pdf FILE.");
+    if (out.command == QLatin1String("summary")) {
+        const QString by = out.values.value(QStringLiteral("by"), kGraphBy.first());
+        if (!kGraphBy.contains(by))
+            return QStringLiteral("Unknown --by %1; use task, reqby, field1 or field2.")
+                .arg(quoted(by));
+        const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("text"));
+        if (!QStringList{"text", "csv", "json"}.contains(format))
+            return QStringLiteral("Unknown format %1; use text, csv or json.").arg(quoted(format));
+        return std::nullopt;
+    }
     const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("csv"));
     if (format != QLatin1String("csv") && format != QLatin1String("json"))
         return QStringLiteral("Unknown format %1; use csv or json.").arg(quoted(format));

@@ -77,6 +77,8 @@ int main(int argc, char* argv[])
             runDelete(c, inv);
         else if (inv.command == QLatin1String("purge"))
             runPurge(c, inv);
+        else if (inv.command == QLatin1String("summary"))
+            runSummary(c, inv);
         else if (inv.command == QLatin1String("list"))
             runList(c, inv);
         else

@@ -265,7 +265,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("reports") << "mnuReports"
                              << "&Reports" << true;
     QTest::newRow("graph shows its ampersand") << "mnuCrpt"
-                                               << "&Summary && Graph" << false;
+                                               << "&Summary && Graph" << true;
     QTest::newRow("import") << "mnuImportData"
                             << "&Import from Darezo PC" << true;
     QTest::newRow("help") << "mnuHelp"

@@ -13,6 +13,7 @@
 #include "fieldvalues.h"
 #include "formbuild.h"
 #include "frmabout.h"
+#include "graphwindow.h"
 #include "import.h"
 #include "purgecommand.h"
 #include "recordbuttons.h"
@@ -140,8 +141,8 @@ void frmTickvale::buildMenus()
             [this] { lists::purgeOldEvents(m_paths.storePath()); });
     connect(m_menus.mnuAbout, &QAction::triggered, this, &frmTickvale::showAbout);
     connect(m_menus.mnuReports, &QAction::triggered, m_reports, &ReportOpener::show);
-    for (QAction* a : {m_menus.mnuPocketPCDefaults, m_menus.mnuCrpt})
-        a->setEnabled(false);
+    connect(m_menus.mnuCrpt, &QAction::triggered, this, [this] { showGraphWindow(*this); });
+    m_menus.mnuPocketPCDefaults->setEnabled(false);
 }
 
 void frmTickvale::load()

@@ -1,0 +1,87 @@
+#include "summaryoutput.h"
+
+#include "listoutput.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace tv::cli
+{
+
+namespace
+{
+
+void put(std::FILE* out, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+}
+
+QString minutesText(double minutes)
+{
+    return QString::fromUtf8(numberText(QVariant(minutes)));
+}
+
+QString hoursText(double minutes)
+{
+    const qint64 whole = std::llround(minutes);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void writeSummaryText(std::FILE* out, const SummaryHeading& h,
+                      const tv::reports::CategoryTable& table)
+{
+    put(out, QStringLiteral("%1\n%2, %3 to %4\n\n").arg(h.title, h.user, h.from, h.to));
+    if (table.categories().isEmpty()) {
+        put(out, QStringLiteral("No records meet that criteria.\n"));
+        std::fflush(out);
+        return;
+    }
+    const QString total = QStringLiteral("Total");
+    int nameWidth = int(qMax(h.caption.size(), total.size()));
+    int minutesWidth = 7;
+    for (const auto& s : table.categories()) {
+        nameWidth = qMax(nameWidth, int(s.name.size()));
+        minutesWidth = qMax(minutesWidth, int(minutesText(s.minutes).size()));
+    }
+    minutesWidth = qMax(minutesWidth, int(minutesText(table.totalMinutes()).size()));
+    const int hoursWidth = qMax(5, int(hoursText(table.totalMinutes()).size()));
+    const auto line = [&](const QString& name, const QString& minutes, const QString& hours) {
+        put(out, name.leftJustified(nameWidth) + QStringLiteral("  ") +
+                     minutes.rightJustified(minutesWidth) + QStringLiteral("  ") +
+                     hours.rightJustified(hoursWidth) + QLatin1Char('\n'));
+    };
+    const auto rule = [&] {
+        line(QString(nameWidth, u'-'), QString(minutesWidth, u'-'), QString(hoursWidth, u'-'));
+    };
+    line(h.caption, QStringLiteral("Minutes"), QStringLiteral("Hours"));
+    rule();
+    for (const auto& s : table.categories())
+        line(s.name, minutesText(s.minutes), hoursText(s.minutes));
+    rule();
+    line(total, minutesText(table.totalMinutes()), hoursText(table.totalMinutes()));
+    std::fflush(out);
+}
+
+void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,
+                     const tv::reports::CategoryTable& table)
+{
+    CsvOutput csv(out);
+    csv.begin({h.caption, QStringLiteral("Minutes")});
+    for (const auto& s : table.categories())
+        csv.row({s.name, s.minutes});
+    csv.end();
+}
+
+void writeSummaryJson(std::FILE* out, const tv::reports::CategoryTable& table)
+{
+    JsonOutput json(out);
+    json.begin({QStringLiteral("category"), QStringLiteral("minutes")});
+    for (const auto& s : table.categories())
+        json.row({s.name, s.minutes});
+    json.end();
+}
+
+} // namespace tv::cli

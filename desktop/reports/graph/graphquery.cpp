@@ -1,0 +1,58 @@
+#include "graphquery.h"
+
+#include "connection.h"
+#include "fieldvalues.h"
+#include "storeerror.h"
+#include "valueerror.h"
+
+#include <QSqlError>
+
+namespace tv::reports
+{
+
+namespace
+{
+
+QDate boxDate(const QString& label, const QString& text, const QLocale& locale)
+{
+    if (const auto d = store::readDate(text, locale))
+        return *d;
+    throw logic::ValueError(QStringLiteral("The %1 \"%2\" is not a date.  Please type a date such "
+                                           "as %3.")
+                                .arg(label, text, store::programDate(QDate(2026, 12, 31), locale)));
+}
+
+} // namespace
+
+GraphQuery buildGraphQuery(const GraphCriteria& c, const QLocale& locale)
+{
+    const QDate start = boxDate(QStringLiteral("start date"), c.startDate, locale);
+    const QDate end = boxDate(QStringLiteral("end date"), c.endDate, locale);
+    const QString column = categoryColumn(c.by);
+    // Whole days on the stored yyyy-MM-dd text, up to the day after the last,
+    // as the main window's selection takes them.
+    const QString where =
+        QStringLiteral(" from events where DateComplete >= ? and DateComplete < ? and "
+                       "UserID = ? collate TVNOCASE order by %1")
+            .arg(column);
+    GraphQuery q;
+    q.recordSource = QStringLiteral("select *") + where;
+    q.tallySql = QStringLiteral("select %1, TotalMinutes").arg(column) + where;
+    q.values = {store::storedDate(start), store::storedDate(end.addDays(1)),
+                c.userName.isNull() ? QString(QLatin1String("")) : c.userName};
+    return q;
+}
+
+CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query, int capacity)
+{
+    store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
+    QSqlQuery q = store::execBound(conn.db(), query.tallySql, query.values, true);
+    CategoryTable table(capacity);
+    while (q.next())
+        table.add(q.value(0), q.value(1));
+    if (q.lastError().isValid())
+        throw store::StoreError(q.lastError().databaseText());
+    return table;
+}
+
+} // namespace tv::reports

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "categorytable.h"
+#include "graphby.h"
+
+#include <QLocale>
+#include <QString>
+#include <QVariantList>
+
+namespace tv::reports
+{
+
+// What Get Data is asked for: the date boxes and user name as typed, and the
+// "Graph By" choice.
+struct GraphCriteria {
+    QString startDate;
+    QString endDate;
+    QString userName;
+    GraphBy by = GraphBy::Task;
+};
+
+// The calls of one user from the start date through the end date, ordered by
+// the category column. `recordSource` selects every column (for the shared
+// selection); `tallySql` only the category and the minutes. Both take
+// `values` in order.
+struct GraphQuery {
+    QString recordSource;
+    QString tallySql;
+    QVariantList values;
+};
+
+// Dates read by the locale (its short form, mm-dd-yyyy and ISO); the user
+// name matches without regard to letter case, and an empty name selects the
+// calls without a user. Throws logic::ValueError naming the box whose text is
+// not a date; nothing is run then.
+GraphQuery buildGraphQuery(const GraphCriteria& criteria, const QLocale& locale = QLocale());
+
+// Adds up the minutes of the query's calls by category, reading the desktop
+// store at `storePath` once, front to back. Throws StoreError.
+CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query,
+                              int capacity = CategoryTable::kGraphSlots);
+
+} // namespace tv::reports

@@ -1,0 +1,236 @@
+#include "categorytable.h"
+#include "chartdata.h"
+#include "chartstyles.h"
+#include "graphby.h"
+#include "graphquery.h"
+#include "storecommand.h"
+#include "storefixture.h"
+#include "valueerror.h"
+
+#include <QTest>
+
+using namespace tv::reports;
+
+namespace
+{
+
+using Rows = QVector<CategoryRow>;
+
+CategoryRow row(const QVariant& category, const QVariant& minutes)
+{
+    return {category, minutes};
+}
+
+const QVariant kNull = QVariant(QMetaType::fromType<QString>());
+
+QString names(const CategoryTable& t)
+{
+    QStringList out;
+    for (const CategorySlot& s : t.categories())
+        out << QStringLiteral("%1=%2").arg(s.name).arg(s.minutes);
+    return out.join(QLatin1Char(' '));
+}
+
+// A store with the calls of two users over three days.
+struct GraphStore : StoreFixture {
+    void add(const QString& user, const QString& date, const QVariant& task,
+             const QVariant& minutes, const QString& reqBy = QString())
+    {
+        tv::store::runStoreCommand(
+            store,
+            QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                           "TotalMinutes, ReqBy) values (?, ?, ?, '09:00:00', ?, ?)"),
+            {user, task, date, minutes, reqBy});
+    }
+};
+
+} // namespace
+
+class TestGraphData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableAddsMinutesByName_data();
+    void tableAddsMinutesByName();
+    void pastTheSlotsCategoriesCountNowhere();
+    void chartShowsTheFirstElevenCategories();
+    void everyStyleDrawsAsItsKind();
+    void titlesFollowTheGraphByEntry();
+    void datesReadByTheLocale_data();
+    void datesReadByTheLocale();
+    void badDateNamesItsBox();
+    void storeIsTalliedByDayUserAndCategory();
+    void emptyUserNameSelectsCallsWithoutUser();
+};
+
+void TestGraphData::tableAddsMinutesByName_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("minutes add up per category")
+        << Rows{row("A", 30), row("A", 15), row("A", 5), row("B", 20)} << "A=50 B=20";
+    QTest::newRow("empty and null names count nowhere")
+        << Rows{row("A", 10), row("", 40), row(kNull, 40), row("B", 5)} << "A=10 B=5";
+    QTest::newRow("a call without minutes still shows its category")
+        << Rows{row("A", kNull), row("B", 7)} << "A=0 B=7";
+    QTest::newRow("letter case makes two categories")
+        << Rows{row("abc", 1), row("ABC", 2), row("abc", 3)} << "abc=4 ABC=2";
+    QTest::newRow("slots in the order met")
+        << Rows{row("z", 1), row("a", 2), row("z", 3)} << "z=4 a=2";
+    QTest::newRow("spaces are part of the name") << Rows{row("A", 1), row("A ", 2)} << "A=1 A =2";
+}
+
+void TestGraphData::tableAddsMinutesByName()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QString, expected);
+    QCOMPARE(names(tv::reports::categoryTable(rows)), expected);
+}
+
+void TestGraphData::pastTheSlotsCategoriesCountNowhere()
+{
+    Rows rows;
+    for (int i = 0; i < 105; ++i)
+        rows << row(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')), 1);
+    rows << row("c000", 5) << row("c104", 5);
+    const CategoryTable graph = tv::reports::categoryTable(rows);
+    QCOMPARE(graph.categories().size(), 101);
+    QCOMPARE(graph.categories().first().minutes, 6.0);
+    QCOMPARE(graph.uncountedCalls(), qint64(5));
+    // The command line keeps every category.
+    const CategoryTable all = tv::reports::categoryTable(rows, CategoryTable::kUnlimited);
+    QCOMPARE(all.categories().size(), 105);
+    QCOMPARE(all.categories().last().minutes, 6.0);
+    QCOMPARE(all.uncountedCalls(), qint64(0));
+}
+
+void TestGraphData::chartShowsTheFirstElevenCategories()
+{
+    Rows rows;
+    for (int i = 1; i <= 12; ++i)
+        rows << row(QStringLiteral("task %1").arg(i, 2, 10, QLatin1Char('0')), i);
+    const ChartData data = chartData(tv::reports::categoryTable(rows),
+                                     QStringLiteral("Time spent by Task"), QStringLiteral("Task"));
+    QCOMPARE(data.columns.size(), 11);
+    QCOMPARE(data.columns.first().label, QStringLiteral("task 01"));
+    QCOMPARE(data.columns.last().label, QStringLiteral("task 11"));
+    QCOMPARE(data.columns.last().value, 11.0);
+    QCOMPARE(data.title, QStringLiteral("Time spent by Task"));
+}
+
+void TestGraphData::everyStyleDrawsAsItsKind()
+{
+    // The list's text names the kind and the dimension its code draws.
+    const QMap<ChartKind, QString> kinds{
+        {ChartKind::Area, "Area"}, {ChartKind::Bar, "Bar"}, {ChartKind::Combination, "Combination"},
+        {ChartKind::Line, "Line"}, {ChartKind::Pie, "Pie"}, {ChartKind::Step, "Step"},
+        {ChartKind::XY, "XY"}};
+    QSet<int> codes;
+    for (int i = 0; i < kChartStyleCount; ++i) {
+        const ChartStyle& s = chartStyle(i);
+        const ChartType t = chartType(s.typeCode);
+        QVERIFY2(t.valid, qPrintable(s.entry));
+        QCOMPARE(s.entry, kinds.value(t.kind) + (t.threeD ? " 3-D" : " 2-D"));
+        codes << s.typeCode;
+    }
+    QCOMPARE(codes.size(), kChartStyleCount);
+    QCOMPARE(chartStyle(4).entry, QStringLiteral("Pie 2-D"));
+    QCOMPARE(chartStyle(4).typeCode, 14);
+    QVERIFY(!chartType(99).valid);
+}
+
+void TestGraphData::titlesFollowTheGraphByEntry()
+{
+    const QStringList entries = graphByEntries("Ticket No", "Site");
+    QCOMPARE(entries, (QStringList{"Task", "Request by", "Ticket No", "Site"}));
+    QCOMPARE(graphTitle(GraphBy::Task, entries[0]), QStringLiteral("Time spent by Task"));
+    QCOMPARE(graphTitle(GraphBy::ReqBy, entries[1]), QStringLiteral("Time spent by Requested By"));
+    QCOMPARE(graphTitle(GraphBy::UserField2, entries[3]), QStringLiteral("Time spent by Site"));
+    QCOMPARE(categoryColumn(GraphBy::UserField1), QStringLiteral("UserField1"));
+}
+
+void TestGraphData::datesReadByTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("en_US month first") << "en_US"
+                                       << "03-04-2026"
+                                       << "3/5/2026";
+    QTest::newRow("en_GB day first") << "en_GB"
+                                     << "04-03-2026"
+                                     << "5/3/2026";
+    QTest::newRow("de_DE day first") << "de_DE"
+                                     << "04.03.2026"
+                                     << "05-03-2026";
+    QTest::newRow("ISO anywhere") << "de_DE"
+                                  << "2026-03-04"
+                                  << "2026-03-05";
+}
+
+void TestGraphData::datesReadByTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const GraphQuery q = buildGraphQuery({start, end, "anna", GraphBy::Task}, QLocale(locale));
+    // Both days whole: up to the day after the end date.
+    QCOMPARE(q.values, (QVariantList{"2026-03-04", "2026-03-06", "anna"}));
+    QVERIFY(q.recordSource.startsWith("select * from events where"));
+    QVERIFY(q.recordSource.endsWith("order by Task"));
+    QVERIFY(!q.recordSource.contains("anna"));
+}
+
+void TestGraphData::badDateNamesItsBox()
+{
+    for (const auto& [start, end, box] :
+         {std::tuple{"31-02-2026", "03-01-2026", "start date"},
+          std::tuple{"03-01-2026", "", "end date"}, std::tuple{"03-01-2026", "soon", "end date"}}) {
+        try {
+            buildGraphQuery({start, end, "anna", GraphBy::Task}, QLocale("en_US"));
+            QFAIL("no error");
+        } catch (const tv::logic::ValueError& e) {
+            QVERIFY2(e.description().startsWith(QStringLiteral("The %1 \"").arg(box)),
+                     qPrintable(e.description()));
+        }
+    }
+}
+
+void TestGraphData::storeIsTalliedByDayUserAndCategory()
+{
+    GraphStore s;
+    s.add("anna", "2026-03-03", "A", 30); // the day before: outside
+    s.add("anna", "2026-03-04", "B", 20, "Cleo");
+    s.add("Anna", "2026-03-04", "A", 30, "Bob");
+    s.add("anna", "2026-03-05", "A", 15, "Bob");
+    s.add("anna", "2026-03-05", "A", 5, "Bob");
+    s.add("anna", "2026-03-05", "", 100);
+    s.add("anna", "2026-03-05", kNull, 100);
+    s.add("anna", "2026-03-05", "C", kNull);
+    s.add("bert", "2026-03-05", "A", 70); // another user
+    s.add("anna", "2026-03-06", "A", 70); // the day after
+    const GraphQuery byTask =
+        buildGraphQuery({"2026-03-04", "2026-03-05", "ANNA", GraphBy::Task}, QLocale("en_US"));
+    QCOMPARE(names(tallyCategories(s.store, byTask)), QStringLiteral("A=50 B=20 C=0"));
+    const GraphQuery byRequester =
+        buildGraphQuery({"2026-03-04", "2026-03-05", "anna", GraphBy::ReqBy}, QLocale("en_US"));
+    QCOMPARE(names(tallyCategories(s.store, byRequester)), QStringLiteral("Bob=50 Cleo=20"));
+    // An end before the start selects nothing.
+    const GraphQuery reversed =
+        buildGraphQuery({"2026-03-05", "2026-03-04", "anna", GraphBy::Task}, QLocale("en_US"));
+    QVERIFY(tallyCategories(s.store, reversed).categories().isEmpty());
+}
+
+void TestGraphData::emptyUserNameSelectsCallsWithoutUser()
+{
+    GraphStore s;
+    s.add("anna", "2026-03-04", "A", 30);
+    s.add("", "2026-03-04", "B", 20);
+    const GraphQuery q =
+        buildGraphQuery({"2026-03-04", "2026-03-04", "", GraphBy::Task}, QLocale("en_US"));
+    QCOMPARE(names(tallyCategories(s.store, q)), QStringLiteral("B=20"));
+}
+
+QTEST_GUILESS_MAIN(TestGraphData)
+#include "tst_graphdata.moc"

@@ -1,0 +1,456 @@
+#include "activeform.h"
+#include "activitypanel.h"
+#include "chartstyles.h"
+#include "clock.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "frmgraph.h"
+#include "frmtickvale.h"
+#include "graphchart.h"
+#include "schema.h"
+#include "storecommand.h"
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPieSeries>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::reports;
+
+namespace
+{
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+const QString kNoRecords =
+    QStringLiteral("No records meet that criteria.  Please enter different dates or user name.");
+
+// A first-run data folder whose profile user is alice and whose user fields
+// are captioned; her calls of 4 March 2026.
+struct Fixture {
+    QTemporaryDir dir;
+    ui::ProgramPaths paths{dir.path()};
+
+    Fixture()
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        run(QStringLiteral("update UserID set UserField1Desc='Ticket No', UserField2Desc='Site'"));
+    }
+    void run(const QString& sql, const QVariantList& values = {}) const
+    {
+        store::runStoreCommand(paths.storePath(), sql, values);
+    }
+    void addCall(const QString& user, const QVariant& task, const QVariant& minutes,
+                 const QString& date = QStringLiteral("2026-03-04"),
+                 const QString& site = QString()) const
+    {
+        run(QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                           "TotalMinutes, UserField2) values (?, ?, ?, '09:00:00', ?, ?)"),
+            {user, task, date, minutes, site});
+    }
+    void addDaysCalls() const
+    {
+        addCall("alice", "A", 30, "2026-03-04", "North");
+        addCall("alice", "A", 15, "2026-03-04", "North");
+        addCall("alice", "A", 5, "2026-03-04", "South");
+        addCall("alice", "B", 20, "2026-03-04", "South");
+        addCall("alice", "", 40);
+        addCall("alice", QVariant(QMetaType::fromType<QString>()), 40);
+        addCall("bob", "A", 99);
+        addCall("alice", "A", 99, "2026-03-05");
+    }
+};
+
+// Records, with each message, whether the main window's grid was visible.
+class WatchingDialogs : public ScriptedDialogs
+{
+public:
+    std::function<bool()> gridVisible;
+    QList<bool> gridAtMessage;
+
+    Answer message(const Message& m) override
+    {
+        gridAtMessage << (gridVisible && gridVisible());
+        return ScriptedDialogs::message(m);
+    }
+};
+
+void clickMenu(QMainWindow* w, QAction* action)
+{
+    QMenuBar* bar = w->menuBar();
+    QVERIFY(bar->actions().contains(action));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+QMap<QString, double> shownColumns(const GraphChart* chart)
+{
+    QMap<QString, double> out;
+    for (const ChartColumn& c : chart->data().columns)
+        out.insert(c.label, c.value);
+    return out;
+}
+
+} // namespace
+
+class TestGraphWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(kNow);
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+        m_dialogs.gridAtMessage.clear();
+        QLocale::setDefault(QLocale::c());
+    }
+    void cleanup()
+    {
+        setDialogs(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void menuOpensTheWindowWithItsStartValues();
+    void getDataChartsTheDaysMinutesByTask();
+    void styleChosenAfterGetDataRedrawsWithoutQuerying();
+    void graphByUserFieldTakesItsCaption();
+    void noRecordsShowsTheMessageAndTheGridAgain();
+    void badDateShowsWhyAndChartsNothing_data();
+    void badDateShowsWhyAndChartsNothing();
+    void exitRestoresTheMainSelectionTheCloseBoxDoesNot();
+    void printDrawsTheChartOnALandscapePageAndKeepsTheClipboard();
+    void todayFollowsTheLocaleAndReadsBack_data();
+    void todayFollowsTheLocaleAndReadsBack();
+
+private:
+    frmGraph* openGraph(ui::frmTickvale& main)
+    {
+        main.load();
+        main.subStartNewEntry(); // the profile's user, as at start-up
+        clickMenu(&main, main.menus().mnuCrpt);
+        auto* g = main.findChild<frmGraph*>(QStringLiteral("frmGraph"));
+        if (g)
+            m_dialogs.gridVisible = [grid = main.activity()->grid(), panel = main.activity()] {
+                return grid->isVisibleTo(panel);
+            };
+        return g;
+    }
+    void getData(frmGraph* g, const QString& from, const QString& to)
+    {
+        typeInto(g->txtStart(), from);
+        typeInto(g->txtStop(), to);
+        QTest::mouseClick(g->cmdGetData(), Qt::LeftButton);
+    }
+
+    WatchingDialogs m_dialogs;
+};
+
+void TestGraphWindow::menuOpensTheWindowWithItsStartValues()
+{
+    Fixture fx;
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    QVERIFY(g);
+    QVERIFY(g->isVisible());
+    QCOMPARE(g->windowTitle(), QStringLiteral("Graph of your time"));
+    QVERIFY(g->isMaximized() || g->geometry() == main.screen()->availableGeometry());
+    QCOMPARE(strActiveForm(), QStringLiteral("frmGraph"));
+    QCOMPARE(g->txtStart()->text(), QStringLiteral("03-10-2026"));
+    QCOMPARE(g->txtStop()->text(), QStringLiteral("03-10-2026"));
+    QCOMPARE(g->txtUserName()->text(), QStringLiteral("alice"));
+    QCOMPARE(g->cboGraphBy()->currentText(), QStringLiteral("Task"));
+    QCOMPARE(g->cboGraphBy()->count(), 4);
+    QCOMPARE(g->cboGraphBy()->itemText(2), QStringLiteral("Ticket No"));
+    QCOMPARE(g->cboChartType()->currentIndex(), -1);
+    QCOMPARE(g->cboChartType()->count(), kChartStyleCount);
+    QVERIFY(!g->cboChartType()->isEditable());
+    for (int i = 0; i < kChartStyleCount; ++i) {
+        QCOMPARE(g->cboChartType()->itemText(i), chartStyle(i).entry);
+        QCOMPARE(g->typeCodes().at(i), chartStyle(i).typeCode);
+    }
+    QVERIFY(g->cht()->isHidden());
+    QCOMPARE(g->menuBar()->actions(), (QList<QAction*>{g->mnuExit(), g->mnuPrintGraph()}));
+    QCOMPARE(g->mnuExit()->text(), QStringLiteral("E&xit"));
+    QCOMPARE(g->mnuPrintGraph()->text(), QStringLiteral("&Print Graph"));
+    // The menu again brings the same window forward.
+    clickMenu(&main, main.menus().mnuCrpt);
+    QCOMPARE(main.findChildren<frmGraph*>().size(), 1);
+}
+
+void TestGraphWindow::getDataChartsTheDaysMinutesByTask()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    fx.addCall("alice", "abc", 7);
+    fx.addCall("alice", "ABC", 3);
+    fx.addCall("alice", "C", QVariant(QMetaType::fromType<int>()));
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+
+    QVERIFY(m_dialogs.shown().empty());
+    QVERIFY(g->cht()->isVisible());
+    QCOMPARE(g->cht()->chart()->title(), QStringLiteral("Time spent by Task"));
+    // Ascending by task: empty and null tasks nowhere, letter case apart, a
+    // call without minutes still shown.
+    QStringList labels;
+    for (const ChartColumn& c : g->cht()->data().columns)
+        labels << c.label;
+    QCOMPARE(labels, (QStringList{"A", "ABC", "B", "C", "abc"}));
+    const auto values = shownColumns(g->cht());
+    QCOMPARE(values.value("A"), 50.0);
+    QCOMPARE(values.value("B"), 20.0);
+    QCOMPARE(values.value("C"), 0.0);
+    auto* bars = qobject_cast<QBarSeries*>(g->cht()->chart()->series().value(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->barSets().first()->at(0), 50.0);
+    // The main window's selection holds the graph's calls, its grid shown.
+    QCOMPARE(main.events()->recordCount(), 9);
+    QVERIFY(main.events()->recordSource().endsWith(QStringLiteral("order by Task")));
+    QVERIFY(main.activity()->grid()->isVisibleTo(main.activity()));
+}
+
+void TestGraphWindow::styleChosenAfterGetDataRedrawsWithoutQuerying()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    // A call stored afterwards shows only on the next Get Data.
+    fx.addCall("alice", "A", 1000);
+    QTest::mouseClick(g->cboChartType(), Qt::LeftButton);
+    // The list opens on its first entry; Pie is the fifth.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(g->cboChartType()->view(), Qt::Key_Down);
+    QTest::keyClick(g->cboChartType()->view(), Qt::Key_Return);
+    QCOMPARE(g->cboChartType()->currentText(), QStringLiteral("Pie 2-D"));
+    QCOMPARE(g->cht()->chartTypeCode(), 14);
+    auto* pie = qobject_cast<QPieSeries*>(g->cht()->chart()->series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 2);
+    QCOMPARE(pie->slices().at(0)->value(), 50.0);
+    QCOMPARE(pie->slices().at(1)->value(), 20.0);
+    QCOMPARE(main.events()->recordCount(), 6);
+    // Every style draws the same totals.
+    for (int i = 0; i < kChartStyleCount; ++i) {
+        g->cboChartType()->setCurrentIndex(i);
+        QCOMPARE(g->cht()->chartTypeCode(), chartStyle(i).typeCode);
+        QVERIFY(!g->cht()->chart()->series().isEmpty());
+        QCOMPARE(shownColumns(g->cht()).value("A"), 50.0);
+    }
+    getData(g, "03-04-2026", "03-04-2026");
+    QCOMPARE(shownColumns(g->cht()).value("A"), 1050.0);
+}
+
+void TestGraphWindow::graphByUserFieldTakesItsCaption()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    QTest::mouseClick(g->cboGraphBy(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(g->cboGraphBy()->view(), Qt::Key_Down);
+    QTest::keyClick(g->cboGraphBy()->view(), Qt::Key_Return);
+    QCOMPARE(g->cboGraphBy()->currentText(), QStringLiteral("Site"));
+    getData(g, "03-04-2026", "03-04-2026");
+    QCOMPARE(g->cht()->chart()->title(), QStringLiteral("Time spent by Site"));
+    QCOMPARE(shownColumns(g->cht()), (QMap<QString, double>{{"North", 45}, {"South", 25}}));
+}
+
+void TestGraphWindow::noRecordsShowsTheMessageAndTheGridAgain()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    typeInto(g->txtUserName(), "nobody");
+    getData(g, "03-04-2026", "03-04-2026");
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{kNoRecords});
+    QCOMPARE(m_dialogs.shown().front().message.title, QStringLiteral("No records"));
+    QCOMPARE(m_dialogs.gridAtMessage, QList<bool>{false});
+    QVERIFY(main.activity()->grid()->isVisibleTo(main.activity()));
+    // The chart keeps the new title and no columns.
+    QVERIFY(g->cht()->data().columns.isEmpty());
+    QCOMPARE(g->cht()->chart()->title(), QStringLiteral("Time spent by Task"));
+    QCOMPARE(main.events()->recordCount(), 0);
+}
+
+void TestGraphWindow::badDateShowsWhyAndChartsNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("start not a date") << "03-32-2026"
+                                      << "03-04-2026"
+                                      << "The start date \"03-32-2026\" is not a date.";
+    QTest::newRow("end empty") << "03-04-2026"
+                               << ""
+                               << "The end date \"\" is not a date.";
+    QTest::newRow("day-first date in a month-first locale")
+        << "13-03-2026"
+        << "03-04-2026"
+        << "The start date \"13-03-2026\" is not a date.";
+}
+
+void TestGraphWindow::badDateShowsWhyAndChartsNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    const QString before = main.events()->recordSource();
+    m_dialogs.clear();
+    getData(g, from, to);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.messageTexts().first().startsWith(message),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QVERIFY(m_dialogs.messageTexts().first().contains(QStringLiteral("12-31-2026")));
+    QVERIFY(g->cht()->data().columns.isEmpty());
+    QVERIFY(main.activity()->grid()->isVisibleTo(main.activity()));
+    QCOMPARE(main.events()->recordSource(), before);
+}
+
+void TestGraphWindow::exitRestoresTheMainSelectionTheCloseBoxDoesNot()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    fx.addCall("alice", "Today", 10, "2026-03-10");
+    ui::frmTickvale main(fx.paths);
+    main.load();
+    const QString mainSource = main.events()->recordSource();
+    const int mainCount = main.events()->recordCount();
+    QCOMPARE(mainCount, 1);
+
+    for (const bool viaExit : {true, false}) {
+        frmGraph* g = openGraph(main);
+        getData(g, "03-04-2026", "03-04-2026");
+        QCOMPARE(main.events()->recordCount(), 6);
+        QPointer<frmGraph> alive = g;
+        if (viaExit)
+            clickMenu(g, g->mnuExit());
+        else
+            g->close(); // what the close box does
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);
+        QCOMPARE(strActiveForm(), QStringLiteral("frmTickvale"));
+        if (viaExit) {
+            QCOMPARE(main.events()->recordSource(), mainSource);
+            QCOMPARE(main.events()->recordCount(), mainCount);
+        } else {
+            QVERIFY(main.events()->recordSource().endsWith(QStringLiteral("order by Task")));
+            QCOMPARE(main.events()->recordCount(), 6);
+        }
+    }
+}
+
+void TestGraphWindow::printDrawsTheChartOnALandscapePageAndKeepsTheClipboard()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("graph.pdf"));
+    QPrinter* used = nullptr;
+    g->setPrinterFactory([&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        used = p.get();
+        return p;
+    });
+    QApplication::clipboard()->setText(QStringLiteral("what the user copied"));
+
+    // Before any Get Data there is nothing to print.
+    clickMenu(g, g->mnuPrintGraph());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!used);
+
+    getData(g, "03-04-2026", "03-04-2026");
+    clickMenu(g, g->mnuPrintGraph());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("what the user copied"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(words.contains(QStringLiteral("Time spent by Task")), qPrintable(words));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString pages = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(pages);
+    QVERIFY2(size.hasMatch(), qPrintable(pages));
+    QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+    QVERIFY(pages.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+}
+
+void TestGraphWindow::todayFollowsTheLocaleAndReadsBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("en_US") << "en_US"
+                           << "03-10-2026"
+                           << "03-04-2026";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "10-03-2026"
+                           << "04-03-2026";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "10-03-2026"
+                           << "4.3.2026";
+}
+
+void TestGraphWindow::todayFollowsTheLocaleAndReadsBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, today);
+    QFETCH(QString, from);
+    QLocale::setDefault(QLocale(locale));
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    QCOMPARE(g->txtStart()->text(), today);
+    // From the 4th through today: the 4th's 70 minutes of A and B and the 5th's.
+    typeInto(g->txtStart(), from);
+    QTest::mouseClick(g->cmdGetData(), Qt::LeftButton);
+    QVERIFY(m_dialogs.shown().empty());
+    QCOMPARE(shownColumns(g->cht()), (QMap<QString, double>{{"A", 149}, {"B", 20}}));
+}
+
+QTEST_MAIN(TestGraphWindow)
+#include "tst_graphwindow.moc"
