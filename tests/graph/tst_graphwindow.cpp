@@ -4,11 +4,14 @@
 #include "clock.h"
 #include "datasource.h"
 #include "dialogs.h"
+#include "fieldvalues.h"
 #include "frmgraph.h"
 #include "frmtickvale.h"
 #include "graphchart.h"
+#include "pickerdriver.h"
 #include "schema.h"
 #include "storecommand.h"
+#include "twips.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void badDateShowsWhyAndChartsNothing();
     void exitRestoresTheMainSelectionTheCloseBoxDoesNot();
     void printDrawsTheChartOnALandscapePageAndKeepsTheClipboard();
+    void doubleClickPicksADateBesideThatBox();
     void todayFollowsTheLocaleAndReadsBack_data();
     void todayFollowsTheLocaleAndReadsBack();
 
@@ -416,6 +420,36 @@ void TestGraphWindow::printDrawsTheChartOnALandscapePageAndKeepsTheClipboard()
     QVERIFY2(size.hasMatch(), qPrintable(pages));
     QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
     QVERIFY(pages.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+}
+
+void TestGraphWindow::doubleClickPicksADateBesideThatBox()
+{
+    Fixture fx;
+    fx.addDaysCalls();
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    strActiveForm() = QStringLiteral("txtActivityDate(0)");
+    QPoint pickerAt;
+    test::whenPickerOpens([&](frmCalendar* p) {
+        pickerAt = p->geometry().topLeft();
+        test::clickDay(p, 4);
+    });
+    QTest::mouseDClick(g->txtStart(), Qt::LeftButton);
+    QCOMPARE(strActiveForm(), QStringLiteral("frmGraph"));
+    QCOMPARE(store::readDate(g->txtStart()->text()), std::optional<QDate>(QDate(2026, 3, 4)));
+    QCOMPARE(g->txtStop()->text(), QStringLiteral("03-10-2026"));
+    // Beside the box: at its right edge, 500 twips below its top.
+    const QPoint corner = g->txtStart()->mapToGlobal(QPoint(g->txtStart()->width(), 0));
+    QVERIFY2(qAbs(pickerAt.x() - corner.x()) <= 2 &&
+                 qAbs(pickerAt.y() - corner.y() - twips::toPixels(500, g)) <= 2,
+             qPrintable(QStringLiteral("picker at %1,%2, box corner %3,%4")
+                            .arg(pickerAt.x())
+                            .arg(pickerAt.y())
+                            .arg(corner.x())
+                            .arg(corner.y())));
+    // From the picked 4th through today.
+    QTest::mouseClick(g->cmdGetData(), Qt::LeftButton);
+    QCOMPARE(shownColumns(g->cht()), (QMap<QString, double>{{"A", 149}, {"B", 20}}));
 }
 
 void TestGraphWindow::todayFollowsTheLocaleAndReadsBack_data()

@@ -8,9 +8,11 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "fieldvalues.h"
+#include "frmcalendar.h"
 #include "graphchart.h"
 #include "graphquery.h"
 #include "messages.h"
+#include "placement.h"
 #include "storeerror.h"
 #include "twips.h"
 #include "valueerror.h"
@@ -295,7 +297,14 @@ bool frmGraph::eventFilter(QObject* watched, QEvent* event)
 void frmGraph::openDatePicker(QLineEdit* box)
 {
     strActiveForm() = kGraphForm;
-    box->setFocus();
+    box->setFocus(Qt::OtherFocusReason);
+    // Beside the box: its left edge at the box's right, its top 500 below
+    // the box's top, on the screen where the box is drawn.
+    const QPoint at = box->mapToGlobal(QPoint(0, 0));
+    pickDate(box,
+             pickerBesideBox(QPoint(twips::fromPixels(at.x(), box), twips::fromPixels(at.y(), box)),
+                             twips::fromPixels(box->width(), box), frmCalendar::kHeightTwips,
+                             twips::screenSize(box).height(), false));
 }
 
 } // namespace tv::reports
