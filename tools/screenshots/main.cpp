@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "fieldvalues.h"
 #include "frmcalendar.h"
+#include "frmgraph.h"
 #include "frmprint.h"
 #include "frmtickvale.h"
 #include "reportopener.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
 #include <QLineEdit>
@@ -145,5 +147,17 @@ int main(int argc, char* argv[])
     report->mnuSelectData();
     QApplication::processEvents();
     save(report, out + QStringLiteral("/report-window.png"));
+
+    // The graph window over the day's calls, at the same size.
+    w.menus().mnuCrpt->trigger();
+    if (auto* graph = w.findChild<tv::reports::frmGraph*>(QStringLiteral("frmGraph"))) {
+        graph->setWindowState(Qt::WindowNoState);
+        graph->setGeometry(QRect(QPoint(0, 0), size));
+        graph->txtUserName()->setText(QStringLiteral("sam"));
+        graph->getData();
+        graph->cboChartType()->setCurrentIndex(8); // Bar 3-D
+        QApplication::processEvents();
+        save(graph, out + QStringLiteral("/graph-window") + suffix + QStringLiteral(".png"));
+    }
     return 0;
 }
