@@ -148,7 +148,9 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     save(report, out + QStringLiteral("/report-window.png"));
 
-    // The graph window over the day's calls, at the same size.
+    // The graph window over the day's calls, at the same size. Its chart's
+    // height follows the screen, so take it on a screen of that size, e.g.
+    // QT_QPA_PLATFORM=offscreen:configfile=FILE with a 1024 x 768 screen.
     w.menus().mnuCrpt->trigger();
     if (auto* graph = w.findChild<tv::reports::frmGraph*>(QStringLiteral("frmGraph"))) {
         graph->setWindowState(Qt::WindowNoState);
