@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datasource.h"
 #include "dialogs.h"
+#include "entryarea.h"
 #include "fieldvalues.h"
 #include "frmgraph.h"
 #include "frmtickvale.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void doubleClickPicksADateBesideThatBox();
     void todayFollowsTheLocaleAndReadsBack_data();
     void todayFollowsTheLocaleAndReadsBack();
+    void aPersonLogsCallsThenChartsAndPrintsTheirDay();
 
 private:
     frmGraph* openGraph(ui::frmTickvale& main)
@@ -484,6 +486,65 @@ void TestGraphWindow::todayFollowsTheLocaleAndReadsBack()
     QTest::mouseClick(g->cmdGetData(), Qt::LeftButton);
     QVERIFY(m_dialogs.shown().empty());
     QCOMPARE(shownColumns(g->cht()), (QMap<QString, double>{{"A", 149}, {"B", 20}}));
+}
+
+// From a fresh data folder: two calls typed into the main window and
+// inserted, then Summary & Graph, Get Data, Pie 2-D, Print Graph and Exit,
+// each by mouse and keys.
+void TestGraphWindow::aPersonLogsCallsThenChartsAndPrintsTheirDay()
+{
+    Fixture fx;
+    ui::frmTickvale main(fx.paths);
+    main.load();
+    main.subStartNewEntry();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    ui::EntryArea* entry = main.entry();
+    const auto logCall = [&](const QString& task, const QString& start, const QString& stop,
+                             const QString& minutes) {
+        typeInto(qobject_cast<QLineEdit*>(entry->field(1)), task);
+        typeInto(qobject_cast<QLineEdit*>(entry->field(3)), start);
+        typeInto(qobject_cast<QLineEdit*>(entry->field(4)), stop);
+        typeInto(qobject_cast<QLineEdit*>(entry->field(5)), minutes);
+        typeInto(qobject_cast<QLineEdit*>(entry->field(9)), QStringLiteral("60"));
+        typeInto(qobject_cast<QLineEdit*>(entry->field(10)), minutes); // a dollar a minute
+        QTest::mouseClick(entry->cmdBtr(2), Qt::LeftButton); // Insert
+    };
+    logCall(QStringLiteral("Printer setup"), QStringLiteral("09:00"), QStringLiteral("09:25"),
+            QStringLiteral("25"));
+    logCall(QStringLiteral("Advice"), QStringLiteral("09:30"), QStringLiteral("09:40"),
+            QStringLiteral("10"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+
+    frmGraph* g = openGraph(main);
+    QVERIFY(g);
+    bool printerAsked = false;
+    QTemporaryDir out;
+    g->setPrinterFactory([&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out.filePath(QStringLiteral("graph.pdf")));
+        printerAsked = true;
+        return p;
+    });
+    // Today in both boxes and the profile's user: Get Data as the window opens.
+    QTest::mouseClick(g->cmdGetData(), Qt::LeftButton);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(shownColumns(g->cht()),
+             (QMap<QString, double>{{"Advice", 10}, {"Printer setup", 25}}));
+    QTest::mouseClick(g->cboChartType(), Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(g->cboChartType()->view(), Qt::Key_Down);
+    QTest::keyClick(g->cboChartType()->view(), Qt::Key_Return);
+    auto* pie = qobject_cast<QPieSeries*>(g->cht()->chart()->series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->sum(), 35.0);
+    clickMenu(g, g->mnuPrintGraph());
+    QVERIFY(printerAsked);
+    QVERIFY(QFileInfo(out.filePath(QStringLiteral("graph.pdf"))).size() > 0);
+    clickMenu(g, g->mnuExit());
+    QCOMPARE(strActiveForm(), QStringLiteral("frmTickvale"));
+    QCOMPARE(main.events()->recordCount(), 2);
 }
 
 QTEST_MAIN(TestGraphWindow)
