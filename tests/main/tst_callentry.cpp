@@ -329,9 +329,11 @@ void TestCallEntry::choosingATaskSetsRateAndCharge()
     emit tasks->activated(0);
     QCOMPARE(fx.e()->text(9), QStringLiteral("0"));
     QCOMPARE(fx.e()->text(10), QString());
-    // Typing a task that is not chosen from the list changes nothing.
+    // A typed task that is not chosen from the list is the task as typed; the
+    // rate stays.
     tasks->setEditText(QStringLiteral("Something else"));
-    QCOMPARE(fx.e()->text(1), QStringLiteral("Advice"));
+    QCOMPARE(fx.e()->text(1), QStringLiteral("Something else"));
+    QCOMPARE(fx.e()->text(9), QStringLiteral("0"));
 }
 
 void TestCallEntry::focusOnEmptySelectionAddsOneBlankRow()

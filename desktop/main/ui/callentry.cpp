@@ -139,11 +139,15 @@ void CallEntry::subSetMinutes()
 void CallEntry::subSetActionandHourly()
 {
     QComboBox* tasks = m_window.entry()->cboAction();
-    const int chosen = tasks->currentIndex();
-    // A typed task that matches no item leaves the task and rate alone.
-    if (chosen < 0 || tasks->itemText(chosen) != tasks->currentText())
-        return;
     EntryArea* e = m_window.entry();
+    const int chosen = tasks->currentIndex();
+    // A typed task is the call's task as typed; the rate stays as it is, for
+    // no item's rate was chosen. The field never shows what is not stored.
+    if (chosen < 0 || tasks->itemText(chosen) != tasks->currentText()) {
+        if (e->text(1) != tasks->currentText())
+            e->setText(1, tasks->currentText());
+        return;
+    }
     e->setText(1, tasks->currentText());
     e->setText(9, logic::rateText(m_window.dblHourly(chosen)));
     e->setText(10, QString());

@@ -48,6 +48,12 @@ QComboBox* addList(QWidget* parent, const QString& name, int left, int top, int 
     setControlName(c, name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no completer fills in the rest of an item
+    // ("Carl" is not "Carl Jensen"), and Enter does not swap the text for an
+    // item that differs in letter case ("Ann" is not "ann"). An item is taken
+    // only when picked from the list.
+    c->setCompleter(nullptr);
+    c->setDuplicatesEnabled(true);
     c->setMaxVisibleItems(20);
     twips::place(c, left, top, width, height);
     return c;

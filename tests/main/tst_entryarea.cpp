@@ -1,0 +1,184 @@
+// The entry area as a person uses it: real clicks on what is drawn, typed
+// keys, fresh data folders, more than one locale.
+#include "callentry.h"
+#include "clock.h"
+#include "criteriapanel.h"
+#include "datasource.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmtickvale.h"
+#include "module1.h"
+#include "schema.h"
+#include "storecommand.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::ui;
+
+namespace
+{
+
+const QDateTime kNow(QDate(2026, 4, 3), QTime(14, 5, 9));
+
+struct Window {
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.path()};
+    std::unique_ptr<frmTickvale> w;
+
+    explicit Window(const QStringList& seed = {})
+    {
+        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        run(QStringLiteral("insert into TaskID (task, defaulthourly) values ('Install', 60), "
+                           "('Advice', 0)"));
+        run(QStringLiteral("insert into Requester (requester) values ('Carl Jensen'), ('Bob'), "
+                           "('ann')"));
+        for (const QString& sql : seed)
+            run(sql);
+        w = std::make_unique<frmTickvale>(paths);
+        w->load();
+        w->subStartNewEntry();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window not active");
+    }
+    void run(const QString& sql, const QVariantList& values = {}) const
+    {
+        store::runStoreCommand(paths.storePath(), sql, values);
+    }
+    EntryArea* e() const { return w->entry(); }
+
+    // A left click at the centre of what the control shows, delivered to the
+    // window, which hands it to whatever is drawn there.
+    void click(QWidget* control) const
+    {
+        const QPoint centre = control->mapTo(w.get(), control->rect().center());
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centre);
+        QApplication::processEvents();
+    }
+    void type(const QString& text) const { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void key(Qt::Key k) const
+    {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    }
+    // Click into a field and type over what it shows.
+    void retype(QWidget* control, const QString& text) const
+    {
+        click(control);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(text);
+    }
+    QVariantMap lastCall() const
+    {
+        store::DataSource ds(QStringLiteral("check"));
+        ds.setDatabasePath(paths.storePath());
+        ds.setRecordSource(QStringLiteral("select * from events order by UniqueID desc"));
+        ds.open();
+        QVariantMap m;
+        if (ds.recordCount() > 0)
+            for (int c = 0; c < ds.fieldNames().size(); ++c)
+                m.insert(ds.fieldNames().at(c), ds.value(0, c));
+        return m;
+    }
+    int calls() const
+    {
+        store::DataSource ds(QStringLiteral("count"));
+        ds.setDatabasePath(paths.storePath());
+        ds.setRecordSource(QStringLiteral("select UniqueID from events"));
+        ds.open();
+        return ds.recordCount();
+    }
+};
+
+bool holdsFocus(QWidget* control)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+}
+
+} // namespace
+
+class TestEntryArea : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        store::pinClock(kNow);
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+        // As at program start: the start-up criteria take it as their user.
+        strCurrentUser().clear();
+    }
+    void cleanup()
+    {
+        setDialogs(nullptr);
+        QLocale::setDefault(QLocale::c());
+        store::pinClock({});
+    }
+
+    void listsKeepWhatIsTyped_data();
+    void listsKeepWhatIsTyped();
+
+private:
+    ScriptedDialogs m_dialogs;
+};
+
+void TestEntryArea::listsKeepWhatIsTyped_data()
+{
+    QTest::addColumn<int>("list"); // 0 Req By, 1 Task
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaveBy");   // the key that leaves or ends the typing
+    QTest::addColumn<QString>("field"); // what the call's field holds
+    QTest::newRow("a prefix of a requester") << 0 << "Carl" << int(Qt::Key_Tab) << "Carl";
+    QTest::newRow("a prefix of a short requester") << 0 << "Bo" << int(Qt::Key_Tab) << "Bo";
+    QTest::newRow("another letter case, Enter") << 0 << "Ann" << int(Qt::Key_Return) << "Ann";
+    QTest::newRow("a prefix of a task") << 1 << "Inst" << int(Qt::Key_Tab) << "Inst";
+    QTest::newRow("a task in no item, Enter")
+        << 1 << "Site visit" << int(Qt::Key_Return) << "Site visit";
+}
+
+void TestEntryArea::listsKeepWhatIsTyped()
+{
+    QFETCH(int, list);
+    QFETCH(QString, typed);
+    QFETCH(int, leaveBy);
+    QFETCH(QString, field);
+    Window fx;
+    EntryArea* e = fx.e();
+    QComboBox* box = list == 0 ? e->cboReqBy() : e->cboAction();
+    fx.click(box);
+    fx.type(typed);
+    fx.key(Qt::Key(leaveBy));
+    QCOMPARE(box->currentText(), typed);
+    QCOMPARE(e->text(list == 0 ? 11 : 1), field);
+    if (list == 1)
+        QCOMPARE(e->text(9), QString()); // no item's rate was chosen
+    // Picking an item with the keyboard still takes it, with its rate.
+    if (list == 1) {
+        fx.click(box);
+        box->showPopup();
+        QApplication::processEvents();
+        QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(e->text(1), box->itemText(box->currentIndex()));
+        QCOMPARE(e->text(9), box->currentText() == QLatin1String("Install") ? QStringLiteral("60")
+                                                                            : QStringLiteral("0"));
+    }
+}
+
+QTEST_MAIN(TestEntryArea)
+#include "tst_entryarea.moc"
