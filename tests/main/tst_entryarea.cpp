@@ -131,6 +131,7 @@ private Q_SLOTS:
 
     void listsKeepWhatIsTyped_data();
     void listsKeepWhatIsTyped();
+    void blankRowKeepsTypedTextAndFocus();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -178,6 +179,25 @@ void TestEntryArea::listsKeepWhatIsTyped()
         QCOMPARE(e->text(9), box->currentText() == QLatin1String("Install") ? QStringLiteral("60")
                                                                             : QStringLiteral("0"));
     }
+}
+
+// On a fresh store the first field clicked adds a blank row: what was typed
+// before stays, and the focus stays where the person clicked.
+void TestEntryArea::blankRowKeepsTypedTextAndFocus()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.type(QStringLiteral("Carl"));
+    fx.click(e->field(6));
+    QVERIFY(holdsFocus(e->field(6)));
+    fx.type(QStringLiteral("Printer jam"));
+    fx.click(e->field(8));
+    QVERIFY(holdsFocus(e->field(8)));
+    QCOMPARE(e->text(6), QStringLiteral("Printer jam"));
+    QCOMPARE(e->text(11), QStringLiteral("Carl"));
+    QCOMPARE(e->text(0), QStringLiteral("alice"));
+    QCOMPARE(e->text(3), QStringLiteral("14:05:09"));
+    QCOMPARE(fx.w->events()->recordCount(), 1); // the one blank row
 }
 
 QTEST_MAIN(TestEntryArea)

@@ -71,8 +71,11 @@ void CallEntry::onFieldFocused()
     store::DataSource* events = m_window.events();
     if (!events->isOpen() || !events->isEmpty())
         return;
+    // The new entry fills user, date and start where they are empty: a date
+    // clicked in the calendar or times picked in the grid stay, and the focus
+    // stays where the person put it.
     m_window.addBlankRow();
-    m_window.subStartNewEntry();
+    m_window.fillNewEntry(frmTickvale::NewEntryFill::EmptyOnly);
 }
 
 void CallEntry::startTimer()

@@ -370,14 +370,25 @@ void frmTickvale::addBlankRow()
     for (int i = 0; i < EntryArea::kFieldCount; ++i)
         if (m_entry->text(i) != texts[i])
             m_entry->setText(i, texts[i]);
+    // The lists showed the blank row's empty task and requester; they show
+    // again what was typed into them, which their fields hold.
+    showListsOfCall(m_events->position());
+}
+
+void frmTickvale::fillNewEntry(NewEntryFill fill)
+{
+    strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
+    const QString values[3] = {strCurrentUser(), store::programDate(store::now().date()),
+                               store::programTime(store::now().time())};
+    const int fields[3] = {0, 2, 3};
+    for (int k = 0; k < 3; ++k)
+        if (fill == NewEntryFill::All || m_entry->text(fields[k]).isEmpty())
+            m_entry->setText(fields[k], values[k]);
 }
 
 void frmTickvale::subStartNewEntry()
 {
-    strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
-    m_entry->setText(0, strCurrentUser());
-    m_entry->setText(2, store::programDate(store::now().date()));
-    m_entry->setText(3, store::programTime(store::now().time()));
+    fillNewEntry(NewEntryFill::All);
     // Field 11 lies hidden under the Req By list, so the list takes the focus.
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
     // What the list shows is selected, so typing a requester replaces it.

@@ -47,6 +47,10 @@ public:
     void load();
     // Prefills a new entry: user, today's date, the current time; focus on Req By.
     void subStartNewEntry();
+    // The values of a new entry without moving the focus: user, today's date
+    // and the current time, into every one of their fields or only the empty ones.
+    enum class NewEntryFill { All, EmptyOnly };
+    void fillNewEntry(NewEntryFill fill);
 
     void subSetFilePaths();
     void subFillQuickNotes();
