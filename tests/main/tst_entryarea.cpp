@@ -129,6 +129,7 @@ private Q_SLOTS:
         store::pinClock({});
     }
 
+    void clickFocusesEveryVisibleControl();
     void listsKeepWhatIsTyped_data();
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
@@ -136,6 +137,23 @@ private Q_SLOTS:
 private:
     ScriptedDialogs m_dialogs;
 };
+
+// Every visible entry control takes the focus when its centre is clicked:
+// nothing drawn over it takes the click.
+void TestEntryArea::clickFocusesEveryVisibleControl()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    QList<QWidget*> controls{e->cboReqBy(), e->cboAction(), e->cboQuickNote()};
+    for (int i : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        controls << e->field(i);
+    for (QWidget* c : controls) {
+        fx.click(e->cmdStartTimer(1)); // somewhere else first
+        fx.click(c);
+        QVERIFY2(holdsFocus(c),
+                 qPrintable(c->objectName() + QLatin1Char(' ') + c->property("Index").toString()));
+    }
+}
 
 void TestEntryArea::listsKeepWhatIsTyped_data()
 {

@@ -61,8 +61,13 @@ QComboBox* addList(QWidget* parent, const QString& name, int left, int top, int 
 
 void labelLeftOf(QWidget* surface, const QString& text, int fieldLeft, int top)
 {
-    auto* l = addLabel(surface, QStringLiteral("lblField"), -1, text, 0, top, fieldLeft - 60, 285);
+    // As wide as the margin left of the first column: a label reaching back to
+    // the left edge would lie over the fields to its left and take their clicks.
+    constexpr int kWidth = 1020;
+    auto* l = addLabel(surface, QStringLiteral("lblField"), -1, text, fieldLeft - 60 - kWidth, top,
+                       kWidth, 285);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->lower();
 }
 
 } // namespace
@@ -102,6 +107,9 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     m_quickNote = addList(surface, QStringLiteral("cboQuickNote"), 1080, 4440, 4935, 315);
     m_fields[1]->lower();
     m_fields[11]->lower();
+    // Hidden under their lists, the two fields are reached through the lists.
+    m_fields[1]->setFocusPolicy(Qt::NoFocus);
+    m_fields[11]->setFocusPolicy(Qt::NoFocus);
 
     const struct {
         int top;
