@@ -133,6 +133,7 @@ private Q_SLOTS:
     void listsKeepWhatIsTyped_data();
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
+    void runningTimerLeavesTheStartAlone();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -216,6 +217,26 @@ void TestEntryArea::blankRowKeepsTypedTextAndFocus()
     QCOMPARE(e->text(0), QStringLiteral("alice"));
     QCOMPARE(e->text(3), QStringLiteral("14:05:09"));
     QCOMPARE(fx.w->events()->recordCount(), 1); // the one blank row
+}
+
+// While the timer runs the start can be corrected: ticks leave it alone.
+void TestEntryArea::runningTimerLeavesTheStartAlone()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.click(e->cmdStartTimer(0));
+    QVERIFY(fx.w->callEntry()->timerRunning());
+    fx.retype(e->field(3), QStringLiteral("13:5"));
+    store::pinClock(kNow.addSecs(60));
+    QTest::qWait(50);                             // ticks of the running timer
+    QCOMPARE(e->text(3), QStringLiteral("13:5")); // half typed, not replaced
+    QVERIFY(m_dialogs.shown().empty());
+    fx.type(QStringLiteral("0"));
+    QTest::qWait(50); // ticks of the running timer
+    QCOMPARE(e->text(3), QStringLiteral("13:50"));
+    QCOMPARE(e->text(4), QStringLiteral("14:06:09"));
+    QCOMPARE(e->text(5), QStringLiteral("16"));
+    fx.click(e->cmdStartTimer(1));
 }
 
 QTEST_MAIN(TestEntryArea)

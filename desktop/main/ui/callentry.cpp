@@ -103,7 +103,12 @@ void CallEntry::onTick()
     // Ticks that arrive while a message box is open wait for it.
     if (m_inSetMinutes)
         return;
-    m_window.entry()->setText(4, store::programTime(store::now().time()));
+    EntryArea* e = m_window.entry();
+    e->setText(4, store::programTime(store::now().time()));
+    // A start time being typed is checked when its field is left, not at
+    // every tick while it is half written.
+    if (e->field(3)->hasFocus() && !store::readTime(e->text(3)))
+        return;
     subSetMinutes();
 }
 
@@ -125,14 +130,16 @@ void CallEntry::subSetMinutes()
     const logic::SetMinutesResult r =
         logic::setMinutes(e->text(3), e->text(4), e->text(9), store::now().time());
     // Each field is replaced right after its own message, as the user reads it.
+    // The start is written only when it did not read as a time, so a start
+    // being corrected while the timer runs is left as typed.
     if (r.startInvalid) {
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
         e->setText(3, r.start);
     }
     if (r.stopInvalid)
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
-    e->setText(3, r.start);
-    e->setText(4, r.stop);
+    if (e->text(4) != r.stop)
+        e->setText(4, r.stop);
     e->setText(5, r.minutes);
     if (r.charge)
         e->setText(10, *r.charge);
