@@ -134,6 +134,8 @@ private Q_SLOTS:
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
     void runningTimerLeavesTheStartAlone();
+    void storedRateAndChargeShowAsComputed_data();
+    void storedRateAndChargeShowAsComputed();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -237,6 +239,49 @@ void TestEntryArea::runningTimerLeavesTheStartAlone()
     QCOMPARE(e->text(4), QStringLiteral("14:06:09"));
     QCOMPARE(e->text(5), QStringLiteral("16"));
     fx.click(e->cmdStartTimer(1));
+}
+
+void TestEntryArea::storedRateAndChargeShowAsComputed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("hourly");
+    QTest::addColumn<double>("charge");
+    QTest::addColumn<QString>("shownHourly"); // the shortest decimal, no group separator
+    QTest::addColumn<QString>("shownCharge"); // ###.00
+    QTest::newRow("thousands, en_US") << "en_US" << 1500.0 << 1000000.0 << "1500"
+                                      << "1000000.00";
+    QTest::newRow("thousands, de_DE") << "de_DE" << 1500.0 << 1000000.0 << "1500"
+                                      << "1000000.00";
+    QTest::newRow("fractions, en_GB") << "en_GB" << 37.5 << 0.5 << "37.5"
+                                      << ".50";
+    QTest::newRow("fractions, de_DE") << "de_DE" << 37.5 << 18.75 << "37,5"
+                                      << "18.75";
+}
+
+// A stored call shows its rate and charge as the window writes them when it
+// computes them, and an Update of what is shown stores the same numbers.
+void TestEntryArea::storedRateAndChargeShowAsComputed()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, hourly);
+    QFETCH(double, charge);
+    QFETCH(QString, shownHourly);
+    QFETCH(QString, shownCharge);
+    QLocale::setDefault(QLocale(locale));
+    Window fx;
+    fx.run(QStringLiteral("insert into events (UserID, DateComplete, TimeStart, TimeStop, "
+                          "TotalMinutes, Hourly, Charge) values ('bob', '2026-04-03', "
+                          "'09:00:00', '09:00:00', 0, ?, ?)"),
+           {hourly, charge});
+    EntryArea* e = fx.e();
+    fx.click(fx.w->criteria()->refreshButton());
+    QCOMPARE(fx.w->events()->recordCount(), 1);
+    QCOMPARE(e->text(9), shownHourly);
+    QCOMPARE(e->text(10), shownCharge);
+    fx.click(e->cmdBtr(3));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.lastCall().value("Hourly").toDouble(), hourly);
+    QCOMPARE(fx.lastCall().value("Charge").toDouble(), charge);
 }
 
 QTEST_MAIN(TestEntryArea)

@@ -24,6 +24,7 @@
 #include "settingscontroller.h"
 #include "settingspanel.h"
 #include "timegrid.h"
+#include "timing.h"
 #include "twips.h"
 #include "wallpaperhost.h"
 
@@ -229,8 +230,12 @@ void frmTickvale::bindEntryFields()
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
             return d.isValid() ? store::shownDate(d) : v.toString();
         }
-        if (column == hourly || column == charge)
-            return QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // As the window writes them when it computes them: the rate as its
+        // shortest decimal (1500, not 1,500), the charge as ###.00.
+        if (column == hourly)
+            return logic::rateText(v.toDouble());
+        if (column == charge)
+            return logic::formatCharge(v.toDouble());
         return v.toString();
     });
     m_mapper->setModel(model);
