@@ -136,6 +136,7 @@ private Q_SLOTS:
     void runningTimerLeavesTheStartAlone();
     void storedRateAndChargeShowAsComputed_data();
     void storedRateAndChargeShowAsComputed();
+    void typedRateComputesTheCharge();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -282,6 +283,23 @@ void TestEntryArea::storedRateAndChargeShowAsComputed()
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(fx.lastCall().value("Hourly").toDouble(), hourly);
     QCOMPARE(fx.lastCall().value("Charge").toDouble(), charge);
+}
+
+// A rate typed by hand computes the charge when its box is left, so Insert
+// takes the call.
+void TestEntryArea::typedRateComputesTheCharge()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.retype(e->field(3), QStringLiteral("10:00"));
+    fx.retype(e->field(4), QStringLiteral("10:45"));
+    fx.retype(e->field(9), QStringLiteral("40"));
+    QCOMPARE(e->text(10), QString());
+    fx.key(Qt::Key_Tab);
+    QCOMPARE(e->text(10), QStringLiteral("30.00"));
+    fx.click(e->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.lastCall().value("Charge").toDouble(), 30.0);
 }
 
 QTEST_MAIN(TestEntryArea)

@@ -58,7 +58,8 @@ bool CallEntry::eventFilter(QObject* watched, QEvent* event)
         } else {
             const QVariant index = watched->property("Index");
             const int i = index.isValid() ? index.toInt() : -1;
-            if (i == 1 || i == 3 || i == 4 || i == 5)
+            // Leaving the rate recomputes the charge as leaving the minutes does.
+            if (i == 1 || i == 3 || i == 4 || i == 5 || i == 9)
                 subSetMinutes();
         }
     }
