@@ -137,6 +137,7 @@ private Q_SLOTS:
     void storedRateAndChargeShowAsComputed_data();
     void storedRateAndChargeShowAsComputed();
     void typedRateComputesTheCharge();
+    void emptySelectionLeavesNoCallInTheFields();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -300,6 +301,32 @@ void TestEntryArea::typedRateComputesTheCharge()
     fx.click(e->cmdBtr(2));
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(fx.lastCall().value("Charge").toDouble(), 30.0);
+}
+
+// A re-query that selects no call leaves no call in the fields: an Update
+// then writes nothing and says why, the call shown before stays as stored.
+void TestEntryArea::emptySelectionLeavesNoCallInTheFields()
+{
+    Window fx({QStringLiteral("insert into events (UserID, DateComplete, TimeStart, Notes) "
+                              "values ('bob', '2026-04-03', '09:00:00', 'seeded')")});
+    EntryArea* e = fx.e();
+    QCOMPARE(e->text(6), QStringLiteral("seeded"));
+    QVERIFY(!e->text(12).isEmpty());
+    CriteriaPanel* c = fx.w->criteria();
+    fx.retype(c->fromDate(), QStringLiteral("2026-04-01"));
+    fx.retype(c->toDate(), QStringLiteral("2026-04-01"));
+    fx.click(c->refreshButton());
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.w->events()->recordCount(), 0);
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        QVERIFY2(e->text(i).isEmpty(), qPrintable(QString::number(i) + ": " + e->text(i)));
+    fx.click(e->field(6));
+    fx.type(QStringLiteral("typed over"));
+    fx.click(e->cmdBtr(3));
+    QCOMPARE(m_dialogs.messageTexts().size(), 1);
+    QVERIFY2(m_dialogs.messageTexts().first().startsWith(QStringLiteral("Data error ")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QCOMPARE(fx.lastCall().value("Notes").toString(), QStringLiteral("seeded"));
 }
 
 QTEST_MAIN(TestEntryArea)

@@ -251,6 +251,8 @@ void frmTickvale::bindEntryFields()
             &QDataWidgetMapper::setCurrentIndex, Qt::UniqueConnection);
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::showListsOfCall,
             Qt::UniqueConnection);
+    connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::emptyWithoutACall,
+            Qt::UniqueConnection);
 }
 
 void frmTickvale::sizePanelsToScreen()
@@ -348,6 +350,16 @@ void frmTickvale::showListsOfCall(int row)
         list->setCurrentIndex(list->findText(m_entry->text(field)));
         list->setEditText(m_entry->text(field));
     }
+}
+
+void frmTickvale::emptyWithoutACall(int row)
+{
+    // A selection without rows leaves no call in the fields: the key of the
+    // call shown before would send a later Update to a call outside it.
+    if (row >= 0)
+        return;
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        m_entry->setText(i, QString());
 }
 
 void frmTickvale::copyListText(QComboBox* list, int field)

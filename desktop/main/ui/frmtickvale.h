@@ -104,6 +104,7 @@ private:
     void sizePanelsToScreen();
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
+    void emptyWithoutACall(int row);
     void openHelpFile();
     void showAbout();
 
