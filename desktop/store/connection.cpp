@@ -20,6 +20,19 @@ namespace
 {
 
 QAtomicInteger<quint64> g_counter;
+QAtomicInt g_lockWaitLimit = 0;
+
+// The error of a statement that waited in vain for another program's lock.
+StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return StoreError(
+            QStringLiteral("%1 is in use by another program, which keeps it locked; nothing was "
+                           "written. Try again when that program has finished.")
+                .arg(QFileInfo(db.databaseName()).fileName()));
+    return StoreError(error.databaseText());
+}
 
 bool isAscii(const unsigned char* s, int len)
 {
@@ -101,12 +114,22 @@ QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
-        throw StoreError(q.lastError().databaseText());
+        throw errorOf(db, q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw StoreError(q.lastError().databaseText());
+        throw errorOf(db, q.lastError());
     return q;
+}
+
+void setLockWaitLimit(int ms)
+{
+    g_lockWaitLimit = qMax(0, ms);
+}
+
+int lockWaitLimit()
+{
+    return g_lockWaitLimit;
 }
 
 void registerCollations(sqlite3* handle)
@@ -144,6 +167,8 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
     if (mode != Create)
         requireRegularFile(path);
     registerCollationsForEveryConnection();
+    if (const int limit = lockWaitLimit(); limit > 0)
+        busyTimeoutMs = qMin(busyTimeoutMs, limit);
     if (mode == ReadOnly)
         rollBackInterruptedWrite(path, busyTimeoutMs);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);

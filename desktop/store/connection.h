@@ -39,9 +39,17 @@ private:
     QString m_path;
 };
 
+// The longest any connection of this process waits for a lock that another
+// program holds on its file, in milliseconds; 0 (the default): each
+// connection's own time-out (600 s for a store command). The window sets a
+// few seconds, so it never freezes behind another program.
+void setLockWaitLimit(int ms);
+int lockWaitLimit();
+
 // Prepares a statement on the connection, binds the values to its
 // placeholders in order and runs it. Throws StoreError with the database's
-// text when the statement cannot be prepared or run.
+// text when the statement cannot be prepared or run, and one that names the
+// file as in use by another program when its lock was not given up in time.
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly = false);
 

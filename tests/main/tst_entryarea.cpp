@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace tv;
 using namespace tv::ui;
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
     void runningTimerLeavesTheStartAlone();
+    void lockedStoreIsReportedWithinSeconds();
     void storedRateAndChargeShowAsComputed_data();
     void storedRateAndChargeShowAsComputed();
     void typedRateComputesTheCharge();
@@ -241,6 +243,30 @@ void TestEntryArea::runningTimerLeavesTheStartAlone()
     QCOMPARE(e->text(4), QStringLiteral("14:06:09"));
     QCOMPARE(e->text(5), QStringLiteral("16"));
     fx.click(e->cmdStartTimer(1));
+}
+
+// Another program holding the store locked: the window gives up after a few
+// seconds with a "Data error" that says so, and writes nothing.
+void TestEntryArea::lockedStoreIsReportedWithinSeconds()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.retype(e->field(4), QStringLiteral("14:35"));
+    fx.retype(e->field(9), QStringLiteral("60"));
+    fx.click(e->field(6));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(fx.paths.storePath()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    fx.click(e->cmdBtr(2));
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(m_dialogs.messageTexts().size(), 1);
+    const QString text = m_dialogs.messageTexts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("Data error ")) &&
+                 text.contains(QStringLiteral("in use by another program")),
+             qPrintable(text));
+    QCOMPARE(fx.calls(), 0);
+    QCOMPARE(e->text(4), QStringLiteral("14:35")); // the entry is kept for another try
 }
 
 void TestEntryArea::storedRateAndChargeShowAsComputed_data()

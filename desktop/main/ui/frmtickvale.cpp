@@ -4,6 +4,7 @@
 #include "activitypanel.h"
 #include "callentry.h"
 #include "clock.h"
+#include "connection.h"
 #include "controls.h"
 #include "criteriapanel.h"
 #include "datasource.h"
@@ -65,6 +66,9 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     : QMainWindow(parent), m_paths(paths)
 {
     setObjectName(QStringLiteral("frmTickvale"));
+    // The window waits a few seconds for another program's lock on a store,
+    // then says so, rather than freezing for the store command's 600 s.
+    store::setLockWaitLimit(kLockWaitMs);
     setWindowTitle(QStringLiteral("Darezo Tickvale - DeskTop Module"));
 
     m_surface = new QWidget(this);

@@ -39,6 +39,7 @@ class frmTickvale : public QMainWindow
 public:
     static constexpr int kDesignWidth = 11070;
     static constexpr int kDesignHeight = 7725;
+    static constexpr int kLockWaitMs = 3000;
 
     explicit frmTickvale(const ProgramPaths& paths, QWidget* parent = nullptr);
     ~frmTickvale() override;

@@ -3,6 +3,7 @@
 #include "activitypanel.h"
 #include "criteriapanel.h"
 #include "datasource.h"
+#include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
 #include "recordcommands.h"
@@ -47,6 +48,8 @@ void RecordButtons::click(int index)
 {
     subChangeDoubleQuoteToSingle();
     runReported([this, index] {
+        // The hourglass while the command runs, gone before a message shows.
+        const WaitCursor hourglass;
         switch (index) {
         case 0:
             refresh();
