@@ -130,11 +130,15 @@ private Q_SLOTS:
         store::pinClock({});
     }
 
+    void newUserRecordsACall_data();
+    void newUserRecordsACall();
     void clickFocusesEveryVisibleControl();
     void listsKeepWhatIsTyped_data();
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
     void runningTimerLeavesTheStartAlone();
+    void prefilledDateIsTodayInEveryLocale_data();
+    void prefilledDateIsTodayInEveryLocale();
     void lockedStoreIsReportedWithinSeconds();
     void storedRateAndChargeShowAsComputed_data();
     void storedRateAndChargeShowAsComputed();
@@ -144,6 +148,64 @@ private Q_SLOTS:
 private:
     ScriptedDialogs m_dialogs;
 };
+
+void TestEntryArea::newUserRecordsACall_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("today"); // as the date box shows it
+    QTest::addColumn<QString>("typedDate");
+    QTest::newRow("en_US") << "en_US"
+                           << "04-03-2026"
+                           << "4/2/2026";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "03-04-2026"
+                           << "2/4/2026";
+}
+
+// A new user on a fresh data folder types a call and stores it: every typed
+// value arrives in the store as typed.
+void TestEntryArea::newUserRecordsACall()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, today);
+    QFETCH(QString, typedDate);
+    QLocale::setDefault(QLocale(locale));
+    Window fx;
+    EntryArea* e = fx.e();
+    QCOMPARE(e->text(2), today);
+    QVERIFY(holdsFocus(e->cboReqBy()));
+
+    fx.type(QStringLiteral("Carl")); // not "Carl Jensen"
+    fx.click(e->cboAction());
+    fx.type(QStringLiteral("Inst"));   // not "Install" with its rate
+    fx.retype(e->field(2), typedDate); // the day before, in the locale's order
+    fx.retype(e->field(3), QStringLiteral("9:10"));
+    fx.retype(e->field(4), QStringLiteral("9:40"));
+    fx.click(e->field(6));
+    fx.type(QStringLiteral("Printer jam"));
+    fx.click(e->field(9)); // the rate, by mouse
+    QVERIFY(holdsFocus(e->field(9)));
+    fx.type(QStringLiteral("45"));
+    fx.click(e->field(8)); // leaving the rate computes the charge
+    fx.type(QStringLiteral("Dept 4"));
+    QCOMPARE(e->text(5), QStringLiteral("30"));
+    QCOMPARE(e->text(10), QStringLiteral("22.50"));
+    fx.click(e->cmdBtr(2));
+
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    const QVariantMap call = fx.lastCall();
+    QCOMPARE(call.value("UserID").toString(), QStringLiteral("alice"));
+    QCOMPARE(call.value("ReqBy").toString(), QStringLiteral("Carl"));
+    QCOMPARE(call.value("Task").toString(), QStringLiteral("Inst"));
+    QCOMPARE(call.value("DateComplete").toString(), QStringLiteral("2026-04-02"));
+    QCOMPARE(call.value("TimeStart").toString(), QStringLiteral("09:10:00"));
+    QCOMPARE(call.value("TimeStop").toString(), QStringLiteral("09:40:00"));
+    QCOMPARE(call.value("TotalMinutes").toInt(), 30);
+    QCOMPARE(call.value("Notes").toString(), QStringLiteral("Printer jam"));
+    QCOMPARE(call.value("UserField1").toString(), QStringLiteral("Dept 4"));
+    QCOMPARE(call.value("Hourly").toDouble(), 45.0);
+    QCOMPARE(call.value("Charge").toDouble(), 22.5);
+}
 
 // Every visible entry control takes the focus when its centre is clicked:
 // nothing drawn over it takes the click.
@@ -243,6 +305,43 @@ void TestEntryArea::runningTimerLeavesTheStartAlone()
     QCOMPARE(e->text(4), QStringLiteral("14:06:09"));
     QCOMPARE(e->text(5), QStringLiteral("16"));
     fx.click(e->cmdStartTimer(1));
+}
+
+void TestEntryArea::prefilledDateIsTodayInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("en_US") << "en_US"
+                           << "04-03-2026";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "03-04-2026";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "03-04-2026";
+    QTest::newRow("nl_NL") << "nl_NL"
+                           << "03-04-2026";
+    QTest::newRow("fr_FR") << "fr_FR"
+                           << "03-04-2026";
+}
+
+// Today's date written by the window is read back as today: the start-up
+// criteria select today's call and the prefilled entry is stored on today.
+void TestEntryArea::prefilledDateIsTodayInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    Window fx({QStringLiteral("insert into events (UserID, DateComplete, TimeStart) values "
+                              "('bob', '2026-04-03', '09:00:00')")});
+    QCOMPARE(fx.w->criteria()->fromDate()->text(), shown);
+    QCOMPARE(fx.w->events()->recordCount(), 1);
+    EntryArea* e = fx.e();
+    QCOMPARE(e->text(2), shown);
+    fx.retype(e->field(4), QStringLiteral("14:35"));
+    fx.retype(e->field(9), QStringLiteral("60"));
+    fx.click(e->field(6));
+    fx.click(e->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.lastCall().value("DateComplete").toString(), QStringLiteral("2026-04-03"));
 }
 
 // Another program holding the store locked: the window gives up after a few
