@@ -150,6 +150,8 @@ QStringList allowedFor(const QString& command)
     if (command == QLatin1String("summary"))
         for (const OptionInfo& o : kSummaryOptions)
             names << QLatin1String(o.name);
+    if (command == QLatin1String("import"))
+        names << QStringLiteral("yes");
     return names;
 }
 
@@ -176,6 +178,8 @@ QString helpText()
         "                   write the activity report of the selected calls as PDF\n"
         "  summary          one user's minutes in a date range added up by task,\n"
         "                   requester or user field, in ascending order of the names\n"
+        "  import [--yes]   bring the calls recorded on the handheld into the store and\n"
+        "                   clear them there; --yes answers OK to both questions\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
@@ -220,7 +224,8 @@ QString helpText()
         "it is computed when minutes and rate are both non-zero, else give --charge.\n"
         "\n"
         "Exit status: 0 success, 1 store failure or a file that cannot be written,\n"
-        "2 bad input.\n");
+        "2 bad input. import exits 1 also when it was cancelled or a call stayed on\n"
+        "the handheld (its messages say why).\n");
     return text;
 }
 
@@ -263,8 +268,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary"}.contains(
-            out.command))
+    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary", "import"}
+             .contains(out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);

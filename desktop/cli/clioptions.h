@@ -16,12 +16,12 @@ enum ExitCode { ExitOk = 0, ExitStoreFailure = 1, ExitBadInput = 2 };
 
 // The command line, parsed: one command and its options by long name.
 struct Invocation {
-    QString command; // add, update, delete, list, purge, report; empty with --help
+    QString command; // add, update, delete, list, purge, report, summary, import; empty with --help
     bool help = false;
     std::optional<QByteArray> dataDir; // --data-dir as the bytes given
     QMap<QString, QString> values;     // options with a value, by long name
     bool allDates = false;
-    bool yes = false; // purge: delete, not only count
+    bool yes = false; // purge: delete, not only count; import: answer OK to both questions
 };
 
 // Parses the arguments as the bytes the program was given (program name

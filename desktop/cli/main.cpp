@@ -1,6 +1,7 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "clipurge.h"
+#include "importcommand.h"
 #include "messages.h"
 #include "purge.h"
 #include "storeerror.h"
@@ -79,6 +80,8 @@ int main(int argc, char* argv[])
             runPurge(c, inv);
         else if (inv.command == QLatin1String("summary"))
             runSummary(c, inv);
+        else if (inv.command == QLatin1String("import"))
+            return runImport(c, inv);
         else if (inv.command == QLatin1String("list"))
             runList(c, inv);
         else

@@ -1,15 +1,22 @@
 #include "handheldrun.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
 
 namespace tv::test
 {
 
+QString binDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TICKVALE_BIN_DIR");
+    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
+}
+
 HandheldRun runHandheld(const QStringList& arguments)
 {
     QProcess p;
-    p.setProgram(qEnvironmentVariable("TICKVALE_BIN_DIR") + QStringLiteral("/tickvale-handheld"));
+    p.setProgram(binDir() + QStringLiteral("/tickvale-handheld"));
     p.setArguments(arguments);
     p.start();
     HandheldRun r;

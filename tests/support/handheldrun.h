@@ -14,6 +14,9 @@ struct HandheldRun {
     QString err;
 };
 
+// The folder of the build's programs: $TICKVALE_BIN_DIR, else the test's own.
+QString binDir();
+
 // Runs tickvale-handheld from the build's program folder with the arguments,
 // on the device root the environment names, and waits for it to end.
 HandheldRun runHandheld(const QStringList& arguments);

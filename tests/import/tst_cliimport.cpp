@@ -1,0 +1,154 @@
+// "tickvale-cli import" against the handheld emulator: the same import for
+// scripts, its boxes on standard error and its outcome in the exit code.
+
+#include "handheldrun.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tv::test::runHandheld;
+
+namespace
+{
+
+struct CliRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+CliRun runCli(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProgram(tv::test::binDir() + QStringLiteral("/tickvale-cli"));
+    p.setArguments(arguments);
+    // No terminal: without --yes the questions are not answered.
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    CliRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCliImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = m_dir->path() + QStringLiteral("/data");
+        qputenv("TICKVALE_HOME", m_data.toUtf8());
+        qputenv("TICKVALE_DEVICE_ROOT", (m_dir->path() + QStringLiteral("/device")).toUtf8());
+        QCOMPARE(runCli({"list"}).exitCode, 0);
+        QCOMPARE(runHandheld({"init", "--user", "ann"}).exitCode, 0);
+        QCOMPARE(runHandheld({"record", "--task", "Site visit", "--date", "2024-03-01", "--start",
+                              "13:00", "--stop", "14:30"})
+                     .exitCode,
+                 0);
+    }
+
+    void cleanup()
+    {
+        qunsetenv("TICKVALE_HOME");
+        qunsetenv("TICKVALE_DEVICE_ROOT");
+        m_dir.reset();
+    }
+
+    void unansweredQuestionImportsNothing()
+    {
+        const CliRun r = runCli({"import"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QLatin1String(
+                     "Please confirm: Are you sure you wish to import from Darezo PC?\n")),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("give --yes")));
+        QCOMPARE(storeTasks(), QStringList());
+        QCOMPARE(handheldCalls(), 1);
+    }
+
+    void yesImportsAndClears()
+    {
+        const CliRun r = runCli({"import", "--yes"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{
+                     "Please confirm: Are you sure you wish to import from Darezo PC?",
+                     "Please Exit Darezo PC Tickvale: Please Exit the Darezo PC Tickvale program "
+                     "before clicking OK.",
+                     "File Transfer Complete: Tranfer Complete.  Click Ok to Import data into "
+                     "desktop database.",
+                     "Clear Darezo PC: Import complete. Darezo PC will be cleared for new entries",
+                     "Tickvale Transfer Complete: Transfer Complete."}));
+        QCOMPARE(storeTasks(), QStringList{"Site visit"});
+        QCOMPARE(handheldCalls(), 0);
+        // A nightly run with nothing new succeeds and adds nothing.
+        QCOMPARE(runCli({"import", "--yes"}).exitCode, 0);
+        QCOMPARE(storeTasks(), QStringList{"Site visit"});
+    }
+
+    void callLeftOnTheHandheldFailsTheRun()
+    {
+        QCOMPARE(runHandheld({"record", "--task", "Odd", "--date", "2024-03-01", "--start", "15:00",
+                              "--stop", "15:10", "--minutes", "10"})
+                     .exitCode,
+                 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "handheld");
+            db.setDatabaseName(
+                m_dir->path() +
+                QStringLiteral("/device/Program Files/Darezo Tickvale/ceevents.cdb"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(
+                QStringLiteral("UPDATE events SET TotalMinutes = 'abc' WHERE Task = 'Odd'")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("handheld"));
+
+        const CliRun r = runCli({"import", "--yes"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("Calls left on Darezo PC: These calls cannot be "
+                                              "stored")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("\n2024-03-01 15:00:00: TotalMinutes")),
+                 qPrintable(r.err));
+        QCOMPARE(storeTasks(), QStringList{"Site visit"});
+        QCOMPARE(handheldCalls(), 1);
+    }
+
+private:
+    QStringList storeTasks() const
+    {
+        const CliRun r = runCli({"list", "--all-dates", "--format", "json"});
+        QStringList tasks;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+            tasks << v.toObject().value(QStringLiteral("Task")).toString();
+        return tasks;
+    }
+
+    static int handheldCalls()
+    {
+        return int(
+            QJsonDocument::fromJson(runHandheld({"events", "--json"}).out.toUtf8()).array().size());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+};
+
+QTEST_GUILESS_MAIN(TestCliImport)
+#include "tst_cliimport.moc"
