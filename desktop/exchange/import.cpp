@@ -5,6 +5,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "handheld_files.h"
+#include "handheldlisting.h"
 #include "importcopy.h"
 #include "rapi.h"
 #include "schema.h"
@@ -155,8 +156,7 @@ ImportOutcome runImport(const ImportRequest& request)
     // Puts the events file back when nothing of it reached the store.
     const auto putBack = [&] {
         if (!takenNow.isEmpty() && !handheldFileExists(events))
-            CeMoveFile(reinterpret_cast<const char16_t*>(takenNow.utf16()),
-                       reinterpret_cast<const char16_t*>(events.utf16()));
+            CeMoveFile(deviceText(takenNow), deviceText(events));
     };
 
     if (pending.isEmpty()) {

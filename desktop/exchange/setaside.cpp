@@ -1,7 +1,7 @@
 #include "setaside.h"
 
 #include "conversionlibrary.h"
-#include "rapi.h"
+#include "handheldlisting.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -15,33 +15,18 @@ namespace
 const QString kPrefix = QStringLiteral("ceevents-");
 const QString kSuffix = QStringLiteral(".cdb");
 
-const char16_t* utf16(const QString& s)
-{
-    return reinterpret_cast<const char16_t*>(s.utf16());
-}
-
-QString entryName(const CE_FIND_DATA& data)
-{
-    int length = 0;
-    while (length < CE_MAX_PATH && data.cFileName[length] != 0)
-        ++length;
-    return QString::fromUtf16(data.cFileName, length);
-}
-
 } // namespace
 
 QStringList handheldFiles(const QString& pattern)
 {
-    CE_FIND_DATA data{};
-    void* handle = CeFindFirstFile(utf16(pattern), &data);
-    if (handle == INVALID_HANDLE_VALUE)
+    HandheldListing listing(pattern);
+    if (!listing.valid())
         return {};
     QStringList names;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names << entryName(data);
-    } while (CeFindNextFile(handle, &data));
-    CeFindClose(handle);
+        if (!listing.isFolder())
+            names << listing.name();
+    } while (listing.next());
     return names;
 }
 
@@ -95,14 +80,14 @@ QString newSetAsideName(const QString& deviceFolder)
 
 void moveHandheldFile(const QString& from, const QString& to)
 {
-    if (CeMoveFile(utf16(from), utf16(to)) == 0)
+    if (CeMoveFile(deviceText(from), deviceText(to)) == 0)
         throw ExchangeError(QStringLiteral("The Darezo PC file %1 could not be renamed to %2: %3.")
                                 .arg(from, to, why(CeGetLastError())));
 }
 
 void deleteHandheldFile(const QString& devicePath)
 {
-    if (CeDeleteFile(utf16(devicePath)) == 0)
+    if (CeDeleteFile(deviceText(devicePath)) == 0)
         throw ExchangeError(QStringLiteral("The Darezo PC file %1 could not be deleted: %2.")
                                 .arg(devicePath, why(CeGetLastError())));
 }

@@ -172,21 +172,28 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
                          QString(), Icon::Warning);
 }
 
-void subClearDeviceEvents(const Locations& locations)
+bool deviceLocationUsable(const QString& deviceLocation)
 {
-    if (locations.device.isEmpty()) {
+    if (deviceLocation.isEmpty()) {
         dialogs().inform(setupNotPerformedText(), kErrorTitle, Icon::Critical);
-        return;
+        return false;
     }
-    QString folder;
     try {
-        folder = deviceFolder(locations.device);
+        deviceFolder(deviceLocation);
     } catch (const ExchangeError& e) {
         dialogs().inform(e.text(), QStringLiteral("Invalid Device Location"), Icon::Critical);
-        return;
+        return false;
     }
+    return true;
+}
+
+void subClearDeviceEvents(const Locations& locations)
+{
+    if (!deviceLocationUsable(locations.device))
+        return;
     subSendToDevice(locations.desktop + QStringLiteral("ceevents.mdb"),
-                    folder + QLatin1String(handheld::kEventsFileName), QStringLiteral("events.."));
+                    deviceFolder(locations.device) + QLatin1String(handheld::kEventsFileName),
+                    QStringLiteral("events.."));
 }
 
 bool FileExists(const QString& path)

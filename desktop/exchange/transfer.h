@@ -43,6 +43,12 @@ QString deviceFolder(const QString& deviceLocation);
 void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
                      const QString& tableList);
 
+// Whether the device location can name the handheld's files. When it cannot,
+// shows why once (an empty location: the setup message; one too short to end
+// in "dizudavar.cdb": the import's message) and returns false, so that no
+// send goes to a meaningless path.
+bool deviceLocationUsable(const QString& deviceLocation);
+
 // Gives the handheld a fresh events file: the desktop events template
 // (desktop location + "ceevents.mdb") sent as the device folder's
 // "ceevents.cdb". An empty or too short device location is reported and

@@ -8,6 +8,7 @@
 #include "handheld_files.h"
 #include "handheldrun.h"
 #include "import.h"
+#include "report.h"
 #include "schema.h"
 #include "storeerror.h"
 #include "transfer.h"
@@ -90,22 +91,6 @@ QByteArray bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A value as the emulator prints it in its JSON listing.
-QJsonValue jsonValue(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QJsonValue::Null;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QJsonValue(value.toLongLong());
-    case QMetaType::Double:
-        return QJsonValue(value.toDouble());
-    default:
-        return QJsonValue(value.toString());
-    }
-}
-
 QString twelveColumns()
 {
     return tv::store::eventColumns().join(QStringLiteral(", "));
@@ -169,7 +154,7 @@ private slots:
                 "23:50", "--stop", "00:10", "--hourly", "90"});
         record({"--task", "Phone", "--reqby", QStringLiteral("Γιώργος Παπαδόπουλος"), "--date",
                 "2024-03-02", "--start", "14:00", "--stop", "14:20", "--hourly", "30"});
-        const QJsonArray recorded = handheldEvents();
+        const QJsonArray recorded = tv::test::handheldRows(QStringLiteral("events"));
         QCOMPARE(recorded.size(), 3);
         const std::vector<QVariantList> before = storeRows();
 
@@ -216,7 +201,7 @@ private slots:
             const QVariantList& row = after[before.size() + i];
             QVERIFY(row[0].toLongLong() > before.back()[0].toLongLong());
             for (int c = 0; c < columns.size(); ++c)
-                QVERIFY2(jsonValue(row[c + 1]) == call[columns[c]],
+                QVERIFY2(tv::handheld::toJson(row[c + 1]) == call[columns[c]],
                          qPrintable(QStringLiteral("call %1, %2: %3")
                                         .arg(i)
                                         .arg(columns[c], row[c + 1].toString())));
@@ -230,7 +215,7 @@ private slots:
         QCOMPARE(phone[10].toString(), QStringLiteral("Γιώργος Παπαδόπουλος"));
 
         // The handheld is empty and the import copy stays on the desktop.
-        QCOMPARE(handheldEvents().size(), 0);
+        QCOMPARE(tv::test::handheldRows(QStringLiteral("events")).size(), 0);
         QVERIFY(QFileInfo(m_data + QStringLiteral("/deskCEEVENTS.MDB")).isFile());
 
         // A second import finds nothing more to add.
@@ -239,7 +224,7 @@ private slots:
         QCOMPARE(m_dialogs->messageTexts(),
                  (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
         QCOMPARE(storeRows(), after);
-        QCOMPARE(handheldEvents().size(), 0);
+        QCOMPARE(tv::test::handheldRows(QStringLiteral("events")).size(), 0);
     }
 
     void cancelChangesNothing_data()
@@ -583,7 +568,7 @@ private slots:
         QCOMPARE(m_library->functions(),
                  (std::vector<Function>{Function::DeviceToDesktop, Function::DesktopToDevice}));
         QCOMPARE(m_library->calls[1].deviceFile, kHandheldEvents);
-        QCOMPARE(handheldEvents().size(), 0);
+        QCOMPARE(tv::test::handheldRows(QStringLiteral("events")).size(), 0);
     }
 
     // The user name and the desktop folder end up in file names and in the
@@ -777,14 +762,6 @@ private:
         const HandheldRun r = runHandheld(QStringList{QStringLiteral("record")} + options);
         if (r.exitCode != 0)
             qFatal("tickvale-handheld record: %s", qPrintable(r.err));
-    }
-
-    static QJsonArray handheldEvents()
-    {
-        const HandheldRun r = runHandheld({"events", "--json"});
-        if (r.exitCode != 0)
-            qFatal("tickvale-handheld events: %s", qPrintable(r.err));
-        return QJsonDocument::fromJson(r.out.toUtf8()).array();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

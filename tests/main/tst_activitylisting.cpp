@@ -350,10 +350,7 @@ void TestActivityListing::printExportAndSendRunTheirCommands()
     Fixture fx;
     Window win(fx);
     win.clickViewActivity();
-    // Without their commands the buttons do nothing.
-    for (int i : {2, 5, 6})
-        win.clickCommand(i);
-    QVERIFY(m_dialogs.shown().empty());
+    // The window plugs in its own commands; these stand in for them.
     QStringList ran;
     ActivityListing* listing = win.w.activityListing();
     listing->setPrintCommand([&] { ran << QStringLiteral("print"); });

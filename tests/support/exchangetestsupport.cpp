@@ -1,7 +1,11 @@
 #include "exchangetestsupport.h"
 
+#include "connection.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace tv::test
 {
@@ -44,6 +48,21 @@ std::vector<RecordingConversionLibrary::Function> RecordingConversionLibrary::fu
     for (const Call& c : calls)
         out.push_back(c.function);
     return out;
+}
+
+std::vector<QVariantList> queryRows(const QString& path, const QString& select,
+                                    const QVariantList& values)
+{
+    const tv::store::ScopedConnection c(path, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q = tv::store::execBound(c.db(), select, values, true);
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 } // namespace tv::test

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,5 +55,9 @@ public:
 private:
     std::unique_ptr<tv::exchange::AdofiltrLibrary> m_real;
 };
+
+// The rows of a select on a database file, each as its columns' values.
+std::vector<QVariantList> queryRows(const QString& path, const QString& select,
+                                    const QVariantList& values = {});
 
 } // namespace tv::test

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QJsonDocument>
 #include <QProcess>
 
 namespace tv::test
@@ -28,6 +29,14 @@ HandheldRun runHandheld(const QStringList& arguments)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+QJsonArray handheldRows(const QString& command)
+{
+    const HandheldRun r = runHandheld({command, QStringLiteral("--json")});
+    if (r.exitCode != 0)
+        qFatal("tickvale-handheld %s: %s", qPrintable(command), qPrintable(r.err));
+    return QJsonDocument::fromJson(r.out.toUtf8()).array();
 }
 
 } // namespace tv::test

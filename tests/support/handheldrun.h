@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,9 @@ QString binDir();
 // Runs tickvale-handheld from the build's program folder with the arguments,
 // on the device root the environment names, and waits for it to end.
 HandheldRun runHandheld(const QStringList& arguments);
+
+// The rows the emulator lists for a command ("events", "tasks") as JSON, one
+// object a row; a failed run ends the test program.
+QJsonArray handheldRows(const QString& command);
 
 } // namespace tv::test

@@ -6,10 +6,7 @@
 namespace tv::handheld
 {
 
-namespace
-{
-
-QJsonValue jsonValue(const QVariant& value)
+QJsonValue toJson(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QJsonValue::Null;
@@ -25,6 +22,9 @@ QJsonValue jsonValue(const QVariant& value)
         return QJsonValue(value.toString());
     }
 }
+
+namespace
+{
 
 QString cell(const QVariant& value)
 {
@@ -46,7 +46,7 @@ QJsonArray toJson(const Table& table)
     for (const QVariantList& row : table.rows) {
         QJsonObject object;
         for (int i = 0; i < table.columns.size() && i < row.size(); ++i)
-            object.insert(table.columns[i], jsonValue(row[i]));
+            object.insert(table.columns[i], toJson(row[i]));
         rows.append(object);
     }
     return rows;

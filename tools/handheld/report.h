@@ -11,7 +11,9 @@
 namespace tv::handheld
 {
 
-// Rows as objects keyed by column name; NULL as null, numbers as numbers.
+// One value: NULL as null, numbers as numbers, anything else as text.
+QJsonValue toJson(const QVariant& value);
+// Rows as objects keyed by column name, each value as above.
 QJsonArray toJson(const Table& table);
 QJsonObject toJson(const Defaults& defaults);
 

@@ -11,6 +11,7 @@
 #include "dateboxes.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "exporttask.h"
 #include "fieldvalues.h"
 #include "formbuild.h"
 #include "frmabout.h"
@@ -106,6 +107,15 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_settingsController = new SettingsController(*this);
     m_listing = new ActivityListing(*this);
     m_listing->setPrintCommand([this] { m_reports->subPrintReport(); });
+    m_listing->setExportTaskCommand([this] {
+        exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
+        m_ceImport->requery();
+    });
+    m_listing->setSendTasksCommand([this] {
+        exchange::outgoing::subSendCallsToPocketPC(
+            {m_settings->txtDesktopLocation()->text(), m_settings->txtDeviceLocation()->text()},
+            m_ceImport->databasePath());
+    });
     m_dateBoxes = new DateBoxes(*this);
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
