@@ -133,6 +133,7 @@ private Q_SLOTS:
     void newUserRecordsACall_data();
     void newUserRecordsACall();
     void clickFocusesEveryVisibleControl();
+    void tabWalksTheEntryArea();
     void listsKeepWhatIsTyped_data();
     void listsKeepWhatIsTyped();
     void blankRowKeepsTypedTextAndFocus();
@@ -222,6 +223,52 @@ void TestEntryArea::clickFocusesEveryVisibleControl()
         QVERIFY2(holdsFocus(c),
                  qPrintable(c->objectName() + QLatin1Char(' ') + c->property("Index").toString()));
     }
+}
+
+// The name a person would give the focused control: its name and index, a
+// navigator button by its tip.
+QString focusName()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("(none)");
+    if (f->parentWidget() && f->parentWidget()->objectName() == QLatin1String("Events"))
+        return QStringLiteral("Events: ") + f->toolTip();
+    const QVariant index = f->property("Index");
+    return index.isValid() ? QStringLiteral("%1(%2)").arg(f->objectName()).arg(index.toInt())
+                           : f->objectName();
+}
+
+// Tab walks the window in the order a call is written down and comes back
+// round to the user name; Shift+Tab walks the same way back. The calendar and
+// the time grid are left to the mouse.
+void TestEntryArea::tabWalksTheEntryArea()
+{
+    Window fx({QStringLiteral("insert into events (UserID, DateComplete, TimeStart) values "
+                              "('bob', '2026-04-03', '09:00:00'), ('bob', '2026-04-03', "
+                              "'10:00:00')")});
+    const QStringList expected{
+        "txtTickvale(0)",     "txtTickvale(2)",   "txtTickvale(3)",  "cmdStartTimer(0)",
+        "txtTickvale(4)",     "cmdStartTimer(1)", "txtTickvale(5)",  "cboReqBy",
+        "cboAction",          "txtTickvale(9)",   "txtTickvale(10)", "cboQuickNote",
+        "txtTickvale(6)",     "txtTickvale(8)",   "txtTickvale(7)",  "cmdBtr(1)",
+        "cmdBtr(2)",          "cmdBtr(3)",        "cmdBtr(4)",       "Events: Next call",
+        "Events: Last call",  "chkAllDates2",     "chkAllUsers2",    "txtActivityDate(2)",
+        "txtActivityDate(3)", "txtUserName2",     "cmdBtr(0)"};
+    fx.click(fx.e()->field(0));
+    QStringList forward;
+    do {
+        forward << focusName();
+        fx.key(Qt::Key_Tab);
+    } while (focusName() != expected.first() && forward.size() <= expected.size());
+    QCOMPARE(forward, expected);
+    QStringList back;
+    do {
+        fx.key(Qt::Key_Backtab);
+        back.prepend(focusName());
+    } while (focusName() != expected.first() && back.size() <= expected.size());
+    QCOMPARE(back, expected);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 
 void TestEntryArea::listsKeepWhatIsTyped_data()

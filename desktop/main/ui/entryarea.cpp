@@ -5,6 +5,7 @@
 #include "recordnavigator.h"
 #include "twips.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -153,6 +154,30 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     m_navigator = new RecordNavigator(QStringLiteral("Events"), surface);
     setControlName(m_navigator, QStringLiteral("Events"));
     twips::place(m_navigator, 840, 6600, 3015, 375);
+
+    setTabOrder();
+}
+
+void EntryArea::setTabOrder()
+{
+    // The calendar and the time grid are for the mouse: a day or cells picked
+    // with the keys change no field, so Tab passes them by, and Tab in the grid
+    // leaves it rather than walking its 145 cells.
+    for (QWidget* w : m_calendar->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            w->setFocusPolicy(Qt::ClickFocus);
+    m_timeGrid->setFocusPolicy(Qt::ClickFocus);
+    if (auto* grid = qobject_cast<QAbstractItemView*>(m_timeGrid))
+        grid->setTabKeyNavigation(false);
+    // Tab follows a call as it is written down: who and when, the timer beside
+    // its time, the minutes, then requester, task, rate and charge, the notes,
+    // the user fields, the record buttons and the navigator.
+    QWidget* const order[] = {m_fields[0],  m_fields[2],  m_fields[3],  m_timer[0],   m_fields[4],
+                              m_timer[1],   m_fields[5],  m_reqBy,      m_action,     m_fields[9],
+                              m_fields[10], m_quickNote,  m_fields[6],  m_fields[8],  m_fields[7],
+                              m_buttons[0], m_buttons[1], m_buttons[2], m_buttons[3], m_navigator};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString EntryArea::text(int index) const

@@ -47,6 +47,8 @@ public:
     RecordNavigator* navigator() const { return m_navigator; }
 
 private:
+    void setTabOrder();
+
     std::array<QWidget*, kFieldCount> m_fields{};
     QComboBox* m_reqBy;
     QComboBox* m_action;

@@ -177,6 +177,10 @@ void frmTickvale::load()
     m_entry->calendar()->setSelectedDate(store::now().date());
     m_callEntry->subFillGrdTime();
     subReadFileLocations();
+    // The window opens with the focus where the new entry puts it: a field
+    // given the focus by the window itself would start a blank row on an
+    // empty selection before anyone typed.
+    m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
     if (!isVisible()) {
         // Without a window manager a maximized window keeps its own size.
         if (const QScreen* s = screen())
