@@ -161,6 +161,9 @@ void TestEntryArea::newUserRecordsACall_data()
     QTest::newRow("en_GB") << "en_GB"
                            << "03-04-2026"
                            << "2/4/2026";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "03-04-2026"
+                           << "2.4.2026";
 }
 
 // A new user on a fresh data folder types a call and stores it: every typed
