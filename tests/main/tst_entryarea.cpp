@@ -140,6 +140,8 @@ private Q_SLOTS:
     void runningTimerLeavesTheStartAlone();
     void prefilledDateIsTodayInEveryLocale_data();
     void prefilledDateIsTodayInEveryLocale();
+    void unreadDateIsADataError_data();
+    void unreadDateIsADataError();
     void lockedStoreIsReportedWithinSeconds();
     void storedRateAndChargeShowAsComputed_data();
     void storedRateAndChargeShowAsComputed();
@@ -392,6 +394,41 @@ void TestEntryArea::prefilledDateIsTodayInEveryLocale()
     fx.click(e->cmdBtr(2));
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(fx.lastCall().value("DateComplete").toString(), QStringLiteral("2026-04-03"));
+}
+
+void TestEntryArea::unreadDateIsADataError_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("month first under en_GB") << "en_GB"
+                                             << "04-13-2026";
+    QTest::newRow("a thirteenth month under de_DE") << "de_DE"
+                                                    << "3.13.2026";
+    QTest::newRow("month first under nl_NL") << "nl_NL"
+                                             << "4/13/2026";
+    QTest::newRow("a thirteenth month under en_US") << "en_US"
+                                                    << "13/4/2026";
+}
+
+// A typed date that no rule of the locale reads is never stored as another
+// day: Insert says "Data error" and writes nothing.
+void TestEntryArea::unreadDateIsADataError()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QLocale::setDefault(QLocale(locale));
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.retype(e->field(2), typed);
+    fx.retype(e->field(4), QStringLiteral("14:35"));
+    fx.retype(e->field(9), QStringLiteral("60"));
+    fx.click(e->field(6));
+    fx.click(e->cmdBtr(2));
+    QCOMPARE(m_dialogs.messageTexts().size(), 1);
+    QVERIFY2(m_dialogs.messageTexts().first().startsWith(QStringLiteral("Data error ")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QCOMPARE(fx.calls(), 0);
+    QCOMPARE(e->text(2), typed); // kept for the person to correct
 }
 
 // Another program holding the store locked: the window gives up after a few
