@@ -81,6 +81,11 @@ QString activityCellText(const QString& column, const QVariant& stored, const QL
     return text;
 }
 
+bool activityColumnIsDateOrTime(const QString& column)
+{
+    return is(column, "DateComplete") || is(column, "TimeStart") || is(column, "TimeStop");
+}
+
 bool activityColumnIsNumber(const QString& column)
 {
     return is(column, "UniqueID") || is(column, "TotalMinutes") || isAmount(column);

@@ -25,6 +25,10 @@ QString activityCellText(const QString& column, const QVariant& stored,
 // Numbers line up on the right.
 bool activityColumnIsNumber(const QString& column);
 
+// Dates and times: their shown text follows from the stored text alone, and
+// the same few come back row after row, so callers may keep what they made.
+bool activityColumnIsDateOrTime(const QString& column);
+
 // The locale's short time form with seconds added where it has none.
 QString timeFormatWithSeconds(const QLocale& locale = QLocale());
 

@@ -4,9 +4,12 @@
 #include "connection.h"
 #include "storeerror.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
+#include <vector>
 
 namespace tv::logic
 {
@@ -45,13 +48,32 @@ std::vector<QStringList> selectedLines(const QString& storePath, const Selection
 {
     std::vector<QStringList> lines;
     QStringList fields;
+    // Shown texts of the date and time columns by stored text, a table a column.
+    std::vector<std::optional<QHash<QString, QString>>> shown;
     forEachSelected(
-        storePath, query, [&](const QStringList& columns) { fields = columns; },
+        storePath, query,
+        [&](const QStringList& columns) {
+            fields = columns;
+            shown.assign(columns.size(), std::nullopt);
+            for (int i = 0; i < columns.size(); ++i)
+                if (activityColumnIsDateOrTime(columns.at(i)))
+                    shown[i].emplace();
+        },
         [&](const QVariantList& values) {
             QStringList line;
             line.reserve(values.size() - 1);
-            for (int i = 1; i < values.size(); ++i)
-                line << activityCellText(fields.at(i), values.at(i), locale);
+            for (int i = 1; i < values.size(); ++i) {
+                const QVariant& v = values.at(i);
+                if (!shown[i] || v.isNull()) {
+                    line << activityCellText(fields.at(i), v, locale);
+                    continue;
+                }
+                const QString stored = v.toString();
+                auto it = shown[i]->constFind(stored);
+                if (it == shown[i]->cend())
+                    it = shown[i]->insert(stored, activityCellText(fields.at(i), v, locale));
+                line << *it;
+            }
             lines.push_back(std::move(line));
         });
     return lines;

@@ -44,8 +44,10 @@ constexpr int kPageX = 12000;
 constexpr int kTitleX = 2000;
 constexpr int kPageRight = 14500; // the layout's right edge
 
-// Cuts texts that are wider than their box, with an ellipsis. Widths are
-// remembered, since the same names, tasks and dates come back line after line.
+// Cuts texts that are wider than their box, with an ellipsis. What each text
+// became in a box of its width is remembered, since the same names, tasks and
+// dates come back line after line; a text met once is measured once (the
+// elision measures it and gives it back whole when it fits).
 class Fitter
 {
 public:
@@ -53,17 +55,29 @@ public:
 
     QString fit(const QString& text, int width)
     {
-        auto it = m_widths.constFind(text);
-        if (it == m_widths.cend())
-            it = m_widths.insert(text, m_metrics.horizontalAdvance(text));
-        if (*it <= width)
+        if (text.isEmpty())
+            return text;
+        const auto key = std::make_pair(width, text);
+        auto it = m_fitted.constFind(key);
+        if (it == m_fitted.cend())
+            it = m_fitted.insert(key, measured(text, width));
+        return *it;
+    }
+
+private:
+    QString measured(const QString& text, int width) const
+    {
+        // Elision reads U+009C as a break between variants of a text, while
+        // a text that fits is printed as it is.
+        if (!text.contains(QChar(0x9c)))
+            return m_metrics.elidedText(text, Qt::ElideRight, width);
+        if (m_metrics.horizontalAdvance(text) <= width)
             return text;
         return m_metrics.elidedText(text, Qt::ElideRight, width);
     }
 
-private:
     QFontMetricsF m_metrics;
-    QHash<QString, qreal> m_widths;
+    QHash<std::pair<int, QString>, QString> m_fitted;
 };
 
 // Rounds to the 15 significant digits a double holds reliably, so that sums
@@ -180,9 +194,13 @@ private:
             QString text = line.at(c);
             switch (c) {
             case ColTimeStart:
-            case ColTimeStop:
-                text = hoursMinutes(text, m_in.locale);
+            case ColTimeStop: {
+                auto it = m_times.constFind(text);
+                if (it == m_times.cend())
+                    it = m_times.insert(text, hoursMinutes(text, m_in.locale));
+                text = *it;
                 break;
+            }
             case ColTotalMinutes:
                 // The grid writes minutes as the locale does (1,500 or 1.500);
                 // anything else counts the number it begins with.
@@ -214,6 +232,7 @@ private:
     Fitter m_plain;
     Fitter m_bold;
     Fitter m_heads;
+    QHash<QString, QString> m_times; // as shown to as printed
     int m_page = 0;
     int m_y = 0;
     double m_minutes = 0;
