@@ -1,5 +1,7 @@
 #include "lookupgrid.h"
 
+#include "storeerror.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -7,6 +9,18 @@
 
 namespace tv::lists
 {
+
+QString failureDescription(const std::exception& e)
+{
+    if (const auto* s = dynamic_cast<const store::StoreError*>(&e))
+        return s->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool isWithin(const QWidget* w, const QWidget* container)
+{
+    return w && (w == container || container->isAncestorOf(w));
+}
 
 void HeaderFormatModel::setFormat(const QString& format)
 {

@@ -6,9 +6,17 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <exception>
 
 namespace tv::lists
 {
+
+// What a failure of a grid edit says: the store's description of it, else
+// the exception's own text.
+QString failureDescription(const std::exception& e);
+
+// Whether `w` is `container` or lies inside it.
+bool isWithin(const QWidget* w, const QWidget* container);
 
 // The record set of the chosen table as the editor grid shows it: captions
 // and alignment from a header format, and a fixed column (the vertical

@@ -39,18 +39,6 @@ int errorNumber(const std::exception& e)
     return kEngineError;
 }
 
-QString errorDescription(const std::exception& e)
-{
-    if (const auto* s = dynamic_cast<const store::StoreError*>(&e))
-        return s->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-bool inside(const QWidget* w, const QWidget* container)
-{
-    return w && (w == container || container->isAncestorOf(w));
-}
-
 } // namespace
 
 TableEditor::TableEditor(QWidget* panel, const LookupSources& sources, QMenu* popup,
@@ -157,7 +145,7 @@ void TableEditor::choose(int i)
         if (!s->isOpen())
             s->open();
     } catch (const std::exception& e) {
-        dialogs().message({editErrorText(errorNumber(e), errorDescription(e)), kErrorTitle});
+        dialogs().message({editErrorText(errorNumber(e), failureDescription(e)), kErrorTitle});
         return;
     }
     m_delegate->setNumericColumns(i == Tasks ? QSet<int>{1} : QSet<int>{});
@@ -236,7 +224,7 @@ void TableEditor::onCurrentRowChanged(const QModelIndex& current, const QModelIn
             // Reported once the grid has finished moving; reading the table
             // again inside its own row change would pull the rows from under it.
             const int number = errorNumber(e);
-            const QString description = errorDescription(e);
+            const QString description = failureDescription(e);
             QMetaObject::invokeMethod(
                 this, [this, number, description] { reportAndRecover(number, description); },
                 Qt::QueuedConnection);
@@ -248,7 +236,7 @@ void TableEditor::onCurrentRowChanged(const QModelIndex& current, const QModelIn
 
 void TableEditor::onFocusChanged(QWidget* old, QWidget* now)
 {
-    if (inside(old, m_grid) && !inside(now, m_grid))
+    if (isWithin(old, m_grid) && !isWithin(now, m_grid))
         commitEdits();
 }
 
@@ -273,7 +261,7 @@ bool TableEditor::commitEdits()
             s->saveRow(row);
         return true;
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), errorDescription(e));
+        reportAndRecover(errorNumber(e), failureDescription(e));
         return false;
     }
 }
@@ -302,7 +290,7 @@ void TableEditor::insertRow()
         s->update();
         showSourceRow();
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), errorDescription(e));
+        reportAndRecover(errorNumber(e), failureDescription(e));
     }
 }
 
@@ -340,7 +328,7 @@ void TableEditor::deleteRows()
         }
         showSourceRow();
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), errorDescription(e));
+        reportAndRecover(errorNumber(e), failureDescription(e));
     }
 }
 
@@ -362,7 +350,7 @@ void TableEditor::reportAndRecover(int number, const QString& description)
         s->moveFirst();
         showSourceRow();
     } catch (const std::exception& e) {
-        dialogs().message({editErrorText(errorNumber(e), errorDescription(e)), kErrorTitle});
+        dialogs().message({editErrorText(errorNumber(e), failureDescription(e)), kErrorTitle});
     }
 }
 

@@ -255,7 +255,7 @@ void TestMainWindow::menuTreeHasEveryCaption_data()
     QTest::newRow("desktop defaults") << "mnuEditActions"
                                       << "&DeskTop Defaults" << true;
     QTest::newRow("handheld defaults") << "mnuPocketPCDefaults"
-                                       << "&Darezo PC Defaults" << false;
+                                       << "&Darezo PC Defaults" << true;
     QTest::newRow("purge") << "mnuPurge"
                            << "Purge old Events" << true;
     QTest::newRow("exit") << "mnuExit"

@@ -31,12 +31,17 @@ HandheldRun runHandheld(const QStringList& arguments)
     return r;
 }
 
-QJsonArray handheldRows(const QString& command)
+QJsonDocument handheldJson(const QString& command)
 {
     const HandheldRun r = runHandheld({command, QStringLiteral("--json")});
     if (r.exitCode != 0)
         qFatal("tickvale-handheld %s: %s", qPrintable(command), qPrintable(r.err));
-    return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    return QJsonDocument::fromJson(r.out.toUtf8());
+}
+
+QJsonArray handheldRows(const QString& command)
+{
+    return handheldJson(command).array();
 }
 
 } // namespace tv::test

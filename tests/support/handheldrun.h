@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,10 @@ QString binDir();
 // on the device root the environment names, and waits for it to end.
 HandheldRun runHandheld(const QStringList& arguments);
 
-// The rows the emulator lists for a command ("events", "tasks") as JSON, one
-// object a row; a failed run ends the test program.
+// What the emulator prints for a command ("events", "tasks", "defaults") as
+// JSON; a failed run ends the test program.
+QJsonDocument handheldJson(const QString& command);
+// The rows it lists for "events" or "tasks", one object a row.
 QJsonArray handheldRows(const QString& command);
 
 } // namespace tv::test

@@ -2,8 +2,10 @@
 //   tickvale-screenshots OUTPUT_FOLDER [WIDTHxHEIGHT]
 #include "activitypanel.h"
 #include "clock.h"
+#include "defaultsopener.h"
 #include "fieldvalues.h"
 #include "frmcalendar.h"
+#include "frmcedefaults.h"
 #include "frmgraph.h"
 #include "frmprint.h"
 #include "frmtickvale.h"
@@ -131,6 +133,28 @@ int main(int argc, char* argv[])
     w.menus().mnuActivity->trigger();
     QApplication::processEvents();
     save(&w, out + QStringLiteral("/activity-listing") + suffix + QStringLiteral(".png"));
+
+    // The handheld defaults window on a file holding the desktop's lists.
+    {
+        using tv::exchange::defaults::List;
+        const QString defaults = QDir(data.path()).filePath(tv::store::kDefaultsFile);
+        tv::exchange::defaults::replaceList(defaults, List::Tasks,
+                                            {{"Advice by phone", 30.0},
+                                             {"Network check", 90.0},
+                                             {"Password reset", 45.0},
+                                             {"Printer setup", 60.0},
+                                             {"Software install", 75.0}});
+        tv::exchange::defaults::replaceList(defaults, List::Requesters,
+                                            {{"Ann Baker"}, {"Bob Chen"}, {"Cleo Diaz"}});
+        tv::exchange::defaults::replaceList(
+            defaults, List::QuickNotes, {{"Called back"}, {"Fixed on site"}, {"Left a message"}});
+    }
+    w.menus().mnuPocketPCDefaults->trigger();
+    if (QWidget* defaultsWindow = w.handheldDefaults()->window()) {
+        QApplication::processEvents();
+        save(defaultsWindow, out + QStringLiteral("/handheld-defaults.png"));
+        defaultsWindow->close();
+    }
 
     tv::reports::frmCalendar picker(w.activity()->fromDate());
     picker.show();

@@ -9,6 +9,7 @@
 #include "criteriapanel.h"
 #include "datasource.h"
 #include "dateboxes.h"
+#include "defaultsopener.h"
 #include "dialogs.h"
 #include "entryarea.h"
 #include "exporttask.h"
@@ -100,6 +101,7 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
     m_reports = new ReportOpener(*this);
+    m_handheldDefaults = new DefaultsOpener(*this);
     buildMenus();
     m_callEntry = new CallEntry(*this, timeGrid);
     m_buttons = new RecordButtons(*this);
@@ -146,7 +148,6 @@ void frmTickvale::buildMenus()
     m_menus = buildMainMenus(menuBar(), this);
     connect(m_menus.mnuExit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
     connect(m_menus.mnuHelpFile, &QAction::triggered, this, &frmTickvale::openHelpFile);
-    // Commands whose windows are not part of this program yet.
     connect(m_menus.mnuImportData, &QAction::triggered, this, [this] {
         exchange::importFromHandheld({m_settings->txtDesktopLocation()->text(),
                                       m_settings->txtDeviceLocation()->text(),
@@ -157,7 +158,8 @@ void frmTickvale::buildMenus()
     connect(m_menus.mnuAbout, &QAction::triggered, this, &frmTickvale::showAbout);
     connect(m_menus.mnuReports, &QAction::triggered, m_reports, &ReportOpener::show);
     connect(m_menus.mnuCrpt, &QAction::triggered, this, [this] { showGraphWindow(*this); });
-    m_menus.mnuPocketPCDefaults->setEnabled(false);
+    connect(m_menus.mnuPocketPCDefaults, &QAction::triggered, m_handheldDefaults,
+            &DefaultsOpener::show);
 }
 
 void frmTickvale::load()

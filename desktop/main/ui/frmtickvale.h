@@ -22,6 +22,7 @@ class ActivityListing;
 class ActivityPanel;
 class CallEntry;
 class DateBoxes;
+class DefaultsOpener;
 class CriteriaPanel;
 class RecordButtons;
 class ReportOpener;
@@ -82,6 +83,8 @@ public:
     DateBoxes* dateBoxes() const { return m_dateBoxes; }
     // The report window: "&Reports" opens it; the listing's "&Print" prints into it.
     ReportOpener* reports() const { return m_reports; }
+    // The handheld defaults window: "&Darezo PC Defaults" opens it.
+    DefaultsOpener* handheldDefaults() const { return m_handheldDefaults; }
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
@@ -123,6 +126,7 @@ private:
     ActivityListing* m_listing;
     DateBoxes* m_dateBoxes;
     ReportOpener* m_reports;
+    DefaultsOpener* m_handheldDefaults;
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;
