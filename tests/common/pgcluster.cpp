@@ -1,0 +1,203 @@
+#include "pgcluster.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tv::test
+{
+
+namespace
+{
+
+constexpr int kPort = 5432;
+constexpr int kWaitMs = 60000;
+
+QString program(const QString& name)
+{
+    return QDir(PgCluster::binDir()).filePath(name);
+}
+
+} // namespace
+
+QString PgCluster::binDir()
+{
+    const QString given = qEnvironmentVariable("TICKVALE_PG_BINDIR");
+    return given.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin") : given;
+}
+
+QString PgCluster::unavailableReason()
+{
+    for (const char* name : {"initdb", "pg_ctl", "postgres", "psql"})
+        if (!QFileInfo(program(QLatin1String(name))).isExecutable())
+            return QStringLiteral("PostgreSQL server programs not found in %1 (install postgresql "
+                                  "with scripts/install-deps.sh); PostgreSQL cases skipped")
+                .arg(binDir());
+    return {};
+}
+
+QStringList PgCluster::asServerUser(const QString& prog, const QStringList& args) const
+{
+    if (!m_asPostgres)
+        return QStringList{prog} + args;
+    return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
+                       QStringLiteral("--"), prog} +
+           args;
+}
+
+bool PgCluster::run(const QString& prog, const QStringList& args, QString* output) const
+{
+    const QStringList line = asServerUser(prog, args);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's own messages stay in English whatever the test's locale.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    env.remove(QStringLiteral("PGPASSWORD"));
+    p.setProcessEnvironment(env);
+    p.start(line.first(), line.mid(1));
+    const bool finished = p.waitForFinished(kWaitMs);
+    const QString text = QString::fromLocal8Bit(p.readAll());
+    if (output)
+        *output = text;
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+PgCluster::PgCluster(const Options& options) : m_options(options)
+{
+    m_error = unavailableReason();
+    if (!m_error.isEmpty())
+        return;
+    m_dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("tv-pg-XXXXXX")));
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("cannot make a temporary folder");
+        return;
+    }
+    m_socketDir = m_dir->path();
+    m_dataDir = QDir(m_socketDir).filePath(QStringLiteral("data"));
+    if (geteuid() == 0) {
+        const passwd* pw = getpwnam("postgres");
+        if (!pw) {
+            m_error = QStringLiteral("running as root, and there is no postgres user to run the "
+                                     "server as");
+            return;
+        }
+        m_asPostgres = true;
+        if (::chown(QFile::encodeName(m_socketDir).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+            m_error = QStringLiteral("cannot hand %1 to the postgres user").arg(m_socketDir);
+            return;
+        }
+    }
+    // Stops the server and removes its folder if this process dies before
+    // it does so itself.
+    const QString stopLine = asServerUser(program(QStringLiteral("pg_ctl")),
+                                          {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
+                                           QStringLiteral("immediate"), QStringLiteral("stop")})
+                                 .join(QLatin1Char(' '));
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 >/dev/null 2>&1; "
+                        "rm -rf '%3'")
+             .arg(QCoreApplication::applicationPid())
+             .arg(stopLine, m_socketDir)});
+
+    QString out;
+    if (!run(program(QStringLiteral("initdb")),
+             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), QStringLiteral("postgres"),
+              QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+              QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+             &out)) {
+        m_error = QStringLiteral("initdb failed: %1").arg(out);
+        return;
+    }
+    start();
+}
+
+bool PgCluster::start()
+{
+    QStringList settings{QStringLiteral("-c listen_addresses=''"),
+                         QStringLiteral("-k %1").arg(m_socketDir),
+                         QStringLiteral("-p %1").arg(kPort),
+                         QStringLiteral("-c shared_buffers=%1").arg(m_options.sharedBuffers),
+                         QStringLiteral("-c max_connections=60")};
+    // Without fsync a commit still reaches the kernel before it is reported,
+    // so a server stopped at once (the fault tests) keeps it.
+    if (!m_options.durable)
+        settings << QStringLiteral("-c fsync=off -c full_page_writes=off");
+    QString out;
+    m_running = run(program(QStringLiteral("pg_ctl")),
+                    {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"),
+                     QDir(m_socketDir).filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                     QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
+                     settings.join(QLatin1Char(' ')), QStringLiteral("start")},
+                    &out);
+    m_error = m_running ? QString() : QStringLiteral("the server did not start: %1").arg(out);
+    return m_running;
+}
+
+void PgCluster::stop()
+{
+    if (!m_running)
+        return;
+    run(program(QStringLiteral("pg_ctl")),
+        {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), QStringLiteral("immediate"),
+         QStringLiteral("-w"), QStringLiteral("stop")});
+    m_running = false;
+}
+
+PgCluster::~PgCluster()
+{
+    stop();
+}
+
+qint64 PgCluster::serverPid() const
+{
+    QFile f(QDir(m_dataDir).filePath(QStringLiteral("postmaster.pid")));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readLine().trimmed().toLongLong();
+}
+
+QString PgCluster::url(const QString& database) const
+{
+    return QStringLiteral("postgresql://postgres@/%1?host=%2&port=%3")
+        .arg(database, m_socketDir)
+        .arg(kPort);
+}
+
+QString PgCluster::psql(const QString& database, const QString& sql, QString* failure) const
+{
+    QString out;
+    const bool ok =
+        run(program(QStringLiteral("psql")),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+             m_socketDir, QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
+             QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql},
+            &out);
+    if (failure)
+        *failure = ok ? QString() : out;
+    return ok ? out.trimmed() : QString();
+}
+
+QString PgCluster::createDatabase()
+{
+    const QString name = QStringLiteral("tv%1").arg(++m_databases);
+    QString failure;
+    psql(QStringLiteral("postgres"), QStringLiteral("create database %1").arg(name), &failure);
+    if (!failure.isEmpty())
+        qWarning("create database %s: %s", qPrintable(name), qPrintable(failure));
+    return url(name);
+}
+
+PgCluster& sharedCluster()
+{
+    static PgCluster cluster;
+    return cluster;
+}
+
+} // namespace tv::test
