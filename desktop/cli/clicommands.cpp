@@ -5,8 +5,10 @@
 #include "criteria.h"
 #include "datafiles.h"
 #include "datafolder.h"
+#include "dialect.h"
 #include "entryfields.h"
 #include "fieldvalues.h"
+#include "filelocations.h"
 #include "graphquery.h"
 #include "listoutput.h"
 #include "pagepainter.h"
@@ -15,6 +17,8 @@
 #include "reportwriter.h"
 #include "schema.h"
 #include "selectedcalls.h"
+#include "storeaddress.h"
+#include "storecopy.h"
 #include "storeerror.h"
 #include "summaryoutput.h"
 #include "timing.h"
@@ -112,7 +116,7 @@ QString storedText(const QVariant& v)
 
 // The entry fields of a stored call, as texts that read back as the same
 // values; no value when the key matches no call.
-std::optional<EntryFields> loadCall(const Context& c, qint64 id)
+std::optional<EntryFields> loadCall(const Context& c, qint64 id, QVariantList& asRead)
 {
     tv::store::ScopedConnection conn(c.storePath, tv::store::ScopedConnection::ReadOnly);
     QSqlQuery q(conn.db());
@@ -122,6 +126,8 @@ std::optional<EntryFields> loadCall(const Context& c, qint64 id)
         throw tv::store::StoreError(q.lastError().databaseText());
     if (!q.next())
         return std::nullopt;
+    for (const QString& column : tv::store::eventColumns())
+        asRead << q.value(column);
     const auto number = [&](const char* column) {
         const QVariant v = q.value(QLatin1String(column));
         return v.isNull() ? QString() : rateText(v.toDouble(), c.locale);
@@ -190,15 +196,19 @@ QString dataFolder(const Invocation& inv)
     return QStringLiteral(".");
 }
 
-QString prepareStore(const QString& folder)
+QString prepareStore(const QString& folder, const QString& storeOption)
 {
     if (!tv::store::DataFolder::ensure(folder))
         throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
                                         .arg(QDir::toNativeSeparators(folder)));
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
-    const QString store =
+    const QString file =
         tv::store::existingSpelling(QDir(folder).filePath(tv::store::kDesktopStoreFile));
-    tv::store::verifyFile(store, tv::store::kDesktopStoreFile);
+    const QString store = tv::store::storeLocation(
+        storeOption, tv::store::existingSpelling(QDir(folder).filePath(tv::store::kSettingsFile)),
+        file);
+    if (store == file)
+        tv::store::verifyFile(store, tv::store::kDesktopStoreFile);
     return store;
 }
 
@@ -226,7 +236,8 @@ void runAdd(const Context& c, const Invocation& inv)
 void runUpdate(const Context& c, const Invocation& inv)
 {
     const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale);
-    auto f = loadCall(c, id);
+    QVariantList asRead;
+    auto f = loadCall(c, id, asRead);
     if (!f)
         noSuchCall(id);
     applyOptions(inv, *f);
@@ -235,8 +246,9 @@ void runUpdate(const Context& c, const Invocation& inv)
         computeMinutes(*f, c.locale);
     if (!given(inv, "charge") && (timesChanged || given(inv, "minutes") || given(inv, "rate")))
         computeCharge(*f, c.locale);
-    // A call deleted in between is not brought back: the update changes no row.
-    if (updateCall(c.storePath, *f, c.locale) == 0)
+    // A call deleted in between is not brought back: the update changes no
+    // row. One changed in between by someone else is not overwritten.
+    if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
         noSuchCall(id);
 }
 
@@ -279,7 +291,8 @@ std::pair<QString, QString> userFieldCaptions(const QString& storePath)
 
 void runList(const Context& c, const Invocation& inv)
 {
-    const SelectionQuery query = buildSelection(selectionCriteria(c, inv), c.locale);
+    const SelectionQuery query =
+        buildSelection(selectionCriteria(c, inv), c.locale, tv::store::dialectFor(c.storePath));
     std::unique_ptr<ListOutput> out;
     if (inv.values.value(QStringLiteral("format")) == QLatin1String("json"))
         out = std::make_unique<JsonOutput>(c.out);
@@ -291,6 +304,17 @@ void runList(const Context& c, const Invocation& inv)
     out->end();
 }
 
+void runCopyStore(const Context& c, const Invocation& inv)
+{
+    const QString from = inv.values.value(QStringLiteral("from"));
+    const QString to = inv.values.value(QStringLiteral("to"));
+    const qint64 n = tv::store::copyStore(from, to);
+    std::fprintf(c.out, "%lld calls copied from %s to %s.\n", static_cast<long long>(n),
+                 qPrintable(tv::store::displayLocation(from)),
+                 qPrintable(tv::store::displayLocation(to)));
+    std::fflush(c.out);
+}
+
 void runReport(const Context& c, const Invocation& inv)
 {
     Criteria criteria = selectionCriteria(c, inv);
@@ -300,7 +324,8 @@ void runReport(const Context& c, const Invocation& inv)
     criteria.reqBy = inv.values.value(QStringLiteral("reqby"));
     criteria.user1 = inv.values.value(QStringLiteral("field1"));
     criteria.user2 = inv.values.value(QStringLiteral("field2"));
-    const SelectionQuery query = buildSelection(criteria, c.locale);
+    const SelectionQuery query =
+        buildSelection(criteria, c.locale, tv::store::dialectFor(c.storePath));
 
     tv::report::ReportInput in;
     std::tie(in.userField1Caption, in.userField2Caption) = userFieldCaptions(c.storePath);

@@ -9,7 +9,7 @@
 namespace tv::cli
 {
 
-// Where a command runs: the desktop store of the data folder, the user's
+// Where a command runs: the desktop store (a file or a shared store), the user's
 // locale, and the streams it writes to.
 struct Context {
     QString storePath;
@@ -31,8 +31,10 @@ public:
 };
 
 // Makes the data folder and its files on first use, as the program does, and
-// checks the desktop store. Returns the store's path. Throws StoreError.
-QString prepareStore(const QString& folder);
+// checks the desktop store. Returns the store's location: the shared store
+// chosen by --store (`storeOption`), $TICKVALE_STORE or the settings file,
+// else the store file's path. Throws StoreError.
+QString prepareStore(const QString& folder, const QString& storeOption = {});
 
 // Each command throws ValueError for input that does not read and StoreError
 // for a failure of the store; nothing is written then.
@@ -40,6 +42,8 @@ void runAdd(const Context& c, const Invocation& inv);
 void runUpdate(const Context& c, const Invocation& inv);
 void runDelete(const Context& c, const Invocation& inv);
 void runList(const Context& c, const Invocation& inv);
+// Copies every call of --from into --to, all or nothing; prints how many.
+void runCopyStore(const Context& c, const Invocation& inv);
 // Writes the activity report of the selection as a PDF file; throws FileError
 // when the file cannot be written.
 void runReport(const Context& c, const Invocation& inv);

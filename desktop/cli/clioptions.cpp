@@ -141,6 +141,8 @@ QStringList allowedFor(const QString& command)
             names << QLatin1String(o.name);
         names << QStringLiteral("user") << QStringLiteral("all-dates");
     }
+    if (command == QLatin1String("copy-store"))
+        names << QStringLiteral("from") << QStringLiteral("to");
     if (command == QLatin1String("report")) {
         names.removeAll(QStringLiteral("format"));
         for (const OptionInfo& o : kReportOptions)
@@ -160,7 +162,7 @@ QStringList allowedFor(const QString& command)
 QString helpText()
 {
     QString text = QStringLiteral(
-        "Usage: tickvale-cli [--data-dir DIR] COMMAND [OPTIONS]\n"
+        "Usage: tickvale-cli [--data-dir DIR] [--store URL] COMMAND [OPTIONS]\n"
         "\n"
         "Records and lists calls in the Tickvale desktop store.\n"
         "\n"
@@ -180,6 +182,10 @@ QString helpText()
         "                   requester or user field, in ascending order of the names\n"
         "  import [--yes]   bring the calls recorded on the handheld into the store and\n"
         "                   clear them there; --yes answers OK to both questions\n"
+        "  copy-store --from FOLDER|URL --to FOLDER|URL\n"
+        "                   copy every call of one store into another, all or\n"
+        "                   nothing, keys kept: a data folder's store file or a\n"
+        "                   shared store (postgresql://...)\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
@@ -214,6 +220,12 @@ QString helpText()
         "Common options:\n"
         "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
         "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
+        "  --store URL                a shared PostgreSQL store,\n"
+        "                             postgresql://user@host:port/dbname (a socket\n"
+        "                             folder as ?host=/path); default: $TICKVALE_STORE,\n"
+        "                             else the settings file's Store key, else the\n"
+        "                             store file in the data folder. Passwords come\n"
+        "                             from ~/.pgpass or PGPASSWORD only\n"
         "  -h, --help                 show this text\n"
         "\n"
         "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
@@ -233,7 +245,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QStringList valued{QStringLiteral("data-dir"), QStringLiteral("id"),
+    QStringList valued{QStringLiteral("data-dir"), QStringLiteral("store"), QStringLiteral("id"),
                        QStringLiteral("older-than"), QStringLiteral("by")};
     for (const OptionInfo& o : kEntryOptions)
         valued << QLatin1String(o.name);
@@ -268,14 +280,15 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary", "import"}
+    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary", "import",
+                     "copy-store"}
              .contains(out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
 
     const QStringList allowed = allowedFor(out.command);
     for (const QString& name : parser.optionNames()) {
         const QString longName = name == QLatin1String("h") ? QStringLiteral("help") : name;
-        if (longName == QLatin1String("data-dir"))
+        if (longName == QLatin1String("data-dir") || longName == QLatin1String("store"))
             continue;
         if (!allowed.contains(longName))
             return QStringLiteral("Option --%1 does not apply to %2.").arg(longName, out.command);
@@ -302,6 +315,11 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&
         !out.values.contains(QStringLiteral("id")))
         return QStringLiteral("%1 needs --id N.").arg(out.command);
+    if (out.command == QLatin1String("copy-store") &&
+        (!out.values.contains(QStringLiteral("from")) ||
+         !out.values.contains(QStringLiteral("to"))))
+        return QStringLiteral("copy-store needs --from and --to, each a data folder or a store "
+                              "address.");
     if (out.command == QLatin1String("report") && out.values.value(QStringLiteral("pdf")).isEmpty())
         return QStringLiteral("report needs --pdf FILE.");
     if (out.command == QLatin1String("summary")) {

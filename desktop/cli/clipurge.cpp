@@ -34,9 +34,15 @@ void runPurge(const Context& c, const Invocation& inv)
                      static_cast<long long>(n), qPrintable(before));
     } else {
         const tv::lists::PurgeResult r = tv::lists::purgeCallsBefore(c.storePath, cutoff, now);
-        std::fprintf(c.out, "%lld calls dated before %s were deleted.\nBackup copy: %s\n",
-                     static_cast<long long>(r.deleted), qPrintable(before),
-                     QDir::toNativeSeparators(r.backupPath).toLocal8Bit().constData());
+        std::fprintf(c.out, "%lld calls dated before %s were deleted.\n",
+                     static_cast<long long>(r.deleted), qPrintable(before));
+        if (r.backupPath.isEmpty())
+            std::fputs("Backup copy: none (a shared store is backed up by its server; the "
+                       "calls were deleted in one transaction).\n",
+                       c.out);
+        else
+            std::fprintf(c.out, "Backup copy: %s\n",
+                         QDir::toNativeSeparators(r.backupPath).toLocal8Bit().constData());
     }
     std::fflush(c.out);
 }

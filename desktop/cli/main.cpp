@@ -4,6 +4,7 @@
 #include "importcommand.h"
 #include "messages.h"
 #include "purge.h"
+#include "storeaddress.h"
 #include "storeerror.h"
 #include "valueerror.h"
 
@@ -69,7 +70,11 @@ int main(int argc, char* argv[])
     try {
         Context c;
         c.locale = QLocale::system();
-        c.storePath = prepareStore(dataFolder(inv));
+        if (inv.command == QLatin1String("copy-store")) {
+            runCopyStore(c, inv);
+            return ExitOk;
+        }
+        c.storePath = prepareStore(dataFolder(inv), inv.values.value(QStringLiteral("store")));
         if (inv.command == QLatin1String("add"))
             runAdd(c, inv);
         else if (inv.command == QLatin1String("update"))
@@ -89,6 +94,9 @@ int main(int argc, char* argv[])
     } catch (const FileError& e) {
         printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
         return ExitStoreFailure;
+    } catch (const tv::store::AddressError& e) {
+        printError(QStringLiteral("tickvale-cli: %1").arg(e.description()));
+        return ExitBadInput;
     } catch (const tv::lists::PurgeError& e) {
         printError(e.text());
         return ExitStoreFailure;

@@ -5,6 +5,7 @@
 #include "import.h"
 #include "importcopy.h"
 #include "schema.h"
+#include "storeaddress.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -34,6 +35,66 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     store::execBound(db, sql, values);
 }
 
+// A shared store cannot attach the copy: the copy is read through SQLite and
+// its calls appended to the store in one transaction there. The note of
+// where they came from is written into the copy in a transaction of its
+// own, committed right after the store's: both reach their files, or (when
+// the store's commit fails) neither does.
+void importIntoServer(const QString& storePath, const QString& importCopyPath,
+                      const QString& handheldFile)
+{
+    const store::ScopedConnection copy(importCopyPath, store::ScopedConnection::ReadWrite,
+                                       store::ScopedConnection::kCommandTimeoutMs);
+    const store::ScopedConnection target(storePath, store::ScopedConnection::ReadWrite,
+                                         store::ScopedConnection::kCommandTimeoutMs);
+    QSqlDatabase from = copy.db();
+    QSqlDatabase to = target.db();
+    const QString columns = store::eventColumns().join(QStringLiteral(", "));
+    if (!from.transaction())
+        throw store::StoreError(from.lastError().databaseText());
+    if (!to.transaction()) {
+        from.rollback();
+        throw store::StoreError(to.lastError().databaseText());
+    }
+    try {
+        QSqlQuery rows(from);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT %1 FROM events ORDER BY UniqueID").arg(columns)))
+            throw store::StoreError(rows.lastError().databaseText());
+        QSqlQuery insert(to);
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO events (%1) VALUES (%2)")
+                    .arg(columns, QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
+            store::throwQueryError(to, insert.lastError());
+        while (rows.next()) {
+            QVariantList values;
+            for (int c = 0; c < 12; ++c)
+                values << rows.value(c);
+            const QVariantList stored = storedValues(values);
+            for (int c = 0; c < stored.size(); ++c)
+                insert.bindValue(c, stored.at(c));
+            if (!insert.exec())
+                store::throwQueryError(to, insert.lastError());
+        }
+        rows.finish();
+        const QString appended = appendedTableName();
+        execute(from,
+                QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));
+        execute(from, QStringLiteral("DELETE FROM %1").arg(appended));
+        if (!handheldFile.isEmpty())
+            execute(from, QStringLiteral("INSERT INTO %1 (HandheldFile) VALUES (?)").arg(appended),
+                    {handheldFile});
+        if (!to.commit())
+            store::throwQueryError(to, to.lastError());
+    } catch (...) {
+        to.rollback();
+        from.rollback();
+        throw;
+    }
+    if (!from.commit())
+        throw store::StoreError(from.lastError().databaseText());
+}
+
 } // namespace
 
 void subImportData(const QString& storePath, const QString& importCopyPath,
@@ -45,6 +106,10 @@ void subImportData(const QString& storePath, const QString& importCopyPath,
         throw store::StoreError(QStringLiteral("Could not find file '%1'.")
                                     .arg(QDir::toNativeSeparators(importCopyPath)));
 
+    if (store::isServerAddress(storePath)) {
+        importIntoServer(storePath, importCopyPath, handheldFile);
+        return;
+    }
     const store::ScopedConnection connection(storePath, store::ScopedConnection::ReadWrite,
                                              store::ScopedConnection::kCommandTimeoutMs);
     QSqlDatabase db = connection.db();

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "fieldvalues.h"
+#include "storeaddress.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -259,8 +260,43 @@ qint64 countCallsBefore(const QString& storePath, const QDate& cutoff)
     }
 }
 
+namespace
+{
+
+// A shared store has no file to copy: its calls go in one transaction, and
+// the server's own backups are what undoes a purge.
+PurgeResult purgeServerCallsBefore(const QString& storePath, const QDate& cutoff)
+{
+    std::optional<store::ScopedConnection> conn;
+    try {
+        conn.emplace(storePath, store::ScopedConnection::ReadWrite,
+                     store::ScopedConnection::kCommandTimeoutMs);
+    } catch (const store::StoreError& e) {
+        throw PurgeError(PurgeError::Open, storePath, e.description());
+    }
+    QSqlDatabase db = conn->db();
+    if (!db.transaction())
+        throw PurgeError(PurgeError::Open, storePath, db.lastError().databaseText());
+    PurgeResult result;
+    try {
+        QSqlQuery del = store::execBound(db, kDeleteSql, {store::storedDate(cutoff)}, true);
+        result.deleted = del.numRowsAffected();
+        del.finish();
+        if (!db.commit())
+            throw store::StoreError(db.lastError().databaseText());
+    } catch (const store::StoreError& e) {
+        db.rollback();
+        throw PurgeError(PurgeError::Delete, storePath, e.description());
+    }
+    return result;
+}
+
+} // namespace
+
 PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, const QDateTime& at)
 {
+    if (store::isServerAddress(storePath))
+        return purgeServerCallsBefore(storePath, cutoff);
     std::optional<store::ScopedConnection> conn;
     try {
         conn.emplace(storePath, store::ScopedConnection::ReadWrite,
@@ -336,6 +372,11 @@ QString purgeCompleteText(const PurgeResult& result, const QString& storePath)
     const QString deleted = result.deleted == 1
                                 ? QStringLiteral("1 call was deleted.")
                                 : QStringLiteral("%1 calls were deleted.").arg(result.deleted);
+    if (result.backupPath.isEmpty())
+        return QStringLiteral("Purge Complete\n\n%1\n\nThe shared store keeps no copy of its "
+                              "own: the calls were deleted in one transaction. The server's "
+                              "backups (pg_dump) are what undoes a purge.")
+            .arg(deleted);
     return QStringLiteral("Purge Complete\n\n%1\n\nThe store as it was before the purge is kept "
                           "in \"%2\". To undo the purge, close Tickvale and copy it back over "
                           "\"%3\".")

@@ -77,7 +77,9 @@ qint64 countCallsBefore(const QString& storePath, const QDate& cutoff);
 // that a store in use is copied as one consistent state, then deletes every
 // call dated before the cutoff, on a connection of its own, in the same
 // transaction as the copy, so every call deleted is in the copy. Only the newest kPurgeKeptBackups
-// copies are kept. Throws PurgeError; the store is unchanged then and no new copy is left.
+// copies are kept. A shared store is not copied (backupPath stays empty): its
+// calls are deleted in one transaction. Throws PurgeError; the store is
+// unchanged then and no new copy is left.
 PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, const QDateTime& at);
 
 // The backup copies of a store, newest first.

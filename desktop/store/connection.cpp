@@ -1,12 +1,16 @@
 #include "connection.h"
 
 #include "datafiles.h"
+#include "dialect.h"
+#include "schema.h"
+#include "storeaddress.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <cctype>
@@ -114,12 +118,43 @@ QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
-        throw errorOf(db, q.lastError());
+        throwQueryError(db, q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw errorOf(db, q.lastError());
+        throwQueryError(db, q.lastError());
     return q;
+}
+
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // libpq's words for a server that went away; the SQLSTATE classes of
+    // a connection failure (08) and an administrator's shutdown (57P).
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.databaseText() + error.driverText();
+    for (const char* words :
+         {"server closed the connection", "no connection to the server", "connection to server",
+          "terminating connection", "could not send data", "could not receive data"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (isConnectionLost(db, error))
+        throw ConnectionLostError(error.databaseText().trimmed().isEmpty()
+                                      ? error.text().trimmed()
+                                      : error.databaseText().trimmed());
+    if (db.driverName() == QLatin1String("QPSQL"))
+        throw StoreError(error.databaseText());
+    throw errorOf(db, error);
 }
 
 void setLockWaitLimit(int ms)
@@ -156,9 +191,67 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
+namespace
+{
+
+// Opens a connection to a shared store; its tables are made on the first
+// connection of each process that finds them missing.
+void openServer(const QString& name, const QString& address, int timeoutMs)
+{
+    QString problem;
+    const auto a = parseServerAddress(address, &problem);
+    if (!a)
+        throw StoreError(
+            QStringLiteral("The store address \"%1\" cannot be used: %2.").arg(address, problem));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw StoreError(QStringLiteral("Tickvale cannot reach a PostgreSQL store: the Qt "
+                                        "PostgreSQL driver is missing (install libqt6sql6-psql)."));
+    }
+    db.setHostName(a->host);
+    if (a->port > 0)
+        db.setPort(a->port);
+    db.setUserName(a->user);
+    db.setDatabaseName(a->database);
+    QString options = a->options;
+    if (!options.contains(QLatin1String("connect_timeout=")))
+        options = QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutMs / 1000)) +
+                  (options.isEmpty() ? QString() : QStringLiteral(";") + options);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString error = db.lastError().databaseText().trimmed().isEmpty()
+                                  ? db.lastError().text().trimmed()
+                                  : db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw ConnectionLostError(error, ConnectionLostError::NotReached);
+    }
+    static std::mutex mutex;
+    static QSet<QString> ready;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!ready.contains(address)) {
+        try {
+            ensureServerSchema(db, loginName());
+        } catch (...) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        ready.insert(address);
+    }
+}
+
+} // namespace
+
 ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeoutMs)
     : m_name(QStringLiteral("tv-%1").arg(++g_counter)), m_path(path)
 {
+    if (isServerAddress(path)) {
+        openServer(m_name, path, busyTimeoutMs);
+        return;
+    }
     // SQLite would make an empty file for a missing name; the program never
     // creates a database by opening it.
     if (mode != Create && !QFileInfo::exists(path))

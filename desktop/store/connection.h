@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -10,7 +11,7 @@ struct sqlite3;
 namespace tv::store
 {
 
-// One open connection to one database file, closed and unregistered when the
+// One open connection to one database file or shared store, closed and unregistered when the
 // object goes away. Each object has a connection of its own.
 class ScopedConnection
 {
@@ -23,7 +24,9 @@ public:
     // Time-out of a store command.
     static constexpr int kCommandTimeoutMs = 600000;
 
-    // Opens the file. Throws StoreError when it cannot be opened.
+    // Opens the file, or connects to the shared store at a server address
+    // (where the mode plays no part). Throws StoreError when it cannot be
+    // opened, ConnectionLostError when the server cannot be reached.
     explicit ScopedConnection(const QString& path, Mode mode = ReadWrite,
                               int busyTimeoutMs = kConnectTimeoutMs);
     ~ScopedConnection();
@@ -52,6 +55,13 @@ int lockWaitLimit();
 // file as in use by another program when its lock was not given up in time.
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly = false);
+
+// Whether a failed statement failed because the connection to a shared
+// store is gone (server stopped or restarted, network down).
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);
+// Throws the error of a failed statement: ConnectionLostError for a lost
+// connection, else StoreError with the database's text.
+[[noreturn]] void throwQueryError(const QSqlDatabase& db, const QSqlError& error);
 
 // Collation "TVNOCASE": texts equal without regard to letter case in every
 // alphabet (SQLite's own NOCASE folds ASCII only), ordered as people read

@@ -24,6 +24,18 @@ QString DataFolder::resolve(const QStringList& arguments)
     return QDir::cleanPath(xdg + QStringLiteral("/Tickvale"));
 }
 
+QString DataFolder::storeOption(const QStringList& arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--store") && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (a.startsWith(QLatin1String("--store=")))
+            return a.mid(8);
+    }
+    return {};
+}
+
 bool DataFolder::ensure(const QString& folder)
 {
     return QDir().mkpath(folder);

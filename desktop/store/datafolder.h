@@ -14,6 +14,8 @@ class DataFolder
 public:
     // Picks the folder from the command line arguments and the environment.
     static QString resolve(const QStringList& arguments);
+    // The value of `--store URL` (or --store=URL) among the arguments, or empty.
+    static QString storeOption(const QStringList& arguments);
     // Creates the folder when missing. Returns false when it cannot be made.
     static bool ensure(const QString& folder);
 

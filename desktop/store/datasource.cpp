@@ -1,6 +1,7 @@
 #include "datasource.h"
 
 #include "connection.h"
+#include "dialect.h"
 #include "recordsetmodel.h"
 #include "storeerror.h"
 
@@ -71,8 +72,17 @@ QString DataSource::selectSql() const
 {
     static const QRegularExpression bareName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (bareName.match(m_source).hasMatch())
-        return QStringLiteral("select * from \"%1\"").arg(m_source);
+        return QStringLiteral("select * from %1").arg(dialectFor(m_path).identifier(m_source));
     return m_source;
+}
+
+QString DataSource::keyedSql() const
+{
+    QString sql = selectSql();
+    sql.replace(
+        selectHead(),
+        QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
+    return sql;
 }
 
 QString DataSource::tableName() const
@@ -116,20 +126,25 @@ void DataSource::open()
 
     // The first pages tell the columns, and for a record set that ends within
     // them the count too: a small selection costs one query.
-    QString paged = sql;
-    paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
-    QSqlQuery first =
-        execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
-                  m_values + QVariantList{kReadAheadPages * kPageSize + 1}, kForwardOnly);
+    const QString paged = keyedSql();
+    QSqlQuery first;
+    try {
+        first = execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
+                          m_values + QVariantList{kReadAheadPages * kPageSize + 1}, kForwardOnly);
+    } catch (const ConnectionLostError&) {
+        // The shared store's server went away: the next open connects anew.
+        m_conn.reset();
+        throw;
+    }
     const QSqlRecord rec = first.record();
     m_fields.clear();
     for (int i = 1; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i);
+        m_fields << dialectFor(m_path).columnName(rec.fieldName(i));
     QVector<Row> page;
     int read = 0;
     while (read < kReadAheadPages * kPageSize && first.next()) {
         Row r;
-        r.rowid = first.value(0).toLongLong();
+        r.rowid = first.value(0);
         r.values.reserve(rec.count() - 1);
         for (int i = 1; i < rec.count(); ++i)
             r.values << first.value(i);
@@ -164,15 +179,13 @@ void DataSource::fetchPage(int page) const
         return;
     if (m_pages.size() >= kMaxPages)
         m_pages.clear();
-    QString paged = selectSql();
-    paged.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
-    QSqlQuery q = execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset ?"),
+    QSqlQuery q = execBound(m_conn->db(), keyedSql() + QStringLiteral(" limit ? offset ?"),
                             m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
     const int columns = q.record().count();
     QVector<Row> rows;
     while (q.next()) {
         Row r;
-        r.rowid = q.value(0).toLongLong();
+        r.rowid = q.value(0);
         for (int i = 1; i < columns; ++i)
             r.values << q.value(i);
         rows << r;
@@ -201,8 +214,9 @@ void DataSource::ensureCount() const
                                                 QRegularExpression::DotMatchesEverythingOption);
     QString counted = selectSql();
     counted.remove(orderBy);
-    QSqlQuery c = execBound(m_conn->db(), QStringLiteral("select count(*) from (%1)").arg(counted),
-                            m_values, kForwardOnly);
+    QSqlQuery c =
+        execBound(m_conn->db(), QStringLiteral("select count(*) from (%1) as counted").arg(counted),
+                  m_values, kForwardOnly);
     const int count = c.next() ? c.value(0).toInt() : 0;
     c.finish();
     // Views learn of the rows beyond those they were shown so far.
@@ -392,33 +406,42 @@ void DataSource::saveRow(int row)
     if (!isDirty(row))
         return;
     const QString table = tableName();
+    const Dialect& dialect = dialectFor(m_path);
     Row* r = mutableRow(row);
     QStringList names;
     QVariantList values;
     for (int c = 0; c < m_fields.size(); ++c) {
         // The key is assigned by the database and never written.
-        if (r->rowid < 0 && r->values.at(c).isNull())
+        if (r->rowid.isNull() && r->values.at(c).isNull())
             continue;
-        names << QStringLiteral("\"%1\"").arg(m_fields.at(c));
+        names << dialect.identifier(m_fields.at(c));
         values << r->values.at(c);
     }
-    if (r->rowid < 0) {
+    const QString quotedTable = dialect.identifier(table);
+    if (r->rowid.isNull()) {
         const QString sql =
             names.isEmpty()
-                ? QStringLiteral("insert into \"%1\" default values").arg(table)
-                : QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                      .arg(table, names.join(QLatin1Char(',')),
+                ? QStringLiteral("insert into %1 default values").arg(quotedTable)
+                : QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quotedTable, names.join(QLatin1Char(',')),
                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery q = execBound(m_conn->db(), sql, values, kForwardOnly);
-        r->rowid = q.lastInsertId().toLongLong();
+        QSqlQuery q = execBound(m_conn->db(),
+                                sql + QStringLiteral(" returning %1").arg(dialect.rowKey(table)),
+                                values, kForwardOnly);
+        if (q.next())
+            r->rowid = q.value(0);
     } else {
         QStringList sets;
         for (const QString& n : names)
             sets << n + QStringLiteral("=?");
-        execBound(m_conn->db(),
-                  QStringLiteral("update \"%1\" set %2 where rowid=?")
-                      .arg(table, sets.join(QLatin1Char(','))),
-                  values + QVariantList{r->rowid}, kForwardOnly);
+        QSqlQuery q =
+            execBound(m_conn->db(),
+                      QStringLiteral("update %1 set %2 where %3%4")
+                          .arg(quotedTable, sets.join(QLatin1Char(',')),
+                               dialect.rowKeyCondition(table), dialect.keyAfterUpdate(table)),
+                      values + QVariantList{r->rowid}, kForwardOnly);
+        if (!dialect.keyAfterUpdate(table).isEmpty() && q.next())
+            r->rowid = q.value(0);
         const int page = row / kPageSize;
         if (m_pages.contains(page) && row % kPageSize < m_pages[page].size())
             m_pages[page][row % kPageSize] = *r;
@@ -429,7 +452,7 @@ void DataSource::saveRow(int row)
 void DataSource::cancelUpdate()
 {
     if (countKnown() && m_pos >= m_count && m_pos < recordCount() &&
-        m_added.at(m_pos - m_count).rowid < 0) {
+        m_added.at(m_pos - m_count).rowid.isNull()) {
         // An added row that was never saved goes away again.
         if (m_model)
             m_model->beginRemove(m_pos);
@@ -475,9 +498,13 @@ void DataSource::deleteCurrent()
         throw EndOfFileError();
     const int at = m_pos;
     const Row* r = rowAt(at);
-    if (r && r->rowid >= 0)
-        execBound(m_conn->db(), QStringLiteral("delete from \"%1\" where rowid=?").arg(tableName()),
+    if (r && !r->rowid.isNull()) {
+        const Dialect& dialect = dialectFor(m_path);
+        execBound(m_conn->db(),
+                  QStringLiteral("delete from %1 where %2")
+                      .arg(dialect.identifier(tableName()), dialect.rowKeyCondition(tableName())),
                   {r->rowid}, kForwardOnly);
+    }
     open();
     setPosition(qMin(at, recordCount() - 1));
 }
@@ -487,9 +514,7 @@ QVector<QVariant> DataSource::columnValues(int column) const
     QVector<QVariant> values;
     if (!m_conn || column < 0 || column >= m_fields.size())
         return values;
-    QString sql = selectSql();
-    sql.replace(selectHead(), QStringLiteral("select rowid as %1, ").arg(kRowid));
-    QSqlQuery q = execBound(m_conn->db(), sql, m_values, kForwardOnly);
+    QSqlQuery q = execBound(m_conn->db(), keyedSql(), m_values, kForwardOnly);
     while (q.next())
         values << q.value(column + 1);
     for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)

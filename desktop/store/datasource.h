@@ -37,7 +37,8 @@ public:
 
     const QString& name() const { return m_name; }
 
-    // Points the source at a file; an open record set is closed.
+    // Points the source at a file or a shared store's address; an open
+    // record set is closed.
     void setDatabasePath(const QString& path);
     const QString& databasePath() const { return m_path; }
 
@@ -115,7 +116,7 @@ Q_SIGNALS:
 
 private:
     struct Row {
-        qint64 rowid = -1; // -1: added and not yet saved
+        QVariant rowid; // null: added and not yet saved
         QVector<QVariant> values;
         bool dirty = false;
     };
@@ -128,6 +129,7 @@ private:
     void resolvePendingLast() const;
     QString tableName() const;
     QString selectSql() const;
+    QString keyedSql() const;
 
     QString m_name;
     QString m_path;

@@ -1,6 +1,7 @@
 #include "storecommand.h"
 
 #include "connection.h"
+#include "dialect.h"
 
 #include <QSqlQuery>
 
@@ -21,8 +22,10 @@ qint64 runStoreInsert(const QString& databasePath, const QString& sql, const QVa
 {
     ScopedConnection conn(databasePath, ScopedConnection::ReadWrite,
                           ScopedConnection::kCommandTimeoutMs);
-    QSqlQuery q = execBound(conn.db(), sql, values);
-    const qint64 id = q.lastInsertId().toLongLong();
+    const Dialect& dialect = dialectFor(databasePath);
+    QSqlQuery q = execBound(conn.db(), dialect.insertReturningKey(sql), values);
+    const qint64 id = dialect.keyFromResultRow() ? (q.next() ? q.value(0).toLongLong() : -1)
+                                                 : q.lastInsertId().toLongLong();
     q.finish();
     return id;
 }

@@ -32,4 +32,21 @@ public:
     }
 };
 
+// The shared store's server could not be reached, or the connection to it
+// was lost during a command. The next command connects again.
+class ConnectionLostError : public StoreError
+{
+public:
+    enum When { NotReached, Lost };
+    explicit ConnectionLostError(const QString& detail, When when = Lost)
+        : StoreError(when == NotReached
+                         ? QStringLiteral("Cannot reach the shared store: %1").arg(detail)
+                         : QStringLiteral("The connection to the shared store was lost (%1). "
+                                          "This command may not have been saved; check, then "
+                                          "try again: the next command connects anew.")
+                               .arg(detail))
+    {
+    }
+};
+
 } // namespace tv::store

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backends.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -7,10 +9,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Runs tickvale-cli on a data folder of its own.
+// Runs tickvale-cli on a data folder of its own, and on the store of a
+// backend: the store file in that folder, or a new database on the test
+// run's PostgreSQL server named by TICKVALE_STORE.
 struct CliRunner {
     QTemporaryDir dir;
     QString locale = QStringLiteral("C.UTF-8");
+    QString store; // a shared store's address; empty: the store file
+
+    CliRunner() = default;
+    explicit CliRunner(const QString& backend)
+    {
+        if (backend == tv::test::kPostgres)
+            store = tv::test::sharedCluster().createDatabase();
+    }
+
+    // The store the commands work on, for a test to open.
+    QString location() const
+    {
+        return store.isEmpty() ? QDir(dir.path()).filePath(QStringLiteral("PCDizudavar.mdb"))
+                               : store;
+    }
 
     struct Result {
         int code = -1;
@@ -38,6 +57,10 @@ struct CliRunner {
         env.insert(QStringLiteral("USER"), QStringLiteral("tester"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dir.path()).filePath("xdg"));
         env.remove(QStringLiteral("TICKVALE_HOME"));
+        if (store.isEmpty())
+            env.remove(QStringLiteral("TICKVALE_STORE"));
+        else
+            env.insert(QStringLiteral("TICKVALE_STORE"), store);
         return env;
     }
 

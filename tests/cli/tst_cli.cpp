@@ -176,31 +176,38 @@ private Q_SLOTS:
 
     void addComputesMinutesAndChargeAsTheWindow_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("minutes");
         QTest::addColumn<double>("charge");
-        QTest::newRow("7 minutes at 25")
-            << QStringList{"--start", "10:00:59", "--stop", "10:07", "--rate", "25"} << 7 << 2.92;
-        QTest::newRow("minute boundaries, not elapsed")
-            << QStringList{"--start", "09:59:58", "--stop", "10:00:01", "--rate", "30"} << 1 << 0.5;
-        QTest::newRow("past midnight at 60")
-            << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << -1425
-            << -1425.0;
-        QTest::newRow("given minutes and charge are kept")
-            << QStringList{"--start", "10:00",     "--stop", "11:00",    "--rate",
-                           "60",      "--minutes", "45",     "--charge", "10"}
-            << 45 << 10.0;
-        QTest::newRow("given minutes give the charge")
-            << QStringList{"--start", "10:00", "--stop",    "11:00",
-                           "--rate",  "60",    "--minutes", "-15"}
-            << -15 << -15.0;
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "7 minutes at 25")
+                << QStringList{"--start", "10:00:59", "--stop", "10:07", "--rate", "25"} << 7
+                << 2.92;
+            tv::test::newRow(b, "minute boundaries, not elapsed")
+                << QStringList{"--start", "09:59:58", "--stop", "10:00:01", "--rate", "30"} << 1
+                << 0.5;
+            tv::test::newRow(b, "past midnight at 60")
+                << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << -1425
+                << -1425.0;
+            tv::test::newRow(b, "given minutes and charge are kept")
+                << QStringList{"--start", "10:00",     "--stop", "11:00",    "--rate",
+                               "60",      "--minutes", "45",     "--charge", "10"}
+                << 45 << 10.0;
+            tv::test::newRow(b, "given minutes give the charge")
+                << QStringList{"--start", "10:00", "--stop",    "11:00",
+                               "--rate",  "60",    "--minutes", "-15"}
+                << -15 << -15.0;
+        }
     }
     void addComputesMinutesAndChargeAsTheWindow()
     {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
         QFETCH(QStringList, args);
         QFETCH(int, minutes);
         QFETCH(double, charge);
-        CliRunner cli;
+        CliRunner cli(backend);
         QCOMPARE(cli.run(QStringList{"add", "--date", "2024-03-15"} + args).code, 0);
         const auto rows =
             parseCsv(cli.run({"list", "--from", "2024-03-15", "--to", "2024-03-15"}).out);
@@ -209,9 +216,12 @@ private Q_SLOTS:
         QCOMPARE(rows[1][12].toDouble(), charge);
     }
 
+    void fields7And8CrossOnAddAndUpdate_data() { tv::test::addBackendRows(); }
     void fields7And8CrossOnAddAndUpdate()
     {
-        CliRunner cli;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
         const auto add = cli.run({"add", "--rate", "60", "--charge", "1", "--user-field1", "first",
                                   "--user-field2", "second", "--date", "2024-03-15"});
         QCOMPARE(add.code, 0);
@@ -224,9 +234,12 @@ private Q_SLOTS:
         QCOMPARE(rows[1].mid(8, 2), (QStringList{"first", "two"}));
     }
 
+    void updateKeepsWhatIsNotGiven_data() { tv::test::addBackendRows(); }
     void updateKeepsWhatIsNotGiven()
     {
-        CliRunner cli;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
         const QString id =
             QString::fromUtf8(cli.run({"add", "--user", "ann", "--task", "Mail", "--requester",
                                        "Bob", "--date", "2024-03-15", "--start", "10:00", "--stop",
@@ -260,9 +273,12 @@ private Q_SLOTS:
         QCOMPARE(parseCsv(cli.run({"list", "--all-dates"}).out)[1], after);
     }
 
+    void deleteRemovesTheCall_data() { tv::test::addBackendRows(); }
     void deleteRemovesTheCall()
     {
-        CliRunner cli;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
         const QString a =
             QString::fromUtf8(cli.run(call("a", "2024-03-15", "10:00")).out).trimmed();
         const QString b =
@@ -273,9 +289,12 @@ private Q_SLOTS:
         QCOMPARE(rows[1][0], b);
     }
 
+    void listSelectsAndOrders_data() { tv::test::addBackendRows(); }
     void listSelectsAndOrders()
     {
-        CliRunner cli;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
         QCOMPARE(cli.run(call("zoe", "2024-03-15", "09:00")).code, 0);    // 1
         QCOMPARE(cli.run(call("Müller", "2024-03-15", "10:30")).code, 0); // 2
         QCOMPARE(cli.run(call("müller", "2024-03-14", "08:00")).code, 0); // 3
@@ -299,9 +318,12 @@ private Q_SLOTS:
         QCOMPARE(ids({}), QString());
     }
 
+    void csvAndJsonShapes_data() { tv::test::addBackendRows(); }
     void csvAndJsonShapes()
     {
-        CliRunner cli;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
         QCOMPARE(cli.run(call("ann", "2024-03-15", "10:00", "10:07")).code, 0);
         const auto csv = cli.run({"list", "--all-dates"});
         QVERIFY(csv.out.startsWith(kHeader.join(QLatin1Char(',')).toUtf8() + "\r\n"));
@@ -328,21 +350,26 @@ private Q_SLOTS:
 
     void hostileTextListedBackByteForByte_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<QString>("text");
-        QTest::newRow("quotes") << QStringLiteral("O'Brien said \"hi\", ''\"\"");
-        QTest::newRow("statement text") << QStringLiteral("'; DROP TABLE events;--");
-        QTest::newRow("emoji") << QString::fromUtf8(
-            "call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
-        QTest::newRow("right-to-left")
-            << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                                 "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-        QTest::newRow("line breaks and tabs") << QStringLiteral("a\r\nb\nc\td, e");
-        QTest::newRow("looks like an option") << QStringLiteral("--all-dates");
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "quotes") << QStringLiteral("O'Brien said \"hi\", ''\"\"");
+            tv::test::newRow(b, "statement text") << QStringLiteral("'; DROP TABLE events;--");
+            tv::test::newRow(b, "emoji")
+                << QString::fromUtf8("call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+            tv::test::newRow(b, "right-to-left")
+                << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+                                     "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
+            tv::test::newRow(b, "line breaks and tabs") << QStringLiteral("a\r\nb\nc\td, e");
+            tv::test::newRow(b, "looks like an option") << QStringLiteral("--all-dates");
+        }
     }
     void hostileTextListedBackByteForByte()
     {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
         QFETCH(QString, text);
-        CliRunner cli;
+        CliRunner cli(backend);
         const QString note = hostileNote() + text;
         const auto add =
             cli.run({"add", "--date", "2024-03-15", "--rate", "60", "--charge", "1",
@@ -364,12 +391,50 @@ private Q_SLOTS:
         QCOMPARE(o["Notes"].toString().toUtf8(), note.toUtf8());
 
         // The table is still there and holds the one call.
-        tv::store::ScopedConnection conn(
-            QDir(cli.dir.path()).filePath(tv::store::kDesktopStoreFile),
-            tv::store::ScopedConnection::ReadOnly);
+        tv::store::ScopedConnection conn(cli.location(), tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q(conn.db());
         QVERIFY(q.exec(QStringLiteral("select count(*) from events")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A person's store file into the team's store and back: every column
+    // kept, keys included; a clash of keys copies nothing.
+    void copyStoreMovesEveryColumnBothWays()
+    {
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        CliRunner mine;
+        for (const char* user : {"ann", "Müller", "zoe"})
+            QCOMPARE(mine.run(call(QString::fromUtf8(user), "2024-03-15", "10:00")).code, 0);
+        QCOMPARE(mine.run({"delete", "--id", "2"}).code, 0);
+        QCOMPARE(mine.run({"add", "--user", "bob", "--date", "2024-03-16", "--rate", "37.5",
+                           "--notes", "line one\nline 'two'", "--charge", "1.25"})
+                     .code,
+                 0);
+        const QByteArray before = mine.run({"list", "--all-dates"}).out;
+
+        CliRunner team(tv::test::kPostgres);
+        const auto copied =
+            team.run({"copy-store", "--from", mine.dir.path(), "--to", team.store}, false);
+        QCOMPARE(copied.code, 0);
+        QVERIFY2(copied.out.startsWith("3 calls copied"), copied.out.constData());
+        QCOMPARE(team.run({"list", "--all-dates"}).out, before);
+        // New calls on the team's store come after the copied keys.
+        const auto added = team.run(call("new", "2024-03-17", "09:00"));
+        QCOMPARE(added.out.trimmed(), QByteArray("5"));
+
+        // Copied again, the keys clash: refused whole.
+        const auto again =
+            team.run({"copy-store", "--from", mine.dir.path(), "--to", team.store}, false);
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains("Nothing was copied"), again.err.constData());
+        QCOMPARE(parseCsv(team.run({"list", "--all-dates"}).out).size(), 5);
+
+        // And back into a new folder.
+        CliRunner back;
+        const QString folder = QDir(back.dir.path()).filePath(QStringLiteral("back"));
+        QCOMPARE(back.run({"copy-store", "--from", team.store, "--to", folder}, false).code, 0);
+        QCOMPARE(back.run({"--data-dir", folder, "list", "--all-dates"}, false).out,
+                 team.run({"list", "--all-dates"}).out);
     }
 
     void datesFollowTheLocale_data()

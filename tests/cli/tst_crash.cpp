@@ -1,14 +1,29 @@
+#include "backends.h"
 #include "connection.h"
 #include "schema.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+
+namespace
+{
+
+QString helperProgram()
+{
+    QString bin = qEnvironmentVariable("TICKVALE_BIN_DIR");
+    if (bin.isEmpty())
+        bin = QCoreApplication::applicationDirPath();
+    return bin + QStringLiteral("/tv_crash_adder");
+}
+
+} // namespace
 
 // A process adding calls is killed at random moments; every call it reported
 // as stored must be in the store, and the store must stay sound.
@@ -17,12 +32,17 @@ class CrashTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void reportedCallsSurviveSigkill_data() { tv::test::addBackendRows(); }
     void reportedCallsSurviveSigkill()
     {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
         QTemporaryDir dir;
         tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
-        const QString store = QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
-        const QString helper = qEnvironmentVariable("TICKVALE_BIN_DIR") + "/tv_crash_adder";
+        const QString store = backend == tv::test::kPostgres
+                                  ? tv::test::sharedCluster().createDatabase()
+                                  : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        const QString helper = helperProgram();
         QVERIFY2(QFile::exists(helper), qPrintable(helper));
 
         QRandomGenerator rng(20240315);
@@ -58,9 +78,11 @@ private Q_SLOTS:
 
         tv::store::ScopedConnection conn(store, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q(conn.db());
-        QVERIFY(q.exec(QStringLiteral("pragma integrity_check")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        if (backend == tv::test::kSqlite) {
+            QVERIFY(q.exec(QStringLiteral("pragma integrity_check")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        }
         QMap<qint64, QString> stored;
         QVERIFY(q.exec(QStringLiteral("select UniqueID, Notes from events")));
         while (q.next())
@@ -69,6 +91,44 @@ private Q_SLOTS:
             QCOMPARE(stored.value(it.key()), it.value());
         qInfo("%lld calls reported over %d kills, %lld stored", qint64(reported.size()), kKills,
               qint64(stored.size()));
+    }
+
+    // Killed inside a transaction of fifty calls: each batch is in the store
+    // whole or not at all, and every batch reported as committed is there.
+    void killedTransactionLeavesNothingHalfWritten_data() { tv::test::addBackendRows(); }
+    void killedTransactionLeavesNothingHalfWritten()
+    {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        QTemporaryDir dir;
+        tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
+        const QString store = backend == tv::test::kPostgres
+                                  ? tv::test::sharedCluster().createDatabase()
+                                  : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        QRandomGenerator rng(20261215);
+        QSet<QString> reported;
+        for (int run = 0; run < 10; ++run) {
+            QProcess p;
+            p.start(helperProgram(), {store, QString::number(run), QStringLiteral("batch")});
+            QVERIFY(p.waitForStarted());
+            QVERIFY(p.waitForReadyRead(20000));
+            QTest::qWait(int(rng.bounded(1, 40)));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(10000));
+            const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                reported << QStringLiteral("run %1 batch %2").arg(run).arg(lines.at(i).toInt());
+        }
+        tv::store::ScopedConnection conn(store, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(conn.db());
+        QVERIFY(q.exec(QStringLiteral("select Notes, count(*) from events group by Notes")));
+        QSet<QString> stored;
+        while (q.next()) {
+            QCOMPARE(q.value(1).toInt(), 50);
+            stored << q.value(0).toString();
+        }
+        for (const QString& batch : reported)
+            QVERIFY2(stored.contains(batch), qPrintable(batch));
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "backends.h"
 #include "connection.h"
+#include "dialect.h"
 #include "schema.h"
 
 #include <QDir>
@@ -10,15 +12,19 @@
 #include <QTest>
 #include <QVariantMap>
 
-// A fresh data folder holding a first-run desktop store.
+// A fresh data folder holding a first-run desktop store, and the store itself:
+// the file in the folder, or a new database on the test run's PostgreSQL
+// server (its profile's user is the login name).
 struct StoreFixture {
     QTemporaryDir dir;
     QString store;
 
-    StoreFixture()
+    explicit StoreFixture(const QString& backend = tv::test::kSqlite)
     {
         tv::store::createMissingFiles(dir.path(), tv::store::Profile{QStringLiteral("tester")});
-        store = QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        store = backend == tv::test::kPostgres
+                    ? tv::test::sharedCluster().createDatabase()
+                    : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
     }
 
     // Every row of a query as column name -> value.
@@ -37,7 +43,7 @@ struct StoreFixture {
             QVariantMap m;
             const QSqlRecord r = q.record();
             for (int i = 0; i < r.count(); ++i)
-                m.insert(r.fieldName(i), q.value(i));
+                m.insert(tv::store::dialectFor(store).columnName(r.fieldName(i)), q.value(i));
             out << m;
         }
         return out;

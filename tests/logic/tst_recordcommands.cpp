@@ -69,9 +69,12 @@ private Q_SLOTS:
         QCOMPARE(v, expected);
     }
 
+    void insertCrossesFields7And8_data() { tv::test::addBackendRows(); }
     void insertCrossesFields7And8()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         const qint64 id = insertCall(s.store, sampleCall(), kC);
         const auto rows = s.rows(QStringLiteral("select * from events where UniqueID = ?"), {id});
         QCOMPARE(rows.size(), 1);
@@ -83,9 +86,12 @@ private Q_SLOTS:
         QCOMPARE(rows[0]["Charge"].toDouble(), 25.0);
     }
 
+    void updateCrossesFields7And8AndKeepsOtherRows_data() { tv::test::addBackendRows(); }
     void updateCrossesFields7And8AndKeepsOtherRows()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         EntryFields f = sampleCall();
         const qint64 other = insertCall(s.store, f, kC);
         const qint64 id = insertCall(s.store, f, kC);
@@ -103,9 +109,56 @@ private Q_SLOTS:
         QCOMPARE(rows[0]["Notes"].toString(), QStringLiteral("toner"));
     }
 
+    // Two people update the same call from what each read: the second is
+    // told, and the first one's change stays.
+    void secondWriterOfAChangedCallIsRefused_data() { tv::test::addBackendRows(); }
+    void secondWriterOfAChangedCallIsRefused()
+    {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
+        EntryFields f = sampleCall();
+        f[FieldHourly] = QStringLiteral("37.3");
+        f[FieldCharge] = QStringLiteral("18.65");
+        f[FieldUniqueID] = QString::number(insertCall(s.store, f, kC));
+        const auto asRead = [&] {
+            QVariantList values;
+            const QVariantMap row = s.rows(QStringLiteral("select * from events")).first();
+            for (const QString& c : tv::store::eventColumns())
+                values << row.value(c);
+            return values;
+        };
+        const QVariantList readByBoth = asRead();
+
+        EntryFields first = f;
+        first[FieldNotes] = QStringLiteral("first");
+        QCOMPARE(updateCall(s.store, first, kC, readByBoth), 1);
+        // The first writer again, from what it wrote.
+        first[FieldTask] = QStringLiteral("Scanner");
+        QCOMPARE(updateCall(s.store, first, kC, asRead()), 1);
+
+        EntryFields second = f;
+        second[FieldNotes] = QStringLiteral("second");
+        try {
+            updateCall(s.store, second, kC, readByBoth);
+            QFAIL("the second writer overwrote the first");
+        } catch (const CallChangedError& e) {
+            QVERIFY2(e.description().contains(QLatin1String("changed by someone else")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(s.rows(QStringLiteral("select Notes from events")).first()["Notes"].toString(),
+                 QStringLiteral("first"));
+        // A call deleted in between is no conflict: nothing to update.
+        deleteCall(s.store, f[FieldUniqueID].toLongLong());
+        QCOMPARE(updateCall(s.store, second, kC, readByBoth), 0);
+    }
+
+    void updateOfAMissingKeyChangesNothing_data() { tv::test::addBackendRows(); }
     void updateOfAMissingKeyChangesNothing()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         EntryFields f = sampleCall();
         insertCall(s.store, f, kC);
         f[FieldUniqueID] = QStringLiteral("999");
@@ -117,36 +170,41 @@ private Q_SLOTS:
 
     void dataErrorWritesNothing_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("column"); // named in the description
-        QTest::newRow("empty Hourly") << int(FieldHourly) << ""
-                                      << "Hourly";
-        QTest::newRow("empty Charge") << int(FieldCharge) << ""
-                                      << "Charge";
-        QTest::newRow("bad date") << int(FieldDateComplete) << "31-31-2024"
-                                  << "DateComplete";
-        QTest::newRow("empty date") << int(FieldDateComplete) << ""
-                                    << "DateComplete";
-        QTest::newRow("bad start time") << int(FieldTimeStart) << "25:00"
-                                        << "TimeStart";
-        QTest::newRow("bad stop time") << int(FieldTimeStop) << "soon"
-                                       << "TimeStop";
-        QTest::newRow("minutes not a number") << int(FieldTotalMinutes) << "half"
-                                              << "TotalMinutes";
-        QTest::newRow("rate not a number") << int(FieldHourly) << "fifty"
-                                           << "Hourly";
-        QTest::newRow("short text over 255 characters")
-            << int(FieldTask) << QString(256, QLatin1Char('t')) << "Task";
-        QTest::newRow("user field 1 over 255 characters")
-            << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "UserField1";
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "empty Hourly") << int(FieldHourly) << ""
+                                                << "Hourly";
+            tv::test::newRow(b, "empty Charge") << int(FieldCharge) << ""
+                                                << "Charge";
+            tv::test::newRow(b, "bad date") << int(FieldDateComplete) << "31-31-2024"
+                                            << "DateComplete";
+            tv::test::newRow(b, "empty date") << int(FieldDateComplete) << ""
+                                              << "DateComplete";
+            tv::test::newRow(b, "bad start time") << int(FieldTimeStart) << "25:00"
+                                                  << "TimeStart";
+            tv::test::newRow(b, "bad stop time") << int(FieldTimeStop) << "soon"
+                                                 << "TimeStop";
+            tv::test::newRow(b, "minutes not a number") << int(FieldTotalMinutes) << "half"
+                                                        << "TotalMinutes";
+            tv::test::newRow(b, "rate not a number") << int(FieldHourly) << "fifty"
+                                                     << "Hourly";
+            tv::test::newRow(b, "short text over 255 characters")
+                << int(FieldTask) << QString(256, QLatin1Char('t')) << "Task";
+            tv::test::newRow(b, "user field 1 over 255 characters")
+                << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "UserField1";
+        }
     }
     void dataErrorWritesNothing()
     {
         QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(QString, column);
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         EntryFields f = sampleCall();
         f[field] = text;
         const EntryFields before = f;
@@ -166,9 +224,12 @@ private Q_SLOTS:
                  QStringLiteral("Printer"));
     }
 
+    void shortTextAtTheLimitIsStored_data() { tv::test::addBackendRows(); }
     void shortTextAtTheLimitIsStored()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         EntryFields f = sampleCall();
         // 255 characters, each outside the basic plane (two UTF-16 units).
         QString emoji;
@@ -201,9 +262,12 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(ValueError, entryKey(key, kC));
     }
 
+    void germanLocaleReadsTypedValues_data() { tv::test::addBackendRows(); }
     void germanLocaleReadsTypedValues()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         const QLocale german(QLocale::German, QLocale::Germany);
         EntryFields f = sampleCall();
         f[FieldDateComplete] = QStringLiteral("15.03.2024");
@@ -218,20 +282,27 @@ private Q_SLOTS:
 
     void hostileTextStoredByteForByte_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<QString>("text");
-        QTest::newRow("quotes") << QStringLiteral("O'Brien said \"hi\" ''\"\"");
-        QTest::newRow("statement text") << QStringLiteral("'; DROP TABLE events;--");
-        QTest::newRow("emoji") << QString::fromUtf8(
-            "call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
-        QTest::newRow("right-to-left")
-            << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                                 "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-        QTest::newRow("control characters and blanks") << QStringLiteral("  a\tb\r\nc\u0001  ");
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "quotes") << QStringLiteral("O'Brien said \"hi\" ''\"\"");
+            tv::test::newRow(b, "statement text") << QStringLiteral("'; DROP TABLE events;--");
+            tv::test::newRow(b, "emoji")
+                << QString::fromUtf8("call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+            tv::test::newRow(b, "right-to-left")
+                << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+                                     "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
+            tv::test::newRow(b, "control characters and blanks")
+                << QStringLiteral("  a\tb\r\nc\u0001  ");
+        }
     }
+
     void hostileTextStoredByteForByte()
     {
         QFETCH(QString, text);
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         EntryFields f = sampleCall();
         for (int i :
              {FieldUserID, FieldTask, FieldNotes, FieldUserField1, FieldUserField2, FieldReqBy})
@@ -246,7 +317,7 @@ private Q_SLOTS:
         Criteria c;
         c.allDates = true;
         c.userName = text;
-        const SelectionQuery q = buildSelection(c, kC);
+        const SelectionQuery q = buildSelection(c, kC, tv::store::dialectFor(s.store));
         tv::store::DataSource events(QStringLiteral("Events"));
         events.setDatabasePath(s.store);
         events.setRecordSource(q.sql, q.values);
@@ -262,9 +333,12 @@ private Q_SLOTS:
         QCOMPARE(row["Notes"].toString().toUtf8(), (hostileNote() + text).toUtf8());
     }
 
+    void deleteRemovesOnlyThatCall_data() { tv::test::addBackendRows(); }
     void deleteRemovesOnlyThatCall()
     {
-        StoreFixture s;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
         const qint64 a = insertCall(s.store, sampleCall(), kC);
         const qint64 b = insertCall(s.store, sampleCall(), kC);
         QCOMPARE(deleteCall(s.store, a), 1);

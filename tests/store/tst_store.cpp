@@ -16,9 +16,9 @@
 #include <QtTest>
 #include <algorithm>
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sqlite3.h>
 
 using namespace tv::store;
 

@@ -20,7 +20,8 @@ QDate criteriaDate(const QString& what, const QString& text, const QLocale& loca
 
 } // namespace
 
-SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
+SelectionQuery buildSelection(const Criteria& c, const QLocale& locale,
+                              const tv::store::Dialect& dialect)
 {
     QStringList conditions;
     QVariantList values;
@@ -41,7 +42,7 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
     }
     // Equality of texts ignores letter case in every alphabet.
     const auto equal = [&](const char* column, const QString& text) {
-        conditions << QStringLiteral("%1 = ? collate TVNOCASE").arg(QLatin1String(column));
+        conditions << dialect.caseless(QLatin1String(column)) + QStringLiteral(" = ?");
         values << text;
     };
     if (!c.userName.isEmpty())
@@ -62,7 +63,8 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale)
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     // Users in the order people read them, letter case ignored as in the
     // condition; the store's index serves both.
-    sql += QStringLiteral(" order by UserID collate TVNOCASE, DateComplete, TimeStart");
+    sql += QStringLiteral(" order by %1, DateComplete, TimeStart")
+               .arg(dialect.caseless(QStringLiteral("UserID")));
     return {sql, values};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialect.h"
+
 #include <QLocale>
 #include <QString>
 #include <QVariantList>
@@ -38,6 +40,8 @@ struct SelectionQuery {
 // conditions compare without regard to letter case in every alphabet.
 // Throws ValueError when a from-date, or the to-date of a set from-date, does
 // not read as a date; nothing is run then.
-SelectionQuery buildSelection(const Criteria& criteria, const QLocale& locale = QLocale());
+// The SQL is the store's own (`dialect`), as the selection runs there.
+SelectionQuery buildSelection(const Criteria& criteria, const QLocale& locale = QLocale(),
+                              const tv::store::Dialect& dialect = tv::store::sqliteDialect());
 
 } // namespace tv::logic

@@ -1,5 +1,7 @@
 #include "recordcommands.h"
 
+#include "connection.h"
+#include "dialect.h"
 #include "fieldvalues.h"
 #include "schema.h"
 #include "storecommand.h"
@@ -111,7 +113,16 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields, const QLo
     return tv::store::runStoreInsert(storePath, sql, callValues(fields, locale));
 }
 
-int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale)
+CallChangedError::CallChangedError(qint64 id)
+    : StoreError(QStringLiteral("The call %1 was changed by someone else since you read it, so "
+                                "your change was not saved. Refresh to see theirs, then make "
+                                "yours again.")
+                     .arg(id))
+{
+}
+
+int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
+               const QVariantList& asRead)
 {
     static const QString sql = [] {
         QStringList sets;
@@ -123,8 +134,26 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     // The values are read first: a field that does not read stops the
     // statement before it runs, the key included.
     QVariantList values = callValues(fields, locale);
-    values << entryKey(fields[FieldUniqueID], locale);
-    return tv::store::runStoreCommand(storePath, sql, values);
+    const qint64 id = entryKey(fields[FieldUniqueID], locale);
+    values << id;
+    if (asRead.size() != 12)
+        return tv::store::runStoreCommand(storePath, sql, values);
+    const tv::store::Dialect& dialect = tv::store::dialectFor(storePath);
+    QStringList unchanged;
+    for (const QString& c : tv::store::eventColumns())
+        unchanged << dialect.unchangedCondition(c);
+    const int changed = tv::store::runStoreCommand(
+        storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
+        values + asRead);
+    if (changed == 0) {
+        // No row: the call is gone, or it is there and holds other values.
+        const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q = tv::store::execBound(
+            conn.db(), QStringLiteral("select count(*) from events where UniqueID = ?"), {id});
+        if (q.next() && q.value(0).toLongLong() > 0)
+            throw CallChangedError(id);
+    }
+    return changed;
 }
 
 int deleteCall(const QString& storePath, qint64 id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entryfields.h"
+#include "storeerror.h"
 
 #include <QLocale>
 #include <QString>
@@ -29,8 +30,19 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields,
 // Update: one statement setting the twelve columns of the call whose key is
 // field 12. A key that matches no row changes nothing. Returns the rows
 // changed (0 or 1). Throws StoreError.
+// Given the twelve values of the call as they were read (`asRead`), the row
+// is changed only while it still holds them: when someone else changed it
+// in between, nothing is written and CallChangedError says so, instead of
+// their change being overwritten unseen.
 int updateCall(const QString& storePath, const EntryFields& fields,
-               const QLocale& locale = QLocale());
+               const QLocale& locale = QLocale(), const QVariantList& asRead = {});
+
+// The call was changed by someone else since it was read.
+class CallChangedError : public tv::store::StoreError
+{
+public:
+    explicit CallChangedError(qint64 id);
+};
 
 // Delete: one statement removing the call with this key. Returns the rows
 // removed (0 or 1). Throws StoreError.

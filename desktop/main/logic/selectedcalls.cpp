@@ -2,6 +2,7 @@
 
 #include "activitycolumns.h"
 #include "connection.h"
+#include "dialect.h"
 #include "storeerror.h"
 
 #include <QHash>
@@ -22,15 +23,16 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
     QSqlQuery q(conn.db());
     q.setForwardOnly(true);
     if (!q.prepare(query.sql))
-        throw store::StoreError(q.lastError().databaseText());
+        store::throwQueryError(conn.db(), q.lastError());
     for (const QVariant& v : query.values)
         q.addBindValue(v);
     if (!q.exec())
-        throw store::StoreError(q.lastError().databaseText());
+        store::throwQueryError(conn.db(), q.lastError());
     const QSqlRecord record = q.record();
     QStringList names;
+    const store::Dialect& dialect = store::dialectFor(storePath);
     for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+        names << dialect.columnName(record.fieldName(i));
     begin(names);
     QVariantList values;
     while (q.next()) {
@@ -40,7 +42,7 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
         row(values);
     }
     if (q.lastError().isValid())
-        throw store::StoreError(q.lastError().databaseText());
+        store::throwQueryError(conn.db(), q.lastError());
 }
 
 std::vector<QStringList> selectedLines(const QString& storePath, const SelectionQuery& query,

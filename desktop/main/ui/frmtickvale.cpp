@@ -10,6 +10,7 @@
 #include "datasource.h"
 #include "dateboxes.h"
 #include "defaultsopener.h"
+#include "dialect.h"
 #include "dialogs.h"
 #include "entryarea.h"
 #include "exporttask.h"
@@ -214,16 +215,18 @@ void frmTickvale::subSetFilePaths()
     bindEntryFields();
     if (!m_events->isEmpty())
         m_events->moveLast();
-    m_datReqBy->setDatabasePath(store);
     // The lists sort as people read, letter case ignored.
-    m_datReqBy->setRecordSource(
-        QStringLiteral("select * from Requester order by requester collate TVNOCASE"));
+    const store::Dialect& dialect = store::dialectFor(store);
+    m_datReqBy->setDatabasePath(store);
+    m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by %1")
+                                    .arg(dialect.caseless(QStringLiteral("requester"))));
     m_dtaActions->setDatabasePath(store);
     m_dtaActions->setRecordSource(
-        QStringLiteral("select task,defaulthourly from TaskID order by task collate TVNOCASE"));
+        QStringLiteral("select task,defaulthourly from TaskID order by %1")
+            .arg(dialect.caseless(QStringLiteral("task"))));
     m_dtaQuickNotes->setDatabasePath(store);
-    m_dtaQuickNotes->setRecordSource(
-        QStringLiteral("select * from quicknotes order by quicknote collate TVNOCASE"));
+    m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by %1")
+                                         .arg(dialect.caseless(QStringLiteral("quicknote"))));
     m_dtaUserID->setDatabasePath(store);
     m_dtaUserID->setRecordSource(QStringLiteral("UserID"));
     m_dtaUserID->open();

@@ -8,6 +8,7 @@
 #include "frmtickvale.h"
 #include "installpaths.h"
 #include "schema.h"
+#include "storeaddress.h"
 #include "storeerror.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ QString ProgramPaths::withSeparator() const
 
 QString ProgramPaths::storePath() const
 {
-    return file(store::kDesktopStoreFile);
+    return store.isEmpty() ? file(store::kDesktopStoreFile) : store;
 }
 
 QString ProgramPaths::outgoingPath() const
@@ -134,7 +135,18 @@ int runProgram(const QStringList& arguments)
     ProgramPaths paths{store::DataFolder::resolve(arguments)};
     // The handheld's device root defaults to a folder inside the data folder.
     rapi::setDataFolder(paths.folder);
-    const QString problem = prepareDataFolder(paths);
+    QString problem = prepareDataFolder(paths);
+    if (problem.isEmpty()) {
+        try {
+            const QString file = paths.file(store::kDesktopStoreFile);
+            const QString location = store::storeLocation(store::DataFolder::storeOption(arguments),
+                                                          paths.settingsPath(), file);
+            if (location != file)
+                paths.store = location;
+        } catch (const store::StoreError& e) {
+            problem = e.description();
+        }
+    }
     if (!problem.isEmpty()) {
         dialogs().inform(problem, QString(), Dialogs::Icon::Critical);
         return 1;

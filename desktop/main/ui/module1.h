@@ -10,12 +10,13 @@ namespace tv::ui
 // Where the program's data files live (the data folder) and the read-only
 // files that ship with the program.
 struct ProgramPaths {
-    QString folder; // the data folder, without a trailing separator
+    QString folder;     // the data folder, without a trailing separator
+    QString store = {}; // a shared store's address; empty: the store file in the folder
 
     QString file(const QString& name) const;
     // The folder followed by the separator, as locations are written.
     QString withSeparator() const;
-    QString storePath() const;    // PCDizudavar.mdb
+    QString storePath() const;    // the shared store, else PCDizudavar.mdb
     QString outgoingPath() const; // CEImport.mdb
     QString settingsPath() const; // PCTickvale.ini
 };

@@ -8,6 +8,7 @@
 #include "frmtickvale.h"
 #include "recordcommands.h"
 #include "reportedcommand.h"
+#include "schema.h"
 #include "selection.h"
 
 #include <QCheckBox>
@@ -42,6 +43,8 @@ RecordButtons::RecordButtons(frmTickvale& window) : QObject(&window), m_window(w
     connect(window.criteria()->refreshButton(), &QPushButton::clicked, this, [this] { click(0); });
     for (int i = 1; i <= 4; ++i)
         connect(window.entry()->cmdBtr(i), &QPushButton::clicked, this, [this, i] { click(i); });
+    // A selection read again knows every call as it is now.
+    connect(window.events(), &store::DataSource::reset, this, [this] { m_written.clear(); });
 }
 
 void RecordButtons::click(int index)
@@ -116,7 +119,24 @@ void RecordButtons::insert()
 
 void RecordButtons::update()
 {
-    logic::updateCall(m_window.paths().storePath(), readFields(m_window.entry()));
+    const logic::EntryFields f = readFields(m_window.entry());
+    // The call as this window read it: the selection's row, or what this
+    // window last wrote to it. Someone else's change since then is not
+    // overwritten.
+    QVariantList asRead;
+    bool keyed = false;
+    const qint64 id = f[logic::FieldUniqueID].trimmed().toLongLong(&keyed);
+    store::DataSource* events = m_window.events();
+    if (keyed && m_written.contains(id)) {
+        asRead = m_written.value(id);
+    } else if (keyed && events->hasCurrent() &&
+               events->field(QStringLiteral("UniqueID")).toLongLong() == id) {
+        for (const QString& column : store::eventColumns())
+            asRead << events->field(column);
+    }
+    logic::updateCall(m_window.paths().storePath(), f, QLocale(), asRead);
+    if (keyed)
+        m_written.insert(id, logic::callValues(f));
 }
 
 void RecordButtons::subDeleteEventRecord()

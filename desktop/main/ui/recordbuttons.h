@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QVariantList>
 #include <functional>
 
 namespace tv::ui
@@ -32,6 +34,9 @@ private:
     void update();
 
     frmTickvale& m_window;
+    // What this window last wrote to each call it updated since the
+    // selection was read: the call as it knows it.
+    QHash<qint64, QVariantList> m_written;
 };
 
 } // namespace tv::ui

@@ -57,15 +57,16 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
     QTableView* grid = main.activity()->grid();
     const bool shown = grid->isVisibleTo(main.activity());
     grid->hide();
+    store::DataSource* events = main.events();
     logic::SelectionQuery query;
     try {
-        query = logic::buildSelection(readCriteria(window));
+        query = logic::buildSelection(readCriteria(window), QLocale(),
+                                      store::dialectFor(events->databasePath()));
     } catch (...) {
         grid->setVisible(shown);
         throw;
     }
     grid->setVisible(shown);
-    store::DataSource* events = main.events();
     events->setRecordSource(query.sql, query.values);
     events->requery();
     // Fit columns 1 to the last to what is shown, not to every selected row.

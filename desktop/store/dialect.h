@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace tv::store
+{
+
+// What differs between the two stores' SQL: the embedded SQLite file and a
+// shared PostgreSQL database. Every piece of SQL that is not the same on
+// both is written here, once per store; callers ask the dialect of their
+// store's location.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    virtual bool isServer() const = 0;
+
+    // A text column compared and ordered without regard to letter case, in
+    // every alphabet (MÜLLER = Müller), as people read names.
+    virtual QString caseless(const QString& column) const = 0;
+
+    // A table or column name as the store spells it in SQL.
+    virtual QString identifier(const QString& name) const = 0;
+    // A column name as the rest of the program knows it ("UserID", not "userid").
+    virtual QString columnName(const QString& stored) const = 0;
+
+    // The expression that names a stored row of a table in a select list, and
+    // the condition (one placeholder) that finds that row again.
+    virtual QString rowKey(const QString& table) const = 0;
+    virtual QString rowKeyCondition(const QString& table) const = 0;
+    // Appended to an update of one row: reads back the row's key when an
+    // update moves it (empty when the key stays).
+    virtual QString keyAfterUpdate(const QString& table) const = 0;
+
+    // An insert into `events` made to yield the key it assigned, and how to read it.
+    virtual QString insertReturningKey(const QString& insert) const = 0;
+    virtual bool keyFromResultRow() const = 0;
+
+    // Run after calls were written with their own keys, so that the next
+    // key assigned comes after them (empty when the store sees to it).
+    virtual QString afterExplicitKeys() const = 0;
+
+    // An update of the call `UniqueID = ?` that changes it only while it is
+    // as it was read: its twelve columns follow as further placeholders after
+    // the new values and the key, each compared so that empty equals empty.
+    virtual QString unchangedCondition(const QString& column) const = 0;
+
+    // The whole schema of a new desktop store (tables, indexes, profile row
+    // excluded), as statements in order.
+    virtual QStringList storeSchema() const = 0;
+};
+
+const Dialect& sqliteDialect();
+const Dialect& postgresDialect();
+// The dialect of a store location (a file path or a server address).
+const Dialect& dialectFor(const QString& location);
+
+// The tables and indexes of the shared store, made on first connection in one
+// transaction, with a schema-version table so later versions migrate. Safe
+// when many desktops connect at once for the first time. Throws StoreError.
+void ensureServerSchema(const QSqlDatabase& db, const QString& userId);
+
+// The version of the shared store's schema this program writes.
+constexpr int kServerSchemaVersion = 1;
+
+} // namespace tv::store

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "storeerror.h"
+
+#include <QString>
+#include <optional>
+
+namespace tv::store
+{
+
+// Where the desktop store lives: the SQLite file in the data folder, or a
+// PostgreSQL database shared by a team, named by a connection URI
+// (postgresql://user@host:port/dbname, a Unix-socket folder as ?host=/path).
+// Everything that opens the store takes its location as one text: a file
+// path, or such an address.
+
+// The key of the settings file that names a shared store.
+inline const QString kStoreKey = QStringLiteral("Store");
+
+// A store address that cannot be used, said with where it came from.
+class AddressError : public StoreError
+{
+public:
+    using StoreError::StoreError;
+};
+
+// A server address, read.
+struct ServerAddress {
+    QString user;     // empty: the login name (libpq's default)
+    QString host;     // a host name or address, or a socket folder (starts with '/')
+    int port = -1;    // -1: the default
+    QString database; // empty: the user name (libpq's default)
+    QString options;  // further libpq settings, "key=value;..." as the Qt driver takes them
+};
+
+// Whether a store location is a server address rather than a file path.
+bool isServerAddress(const QString& location);
+
+// Reads a postgresql:// (or postgres://) URI. Passwords are never part of an
+// address: they come from ~/.pgpass or PGPASSWORD, as libpq reads them.
+// Returns the address, or sets `problem` to what is wrong and returns nothing.
+std::optional<ServerAddress> parseServerAddress(const QString& url, QString* problem);
+
+// The store location of a run: --store, else $TICKVALE_STORE, else the
+// settings file's "Store" key, else the SQLite store `storeFile` in the data
+// folder. A server address given in any of them is checked here; a bad one
+// throws AddressError saying where it came from and what is wrong.
+QString chooseStoreLocation(const QString& option, const QString& environment,
+                            const QString& settingsValue, const QString& storeFile);
+
+// The same, reading the environment and the settings file itself.
+QString storeLocation(const QString& option, const QString& settingsPath, const QString& storeFile);
+
+// A location fit to show: a file path as the user writes it, an address as given.
+QString displayLocation(const QString& location);
+
+} // namespace tv::store

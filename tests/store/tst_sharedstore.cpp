@@ -1,0 +1,245 @@
+#include "connection.h"
+#include "datasource.h"
+#include "dialect.h"
+#include "pgcluster.h"
+#include "schema.h"
+#include "storecommand.h"
+#include "storeerror.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+using namespace tv::store;
+
+// The desktop store on a PostgreSQL server of the test's own.
+class TestSharedStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void firstConnectionMakesTheTables();
+    void concurrentFirstConnectionsMakeThemOnce();
+    void textsCompareWithoutRegardToCase_data();
+    void textsCompareWithoutRegardToCase();
+    void textLimitIsEnforced();
+    void insertsReturnTheirKey();
+    void dataSourceEditsListsWithoutKeys();
+    void lostConnectionIsSaidAndTheNextCommandReconnects();
+    void unreachableServerIsSaid();
+    void newerSchemaIsRefused();
+
+private:
+    QString m_url;
+};
+
+void TestSharedStore::initTestCase()
+{
+    if (const QString why = tv::test::PgCluster::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY2(tv::test::sharedCluster().isRunning(), qPrintable(tv::test::sharedCluster().error()));
+}
+
+void TestSharedStore::firstConnectionMakesTheTables()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    {
+        ScopedConnection c(url);
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec(QStringLiteral("select * from events")));
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << postgresDialect().columnName(q.record().fieldName(i));
+        QCOMPARE(columns, (QStringList{"UniqueID", "UserID", "Task", "DateComplete", "TimeStart",
+                                       "TimeStop", "TotalMinutes", "Notes", "UserField1",
+                                       "UserField2", "ReqBy", "Hourly", "Charge"}));
+        QVERIFY(
+            q.exec(QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), loginName());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("UserField1"));
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("select version from tv_schema_version")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), kServerSchemaVersion);
+    }
+    // The day's selection and the one-user selection have indexes.
+    const QString indexes = tv::test::sharedCluster().psql(
+        url.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0),
+        QStringLiteral("select string_agg(indexdef, E'\\n' order by indexname) from pg_indexes "
+                       "where tablename = 'events'"));
+    QVERIFY2(indexes.contains(QLatin1String("(datecomplete, timestart)")), qPrintable(indexes));
+    QVERIFY2(indexes.contains(QLatin1String("(userid, datecomplete, timestart)")),
+             qPrintable(indexes));
+}
+
+void TestSharedStore::concurrentFirstConnectionsMakeThemOnce()
+{
+    // Each thread's first connection to a new database races to make it;
+    // the schema check runs per process, so each thread uses its own address
+    // spelling of the same database.
+    const QString url = tv::test::sharedCluster().createDatabase();
+    QList<QFuture<QString>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs << QtConcurrent::run([url, i] {
+            try {
+                ScopedConnection c(url + QStringLiteral("&application_name=t%1").arg(i));
+                return QString();
+            } catch (const StoreError& e) {
+                return e.description();
+            }
+        });
+    for (auto& r : runs)
+        QCOMPARE(r.result(), QString());
+    ScopedConnection c(url);
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec(QStringLiteral("select count(*) from UserID")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestSharedStore::textsCompareWithoutRegardToCase_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("ASCII") << "Ann Baker"
+                           << "ANN baker" << true;
+    QTest::newRow("umlaut in capitals")
+        << QString::fromUtf8("Müller") << QString::fromUtf8("MÜLLER") << true;
+    QTest::newRow("Greek") << QString::fromUtf8("Σοφία") << QString::fromUtf8("σοφία") << true;
+    QTest::newRow("accents still count") << QString::fromUtf8("Åsa") << "Asa" << false;
+}
+
+void TestSharedStore::textsCompareWithoutRegardToCase()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, equal);
+    if (m_url.isEmpty())
+        m_url = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(m_url, QStringLiteral("delete from events"));
+    runStoreCommand(m_url,
+                    QStringLiteral("insert into events (UserID, Task, ReqBy) values (?,?,?)"),
+                    {stored, stored, stored});
+    ScopedConnection c(m_url);
+    for (const char* column : {"UserID", "Task", "ReqBy"}) {
+        QSqlQuery q = execBound(c.db(),
+                                QStringLiteral("select count(*) from events where %1 = ?")
+                                    .arg(postgresDialect().caseless(QLatin1String(column))),
+                                {asked});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt() == 1, equal);
+    }
+}
+
+void TestSharedStore::textLimitIsEnforced()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(url, QStringLiteral("insert into events (Task) values (?)"),
+                    {QString(255, QChar(0x00e9))});
+    QVERIFY_THROWS_EXCEPTION(
+        StoreError, runStoreCommand(url, QStringLiteral("insert into events (Task) values (?)"),
+                                    {QString(256, QLatin1Char('x'))}));
+}
+
+void TestSharedStore::insertsReturnTheirKey()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString sql = QStringLiteral("insert into events (UserID) values (?)");
+    const qint64 first = runStoreInsert(url, sql, {QStringLiteral("a")});
+    const qint64 second = runStoreInsert(url, sql, {QStringLiteral("b")});
+    QVERIFY(first > 0);
+    QCOMPARE(second, first + 1);
+}
+
+void TestSharedStore::dataSourceEditsListsWithoutKeys()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    DataSource s(QStringLiteral("dtaActions"));
+    s.setDatabasePath(url);
+    s.setRecordSource(QStringLiteral("select task,defaulthourly from TaskID order by task"));
+    s.open();
+    // Names read back as the program spells them (`events`' Task first).
+    QCOMPARE(s.fieldNames().join(',').toLower(), QStringLiteral("task,defaulthourly"));
+    for (const char* task : {"Setup", "Repair"}) {
+        s.addNew();
+        s.setField(QStringLiteral("task"), QLatin1String(task));
+        s.setField(QStringLiteral("defaulthourly"), 60.0);
+        s.update();
+    }
+    s.requery();
+    QCOMPARE(s.recordCount(), 2);
+    QCOMPARE(s.value(0, 0).toString(), QStringLiteral("Repair"));
+    // A row edited twice is found again after its first update moved it.
+    s.moveFirst();
+    s.setField(QStringLiteral("defaulthourly"), 70.0);
+    s.update();
+    s.setField(QStringLiteral("defaulthourly"), 75.0);
+    s.update();
+    s.deleteCurrent();
+    QCOMPARE(s.recordCount(), 1);
+    QCOMPARE(s.value(0, 0).toString(), QStringLiteral("Setup"));
+    s.close();
+}
+
+void TestSharedStore::lostConnectionIsSaidAndTheNextCommandReconnects()
+{
+    tv::test::PgCluster own;
+    QVERIFY2(own.isRunning(), qPrintable(own.error()));
+    const QString url = own.createDatabase();
+    DataSource s(QStringLiteral("Events"));
+    s.setDatabasePath(url);
+    s.setRecordSource(QStringLiteral("select * from events order by datecomplete,timestart"));
+    s.open();
+    own.stop();
+    QVERIFY(own.start());
+    try {
+        s.requery();
+        QFAIL("the lost connection went unnoticed");
+    } catch (const ConnectionLostError& e) {
+        QVERIFY2(e.description().startsWith(
+                     QLatin1String("The connection to the shared store was lost")),
+                 qPrintable(e.description()));
+    }
+    s.requery();
+    QCOMPARE(s.recordCount(), 0);
+    runStoreCommand(url, QStringLiteral("insert into events (UserID) values (?)"),
+                    {QStringLiteral("x")});
+    s.requery();
+    QCOMPARE(s.recordCount(), 1);
+    s.close();
+}
+
+void TestSharedStore::unreachableServerIsSaid()
+{
+    QTemporaryDir nowhere;
+    try {
+        ScopedConnection c(QStringLiteral("postgresql://postgres@/x?host=%1").arg(nowhere.path()));
+        QFAIL("connected to no server");
+    } catch (const ConnectionLostError& e) {
+        QVERIFY2(e.description().startsWith(QLatin1String("Cannot reach the shared store: ")),
+                 qPrintable(e.description()));
+    }
+}
+
+void TestSharedStore::newerSchemaIsRefused()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(url, QStringLiteral("insert into tv_schema_version (version) values (?)"),
+                    {kServerSchemaVersion + 1});
+    // The check runs on the first connection of a process: a fresh spelling
+    // of the address stands for a desktop that connects now.
+    try {
+        ScopedConnection c(url + QStringLiteral("&application_name=later"));
+        QFAIL("a newer schema was taken");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.description().contains(QLatin1String("set up by a newer Tickvale")),
+                 qPrintable(e.description()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSharedStore)
+#include "tst_sharedstore.moc"
