@@ -361,7 +361,8 @@ void runSummary(const Context& c, const Invocation& inv)
                   : by == QLatin1String("field1") ? GraphBy::UserField1
                   : by == QLatin1String("field2") ? GraphBy::UserField2
                                                   : GraphBy::Task;
-    const GraphQuery query = buildGraphQuery(criteria, c.locale);
+    const GraphQuery query =
+        buildGraphQuery(criteria, c.locale, tv::store::dialectFor(c.storePath));
 
     QString caption = graphByEntries({}, {}).at(int(criteria.by));
     if (criteria.by == GraphBy::UserField1 || criteria.by == GraphBy::UserField2) {

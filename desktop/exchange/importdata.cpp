@@ -35,6 +35,28 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     store::execBound(db, sql, values);
 }
 
+// Appends each call the query yields to `events` of the store `to`, values
+// made fit to store as they go.
+void appendCalls(QSqlQuery& rows, const QSqlDatabase& to, const QString& table)
+{
+    const QString columns = store::eventColumns().join(QStringLiteral(", "));
+    QSqlQuery insert(to);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns,
+                                 QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
+        store::throwQueryError(to, insert.lastError());
+    while (rows.next()) {
+        QVariantList values;
+        for (int c = 0; c < 12; ++c)
+            values << rows.value(c);
+        const QVariantList stored = storedValues(values);
+        for (int c = 0; c < stored.size(); ++c)
+            insert.bindValue(c, stored.at(c));
+        if (!insert.exec())
+            store::throwQueryError(to, insert.lastError());
+    }
+}
+
 // A shared store cannot attach the copy: the copy is read through SQLite and
 // its calls appended to the store in one transaction there. The note of
 // where they came from is written into the copy in a transaction of its
@@ -61,21 +83,7 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
         rows.setForwardOnly(true);
         if (!rows.exec(QStringLiteral("SELECT %1 FROM events ORDER BY UniqueID").arg(columns)))
             throw store::StoreError(rows.lastError().databaseText());
-        QSqlQuery insert(to);
-        if (!insert.prepare(
-                QStringLiteral("INSERT INTO events (%1) VALUES (%2)")
-                    .arg(columns, QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
-            store::throwQueryError(to, insert.lastError());
-        while (rows.next()) {
-            QVariantList values;
-            for (int c = 0; c < 12; ++c)
-                values << rows.value(c);
-            const QVariantList stored = storedValues(values);
-            for (int c = 0; c < stored.size(); ++c)
-                insert.bindValue(c, stored.at(c));
-            if (!insert.exec())
-                store::throwQueryError(to, insert.lastError());
-        }
+        appendCalls(rows, to, QStringLiteral("events"));
         rows.finish();
         const QString appended = appendedTableName();
         execute(from,
@@ -127,21 +135,7 @@ void subImportData(const QString& storePath, const QString& importCopyPath,
         if (!rows.exec(QStringLiteral("SELECT %1 FROM %2.events ORDER BY UniqueID")
                            .arg(columns, kCopySchema)))
             throw store::StoreError(rows.lastError().databaseText());
-        QSqlQuery insert(db);
-        if (!insert.prepare(
-                QStringLiteral("INSERT INTO main.events (%1) VALUES (%2)")
-                    .arg(columns, QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
-            throw store::StoreError(insert.lastError().databaseText());
-        while (rows.next()) {
-            QVariantList values;
-            for (int c = 0; c < 12; ++c)
-                values << rows.value(c);
-            const QVariantList stored = storedValues(values);
-            for (int c = 0; c < stored.size(); ++c)
-                insert.bindValue(c, stored.at(c));
-            if (!insert.exec())
-                throw store::StoreError(insert.lastError().databaseText());
-        }
+        appendCalls(rows, db, QStringLiteral("main.events"));
         const QString appended = kCopySchema + QLatin1Char('.') + appendedTableName();
         execute(db,
                 QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));

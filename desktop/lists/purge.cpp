@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
@@ -265,15 +265,21 @@ namespace
 
 // A shared store has no file to copy: its calls go in one transaction, and
 // the server's own backups are what undoes a purge.
-PurgeResult purgeServerCallsBefore(const QString& storePath, const QDate& cutoff)
+// The purge's own connection to the store. Throws PurgeError (Open).
+std::unique_ptr<store::ScopedConnection> openForPurge(const QString& storePath)
 {
-    std::optional<store::ScopedConnection> conn;
     try {
-        conn.emplace(storePath, store::ScopedConnection::ReadWrite,
-                     store::ScopedConnection::kCommandTimeoutMs);
+        return std::make_unique<store::ScopedConnection>(
+            storePath, store::ScopedConnection::ReadWrite,
+            store::ScopedConnection::kCommandTimeoutMs);
     } catch (const store::StoreError& e) {
         throw PurgeError(PurgeError::Open, storePath, e.description());
     }
+}
+
+PurgeResult purgeServerCallsBefore(const QString& storePath, const QDate& cutoff)
+{
+    const auto conn = openForPurge(storePath);
     QSqlDatabase db = conn->db();
     if (!db.transaction())
         throw PurgeError(PurgeError::Open, storePath, db.lastError().databaseText());
@@ -297,13 +303,7 @@ PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, cons
 {
     if (store::isServerAddress(storePath))
         return purgeServerCallsBefore(storePath, cutoff);
-    std::optional<store::ScopedConnection> conn;
-    try {
-        conn.emplace(storePath, store::ScopedConnection::ReadWrite,
-                     store::ScopedConnection::kCommandTimeoutMs);
-    } catch (const store::StoreError& e) {
-        throw PurgeError(PurgeError::Open, storePath, e.description());
-    }
+    const auto conn = openForPurge(storePath);
     QSqlDatabase db = conn->db();
     PurgeResult result;
     {

@@ -39,9 +39,8 @@ private Q_SLOTS:
         TV_REQUIRE_BACKEND(backend);
         QTemporaryDir dir;
         tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
-        const QString store = backend == tv::test::kPostgres
-                                  ? tv::test::sharedCluster().createDatabase()
-                                  : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        const QString store =
+            tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
         const QString helper = helperProgram();
         QVERIFY2(QFile::exists(helper), qPrintable(helper));
 
@@ -102,9 +101,8 @@ private Q_SLOTS:
         TV_REQUIRE_BACKEND(backend);
         QTemporaryDir dir;
         tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
-        const QString store = backend == tv::test::kPostgres
-                                  ? tv::test::sharedCluster().createDatabase()
-                                  : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        const QString store =
+            tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
         QRandomGenerator rng(20261215);
         QSet<QString> reported;
         for (int run = 0; run < 10; ++run) {

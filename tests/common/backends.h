@@ -31,6 +31,13 @@ inline QTestData& newRow(const QString& backend, const char* rule)
     return QTest::newRow(caseName(backend, rule).constData()) << backend;
 }
 
+// The store a case works on: a new database on the run's server for
+// PostgreSQL, else the given store file.
+inline QString storeOf(const QString& backend, const QString& storeFile)
+{
+    return backend == kPostgres ? sharedCluster().createDatabase() : storeFile;
+}
+
 // Adds the column; the test's own columns follow it.
 inline void addBackendColumn()
 {

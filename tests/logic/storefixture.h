@@ -22,9 +22,7 @@ struct StoreFixture {
     explicit StoreFixture(const QString& backend = tv::test::kSqlite)
     {
         tv::store::createMissingFiles(dir.path(), tv::store::Profile{QStringLiteral("tester")});
-        store = backend == tv::test::kPostgres
-                    ? tv::test::sharedCluster().createDatabase()
-                    : QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        store = tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
     }
 
     // Every row of a query as column name -> value.

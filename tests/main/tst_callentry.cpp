@@ -1,4 +1,5 @@
 #include "activitypanel.h"
+#include "backends.h"
 #include "callentry.h"
 #include "clock.h"
 #include "criteriapanel.h"
@@ -36,14 +37,26 @@ struct Fixture {
     ProgramPaths paths{dir.path()};
     std::unique_ptr<frmTickvale> w;
 
-    explicit Fixture(const std::function<void(Fixture&)>& seed = {})
+    // `shared`: a shared store's address, for desktops working on one store.
+    explicit Fixture(const std::function<void(Fixture&)>& seed = {}, const QString& shared = {})
     {
         store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
+        paths.store = shared;
+        // A second desktop on a shared store finds it made and seeded.
+        if (!shared.isEmpty() && !seed) {
+            start();
+            return;
+        }
         store::runStoreCommand(paths.storePath(),
                                QStringLiteral("insert into TaskID (task, defaulthourly) values "
                                               "('Install', 60), ('Advice', 0)"));
         if (seed)
             seed(*this);
+        start();
+    }
+    // Shows the window on the store, as the program starts.
+    void start()
+    {
         w = std::make_unique<frmTickvale>(paths);
         w->load();
         w->subStartNewEntry();
@@ -111,6 +124,8 @@ private Q_SLOTS:
     void choosingATaskSetsRateAndCharge();
     void focusOnEmptySelectionAddsOneBlankRow();
     void refreshWithBadDateReportsDataError();
+    void secondDesktopsUpdateOfAChangedCallIsRefused_data();
+    void secondDesktopsUpdateOfAChangedCallIsRefused();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -359,6 +374,60 @@ void TestCallEntry::refreshWithBadDateReportsDataError()
     fx.click(Refresh);
     QCOMPARE(m_dialogs.shown().size(), size_t(1));
     QVERIFY(m_dialogs.shown()[0].message.text.startsWith(QStringLiteral("Data error ")));
+}
+
+// Two desktops show the same call; both change it. The second is told, and
+// the first one's change stays until the second has read it.
+void TestCallEntry::secondDesktopsUpdateOfAChangedCallIsRefused_data()
+{
+    tv::test::addBackendRows();
+}
+
+void TestCallEntry::secondDesktopsUpdateOfAChangedCallIsRefused()
+{
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    QTemporaryDir shared;
+    store::createMissingFiles(shared.path(), {QStringLiteral("alice")});
+    const QString location =
+        tv::test::storeOf(backend, QDir(shared.path()).filePath(store::kDesktopStoreFile));
+    Fixture first(
+        [](Fixture& f) {
+            store::runStoreCommand(
+                f.paths.storePath(),
+                QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                               "TimeStop, TotalMinutes, Notes, UserField1, UserField2, ReqBy, "
+                               "Hourly, Charge) values ('amy', 'Install', '2026-12-15', "
+                               "'08:00:00', '08:30:00', 30, 'seeded', '', '', 'Ann', 60, 30)"));
+        },
+        location);
+    strCurrentUser().clear(); // the other desktop is a program of its own
+    Fixture second({}, location);
+    QCOMPARE(second.e()->text(12), first.e()->text(12));
+
+    first.e()->setText(6, QStringLiteral("first"));
+    first.click(Update);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    // The first desktop may change its own change again.
+    first.e()->setText(6, QStringLiteral("first, again"));
+    first.click(Update);
+    QVERIFY(m_dialogs.shown().empty());
+
+    second.e()->setText(6, QStringLiteral("second"));
+    second.click(Update);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(
+        m_dialogs.shown().front().message.text.contains(QLatin1String("changed by someone else")),
+        qPrintable(m_dialogs.shown().front().message.text));
+    QCOMPARE(first.rows(QStringLiteral("Notes")), (QList<QVariantList>{{"first, again"}}));
+
+    // Refreshed, the second desktop sees the change and may make its own.
+    second.click(Refresh);
+    QCOMPARE(second.e()->text(6), QStringLiteral("first, again"));
+    second.e()->setText(6, QStringLiteral("second"));
+    second.click(Update);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(first.rows(QStringLiteral("Notes")), (QList<QVariantList>{{"second"}}));
 }
 
 QTEST_MAIN(TestCallEntry)

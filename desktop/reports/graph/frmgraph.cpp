@@ -212,7 +212,8 @@ void frmGraph::getData()
         criteria.userName = m_user->text();
         const int position = qMax(0, m_graphBy->currentIndex());
         criteria.by = GraphBy(position);
-        const GraphQuery query = buildGraphQuery(criteria);
+        const GraphQuery query =
+            buildGraphQuery(criteria, QLocale(), store::dialectFor(m_host.events->databasePath()));
         const QString entry = m_graphBy->itemText(position);
         ChartData data;
         data.title = graphTitle(criteria.by, entry);

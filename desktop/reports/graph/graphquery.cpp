@@ -24,7 +24,8 @@ QDate boxDate(const QString& label, const QString& text, const QLocale& locale)
 
 } // namespace
 
-GraphQuery buildGraphQuery(const GraphCriteria& c, const QLocale& locale)
+GraphQuery buildGraphQuery(const GraphCriteria& c, const QLocale& locale,
+                           const store::Dialect& dialect)
 {
     const QDate start = boxDate(QStringLiteral("start date"), c.startDate, locale);
     const QDate end = boxDate(QStringLiteral("end date"), c.endDate, locale);
@@ -33,8 +34,8 @@ GraphQuery buildGraphQuery(const GraphCriteria& c, const QLocale& locale)
     // as the main window's selection takes them.
     const QString where =
         QStringLiteral(" from events where DateComplete >= ? and DateComplete < ? and "
-                       "UserID = ? collate TVNOCASE order by %1")
-            .arg(column);
+                       "%1 = ? order by %2")
+            .arg(dialect.caseless(QStringLiteral("UserID")), column);
     GraphQuery q;
     q.recordSource = QStringLiteral("select *") + where;
     q.tallySql = QStringLiteral("select %1, TotalMinutes").arg(column) + where;
@@ -51,7 +52,7 @@ CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query,
     while (q.next())
         table.add(q.value(0), q.value(1));
     if (q.lastError().isValid())
-        throw store::StoreError(q.lastError().databaseText());
+        store::throwQueryError(conn.db(), q.lastError());
     return table;
 }
 

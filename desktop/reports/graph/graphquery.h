@@ -1,6 +1,7 @@
 #pragma once
 
 #include "categorytable.h"
+#include "dialect.h"
 #include "graphby.h"
 
 #include <QLocale>
@@ -33,7 +34,9 @@ struct GraphQuery {
 // name matches without regard to letter case, and an empty name selects the
 // calls without a user. Throws logic::ValueError naming the box whose text is
 // not a date; nothing is run then.
-GraphQuery buildGraphQuery(const GraphCriteria& criteria, const QLocale& locale = QLocale());
+// The SQL is the store's own (`dialect`).
+GraphQuery buildGraphQuery(const GraphCriteria& criteria, const QLocale& locale = QLocale(),
+                           const store::Dialect& dialect = store::sqliteDialect());
 
 // Adds up the minutes of the query's calls by category, reading the desktop
 // store at `storePath` once, front to back. Throws StoreError.
