@@ -186,12 +186,19 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
                                  .arg(kServerSchemaVersion));
         return;
     }
-    if (!conn.transaction())
+    // Desktops connecting for the first time at once make it once: the
+    // others wait here and then find the tables. The lock is taken before
+    // the transaction, so the transaction's first look at the catalog comes
+    // after the maker's commit.
+    exec(q, QStringLiteral("select pg_advisory_lock(7301180)"));
+    const auto unlock = [&] {
+        QSqlQuery(conn).exec(QStringLiteral("select pg_advisory_unlock(7301180)"));
+    };
+    if (!conn.transaction()) {
+        unlock();
         throw StoreError(conn.lastError().databaseText());
+    }
     try {
-        // Desktops connecting for the first time at once make it once: the
-        // second waits here and then finds the tables.
-        exec(q, QStringLiteral("select pg_advisory_xact_lock(7301180)"));
         exec(q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
         if (!(q.next() && q.value(0).toBool())) {
             for (const QString& s : postgresDialect().storeSchema())
@@ -213,12 +220,15 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
             if (!q.exec())
                 throw StoreError(q.lastError().databaseText());
         }
+        q.finish();
         if (!conn.commit())
             throw StoreError(conn.lastError().databaseText());
     } catch (...) {
         conn.rollback();
+        unlock();
         throw;
     }
+    unlock();
 }
 
 } // namespace tv::store
