@@ -33,10 +33,10 @@ export ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen TICKVALE_HOME="$wor
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 root="$work/relocated"
 
-"$root/bin/tickvale-cli" --help | grep -q '^Usage: tickvale-cli'
+"$root/bin/tickvale-cli" --help | grep '^Usage: tickvale-cli' >/dev/null
 "$root/bin/tickvale-cli" add --user "Install Check" --task Setup --start 09:00 --stop 09:30 \
     --rate 60 >/dev/null
-"$root/bin/tickvale-cli" list --all-dates | grep -q 'Install Check'
+"$root/bin/tickvale-cli" list --all-dates | grep 'Install Check' >/dev/null
 "$root/bin/tickvale-handheld" --help >/dev/null
 
 # The window program: still running after a few seconds means it started, loaded its
