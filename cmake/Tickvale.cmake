@@ -10,10 +10,11 @@ endif()
 # tv_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...>)
 # A Qt Test binary registered with CTest, run headless with a pinned locale and
 # time zone so that dates and number formats do not depend on the machine.
+# Each links tv_testrun (tests/support), so that it also runs by itself.
 function(tv_add_qtest)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test tv_testrun ${T_LIBS})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(env
         QT_QPA_PLATFORM=offscreen

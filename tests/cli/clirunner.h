@@ -1,8 +1,8 @@
 #pragma once
 
 #include "backends.h"
+#include "testrun.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -37,15 +37,7 @@ struct CliRunner {
         QByteArray err;
     };
 
-    // Under CTest the build's bin folder is given; run alone, the test lies
-    // beside the program.
-    static QString program()
-    {
-        QString bin = qEnvironmentVariable("TICKVALE_BIN_DIR");
-        if (bin.isEmpty())
-            bin = QCoreApplication::applicationDirPath();
-        return bin + QStringLiteral("/tickvale-cli");
-    }
+    static QString program() { return tv::test::builtFile(QStringLiteral("tickvale-cli")); }
 
     // No default folder outside the test's own: a command that fails to use
     // the folder it was given must not reach the user's data.

@@ -1,6 +1,7 @@
 #include "backends.h"
 #include "connection.h"
 #include "schema.h"
+#include "testrun.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,10 +18,7 @@ namespace
 
 QString helperProgram()
 {
-    QString bin = qEnvironmentVariable("TICKVALE_BIN_DIR");
-    if (bin.isEmpty())
-        bin = QCoreApplication::applicationDirPath();
-    return bin + QStringLiteral("/tv_crash_adder");
+    return tv::test::builtFile(QStringLiteral("tv_crash_adder"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "adofiltr.h"
 #include "sqlitefixture.h"
+#include "testrun.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -26,7 +27,7 @@ class TestAdofiltr : public QObject
 private slots:
     void initTestCase()
     {
-        QLibrary library(qEnvironmentVariable("TICKVALE_BIN_DIR") + QStringLiteral("/adofiltr"));
+        QLibrary library(tv::test::builtFile(QStringLiteral("adofiltr")));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
         m_toDevice = reinterpret_cast<TvConversionFunction>(library.resolve("DESKTOPTODEVICE"));
         m_toDesktop = reinterpret_cast<TvConversionFunction>(library.resolve("DEVICETODESKTOP"));

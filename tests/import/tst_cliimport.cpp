@@ -26,7 +26,7 @@ struct CliRun {
 CliRun runCli(const QStringList& arguments)
 {
     QProcess p;
-    p.setProgram(tv::test::binDir() + QStringLiteral("/tickvale-cli"));
+    p.setProgram(tv::test::builtFile(QStringLiteral("tickvale-cli")));
     p.setArguments(arguments);
     // No terminal: without --yes the questions are not answered.
     p.setStandardInputFile(QProcess::nullDevice());

@@ -1,6 +1,5 @@
 #include "handheldrun.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QProcess>
@@ -8,16 +7,10 @@
 namespace tv::test
 {
 
-QString binDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TICKVALE_BIN_DIR");
-    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
-}
-
 HandheldRun runHandheld(const QStringList& arguments)
 {
     QProcess p;
-    p.setProgram(binDir() + QStringLiteral("/tickvale-handheld"));
+    p.setProgram(builtFile(QStringLiteral("tickvale-handheld")));
     p.setArguments(arguments);
     p.start();
     HandheldRun r;

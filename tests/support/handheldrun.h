@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testrun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -15,9 +17,6 @@ struct HandheldRun {
     QString out;
     QString err;
 };
-
-// The folder of the build's programs: $TICKVALE_BIN_DIR, else the test's own.
-QString binDir();
 
 // Runs tickvale-handheld from the build's program folder with the arguments,
 // on the device root the environment names, and waits for it to end.

@@ -4,6 +4,7 @@
 #include "form_loader.h"
 #include "property_bag.h"
 #include "recording_target.h"
+#include "testrun.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,8 +22,7 @@ const QString kProgId = QStringLiteral("Vorn_WallPaper.Vorn_TILO");
 
 QString builtLibrary()
 {
-    return QDir(qEnvironmentVariable("TICKVALE_BIN_DIR", QCoreApplication::applicationDirPath()))
-        .filePath("libVorn_Tilo.so");
+    return tv::test::builtFile(QStringLiteral("libVorn_Tilo.so"));
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "testrun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tv::test
+{
+
+QString binDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TICKVALE_BIN_DIR");
+    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv;
+}
+
+QString builtFile(const QString& fileName)
+{
+    return QDir(binDir()).filePath(fileName);
+}
+
+} // namespace tv::test
+
+namespace
+{
+
+// A test never needs the person's display: run alone from a terminal (or
+// over ssh, without one) it draws offscreen as under CTest. A platform
+// chosen in the environment is kept.
+void headlessUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(headlessUnlessChosen)
