@@ -165,7 +165,8 @@ ImportOutcome runImport(const ImportRequest& request)
         reportFailedConversion(result == 0 ? adofiltr::kNotReachable : result);
         return ImportOutcome::Failed;
     }
-    std::vector<LeftCall> left;
+    CopyCalls calls;
+    const std::vector<LeftCall>& left = calls.left;
     try {
         for (qsizetype i = 0; i < pending.size(); ++i) {
             std::optional<ScratchFile> scratch;
@@ -181,7 +182,7 @@ ImportOutcome runImport(const ImportRequest& request)
             if (scratch)
                 addCalls(copy, scratch->path());
         }
-        left = unreadableCalls(copy);
+        calls = readCopyCalls(copy);
 
         // The fresh events file: the template, or the calls that stay.
         std::optional<ScratchFile> leftFile;
@@ -221,7 +222,7 @@ ImportOutcome runImport(const ImportRequest& request)
     dialogs().inform(
         QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database."),
         QStringLiteral("File Transfer Complete"), Icon::Information);
-    subImportData(request.storePath, copy, source);
+    subImportData(request.storePath, copy, calls.stored, source);
     dialogs().inform(QStringLiteral("Import complete. Darezo PC will be cleared for new entries"),
                      QStringLiteral("Clear Darezo PC"), Icon::Information);
 

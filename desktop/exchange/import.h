@@ -5,6 +5,8 @@
 // and the handheld is then given a fresh events file.
 
 #include <QString>
+#include <QVariantList>
+#include <vector>
 
 namespace tv::exchange
 {
@@ -37,6 +39,12 @@ ImportOutcome importFromHandheld(const ImportRequest& request);
 // for a call that does not read).
 void subImportData(const QString& storePath, const QString& importCopyPath,
                    const QString& handheldFile = {});
+
+// The same with the copy's calls already read (readCopyCalls), so that the
+// command reads each call once: `calls` are the twelve values of each, as
+// the store takes them. Throws store::StoreError.
+void subImportData(const QString& storePath, const QString& importCopyPath,
+                   const std::vector<QVariantList>& calls, const QString& handheldFile);
 
 // The user name as it may stand in a file name: path separators and control
 // characters become "_", so the import copy always lies in the desktop folder.

@@ -100,7 +100,7 @@ QVariantList storedValues(const QVariantList& copyValues)
     return values;
 }
 
-std::vector<LeftCall> unreadableCalls(const QString& copyPath)
+CopyCalls readCopyCalls(const QString& copyPath)
 {
     const ScopedConnection connection(copyPath, ScopedConnection::ReadOnly);
     QSqlQuery q(connection.db());
@@ -108,19 +108,20 @@ std::vector<LeftCall> unreadableCalls(const QString& copyPath)
     q.prepare(
         QStringLiteral("SELECT UniqueID, %1 FROM events ORDER BY UniqueID").arg(columnList()));
     exec(q);
-    std::vector<LeftCall> left;
+    CopyCalls calls;
+    QVariantList values;
     while (q.next()) {
-        QVariantList values;
+        values.clear();
         for (int c = 1; c <= 12; ++c)
             values << q.value(c);
         try {
-            storedValues(values);
+            calls.stored.push_back(storedValues(values));
         } catch (const logic::ValueError& e) {
-            left.push_back({q.value(0).toLongLong(), shownValue(values.value(2)),
-                            shownValue(values.value(3)), shown(e.description(), 160)});
+            calls.left.push_back({q.value(0).toLongLong(), shownValue(values.value(2)),
+                                  shownValue(values.value(3)), shown(e.description(), 160)});
         }
     }
-    return left;
+    return calls;
 }
 
 void moveCallsOut(const QString& copyPath, const std::vector<LeftCall>& calls,

@@ -19,11 +19,17 @@ struct LeftCall {
     QString reason;    // the column that does not read, and why
 };
 
-// Reads every call of the import copy's events table with Insert's rules
-// (dates, times and numbers as their kind, short texts within the store's
-// limit, no binary values). Returns the calls that do not read.
+// The calls of the import copy, each read once.
+struct CopyCalls {
+    std::vector<QVariantList> stored; // the twelve values of each call that reads, in order
+    std::vector<LeftCall> left;       // the calls that do not read
+};
+
+// Reads every call of the import copy's events table, in the order of its
+// UniqueID, with Insert's rules (dates, times and numbers as their kind,
+// short texts within the store's limit, no binary values).
 // Throws store::StoreError when the copy cannot be read.
-std::vector<LeftCall> unreadableCalls(const QString& copyPath);
+CopyCalls readCopyCalls(const QString& copyPath);
 
 // The twelve values of one call of the import copy as the store takes them,
 // read with Insert's rules. Throws logic::ValueError naming the column.

@@ -7,6 +7,7 @@
 #include "schema.h"
 #include "storeaddress.h"
 #include "storeerror.h"
+#include "valueerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,9 +36,9 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     store::execBound(db, sql, values);
 }
 
-// Appends each call the query yields to `events` of the store `to`, values
-// made fit to store as they go.
-void appendCalls(QSqlQuery& rows, const QSqlDatabase& to, const QString& table)
+// Appends the calls, already made fit to store, to `events` of the store `to`.
+void appendCalls(const std::vector<QVariantList>& calls, const QSqlDatabase& to,
+                 const QString& table)
 {
     const QString columns = store::eventColumns().join(QStringLiteral(", "));
     QSqlQuery insert(to);
@@ -45,25 +46,20 @@ void appendCalls(QSqlQuery& rows, const QSqlDatabase& to, const QString& table)
                             .arg(table, columns,
                                  QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
         store::throwQueryError(to, insert.lastError());
-    while (rows.next()) {
-        QVariantList values;
-        for (int c = 0; c < 12; ++c)
-            values << rows.value(c);
-        const QVariantList stored = storedValues(values);
-        for (int c = 0; c < stored.size(); ++c)
-            insert.bindValue(c, stored.at(c));
+    for (const QVariantList& call : calls) {
+        for (int c = 0; c < call.size(); ++c)
+            insert.bindValue(c, call.at(c));
         if (!insert.exec())
             store::throwQueryError(to, insert.lastError());
     }
 }
 
-// A shared store cannot attach the copy: the copy is read through SQLite and
-// its calls appended to the store in one transaction there. The note of
-// where they came from is written into the copy in a transaction of its
-// own, committed right after the store's: both reach their files, or (when
-// the store's commit fails) neither does.
+// A shared store cannot attach the copy: the calls are appended to the store
+// in one transaction there. The note of where they came from is written into
+// the copy in a transaction of its own, committed right after the store's:
+// both reach their files, or (when the store's commit fails) neither does.
 void importIntoServer(const QString& storePath, const QString& importCopyPath,
-                      const QString& handheldFile)
+                      const std::vector<QVariantList>& calls, const QString& handheldFile)
 {
     const store::ScopedConnection copy(importCopyPath, store::ScopedConnection::ReadWrite,
                                        store::ScopedConnection::kCommandTimeoutMs);
@@ -71,7 +67,6 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
                                          store::ScopedConnection::kCommandTimeoutMs);
     QSqlDatabase from = copy.db();
     QSqlDatabase to = target.db();
-    const QString columns = store::eventColumns().join(QStringLiteral(", "));
     if (!from.transaction())
         throw store::StoreError(from.lastError().databaseText());
     if (!to.transaction()) {
@@ -79,12 +74,7 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
         throw store::StoreError(to.lastError().databaseText());
     }
     try {
-        QSqlQuery rows(from);
-        rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("SELECT %1 FROM events ORDER BY UniqueID").arg(columns)))
-            throw store::StoreError(rows.lastError().databaseText());
-        appendCalls(rows, to, QStringLiteral("events"));
-        rows.finish();
+        appendCalls(calls, to, QStringLiteral("events"));
         const QString appended = appendedTableName();
         execute(from,
                 QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));
@@ -103,25 +93,43 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
         throw store::StoreError(from.lastError().databaseText());
 }
 
+// Attaching a missing file would create an empty database in its place.
+void requireCopy(const QString& importCopyPath)
+{
+    if (!QFileInfo(importCopyPath).isFile())
+        throw store::StoreError(QStringLiteral("Could not find file '%1'.")
+                                    .arg(QDir::toNativeSeparators(importCopyPath)));
+}
+
 } // namespace
 
 void subImportData(const QString& storePath, const QString& importCopyPath,
                    const QString& handheldFile)
 {
+    requireCopy(importCopyPath);
+    const CopyCalls calls = readCopyCalls(importCopyPath);
+    if (!calls.left.empty())
+        throw logic::ValueError(calls.left.front().reason);
+    subImportData(storePath, importCopyPath, calls.stored, handheldFile);
+}
+
+void subImportData(const QString& storePath, const QString& importCopyPath,
+                   const std::vector<QVariantList>& calls, const QString& handheldFile)
+{
     WaitCursor hourglass;
-    // Attaching a missing file would create an empty database in its place.
-    if (!QFileInfo(importCopyPath).isFile())
-        throw store::StoreError(QStringLiteral("Could not find file '%1'.")
-                                    .arg(QDir::toNativeSeparators(importCopyPath)));
+    requireCopy(importCopyPath);
 
     if (store::isServerAddress(storePath)) {
-        importIntoServer(storePath, importCopyPath, handheldFile);
+        importIntoServer(storePath, importCopyPath, calls, handheldFile);
         return;
     }
     const store::ScopedConnection connection(storePath, store::ScopedConnection::ReadWrite,
                                              store::ScopedConnection::kCommandTimeoutMs);
     QSqlDatabase db = connection.db();
-    const QString columns = store::eventColumns().join(QStringLiteral(", "));
+    // The new calls land all over the indexes of a large store; a cache that
+    // holds the pages they touch keeps the transaction from spilling pages
+    // to the file before the commit. For this connection only.
+    execute(db, QStringLiteral("PRAGMA main.cache_size = -65536"));
     execute(
         db,
         QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quotedLiteral(importCopyPath), kCopySchema));
@@ -130,12 +138,7 @@ void subImportData(const QString& storePath, const QString& importCopyPath,
     if (!db.transaction())
         throw store::StoreError(db.lastError().databaseText());
     try {
-        QSqlQuery rows(db);
-        rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("SELECT %1 FROM %2.events ORDER BY UniqueID")
-                           .arg(columns, kCopySchema)))
-            throw store::StoreError(rows.lastError().databaseText());
-        appendCalls(rows, db, QStringLiteral("main.events"));
+        appendCalls(calls, db, QStringLiteral("main.events"));
         const QString appended = kCopySchema + QLatin1Char('.') + appendedTableName();
         execute(db,
                 QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));

@@ -62,6 +62,37 @@ std::optional<QDate> localeFormDate(const QString& t, const QLocale& locale)
     return std::nullopt;
 }
 
+// "H:mm" or "H:mm:ss" in ASCII digits, hours below 24: what the first two
+// forms of readTime take, read without the locale's parser, which would cost
+// an import of many calls as much as all the rest of its reading.
+std::optional<QTime> plainTime(QStringView t)
+{
+    const auto digitAt = [&](qsizetype i) {
+        return i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')
+                   ? t[i].unicode() - '0'
+                   : -1;
+    };
+    qsizetype i = 0;
+    int hour = digitAt(i++);
+    if (hour < 0)
+        return std::nullopt;
+    if (digitAt(i) >= 0)
+        hour = hour * 10 + digitAt(i++);
+    int parts[2] = {0, 0};
+    int n = 0;
+    while (n < 2 && i < t.size() && t[i] == QLatin1Char(':')) {
+        const int tens = digitAt(i + 1);
+        const int ones = digitAt(i + 2);
+        if (tens < 0 || ones < 0)
+            return std::nullopt;
+        parts[n++] = tens * 10 + ones;
+        i += 3;
+    }
+    if (n == 0 || i != t.size() || hour > 23 || parts[0] > 59 || parts[1] > 59)
+        return std::nullopt;
+    return QTime(hour, parts[0], parts[1]);
+}
+
 } // namespace
 
 DateOrder dateOrder(const QLocale& locale)
@@ -111,6 +142,8 @@ std::optional<QTime> readTime(const QString& text, const QLocale& locale)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    if (const auto plain = plainTime(t))
+        return plain;
     const QStringList forms{QStringLiteral("H:mm:ss"),
                             QStringLiteral("H:mm"),
                             locale.timeFormat(QLocale::ShortFormat),

@@ -554,6 +554,24 @@ void TestStore::readsTypedValues_data()
     QTest::newRow("not a time") << "en_US"
                                 << "25:00"
                                 << "time" << none;
+    QTest::newRow("midnight") << "en_GB"
+                              << "0:00:00"
+                              << "time" << QVariant(QTime(0, 0));
+    QTest::newRow("24 o'clock is no time") << "de_DE"
+                                           << "24:00"
+                                           << "time" << none;
+    QTest::newRow("sixty seconds is no time") << "en_US"
+                                              << "10:00:60"
+                                              << "time" << none;
+    QTest::newRow("a fourth part is no time") << "en_US"
+                                              << "10:00:00:00"
+                                              << "time" << none;
+    QTest::newRow("afternoon with a marker") << "en_US"
+                                             << "2:05 PM"
+                                             << "time" << QVariant(QTime(14, 5));
+    QTest::newRow("blanks around a time") << "de_DE"
+                                          << " 07:30 "
+                                          << "time" << QVariant(QTime(7, 30));
     QTest::newRow("german decimal comma") << "de_DE"
                                           << "37,5"
                                           << "number" << QVariant(37.5);
