@@ -2,7 +2,7 @@
 // `tickvale-cli report` to PDF against a bare QPdfWriter program drawing as
 // many cells (report_10k_pdf_ms, report_bare_pdf_ms, report_pdf_ratio_vs_bare),
 // and the report window's Preview until its first page is drawn
-// (report_10k_first_page_ms).
+// (report_10k_first_page_ms), the later pages still being laid out then.
 #include "benchdata.h"
 #include "clock.h"
 #include "connection.h"
@@ -125,7 +125,10 @@ int main(int argc, char* argv[])
         p->cmdPreview();
         page->repaint();
         firstPage.push_back(t.nsecsElapsed() / 1e6);
-        if (p->pp1()->pageCount() < 250) {
+        // The rest of the report is still being laid out: all of it before
+        // the next run, and all of it there.
+        p->finishLayout();
+        if (!p->pp1()->isComplete() || p->pp1()->pageCount() < 250) {
             std::fprintf(stderr, "the preview holds %d pages\n", p->pp1()->pageCount());
             return 1;
         }

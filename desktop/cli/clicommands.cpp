@@ -11,6 +11,7 @@
 #include "filelocations.h"
 #include "graphquery.h"
 #include "listoutput.h"
+#include "pagefeed.h"
 #include "pagepainter.h"
 #include "quotedvalue.h"
 #include "recordcommands.h"
@@ -31,6 +32,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -332,10 +334,22 @@ void runReport(const Context& c, const Invocation& inv)
     in.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
     in.today = tv::store::now().date();
     in.locale = c.locale;
-    in.lines = selectedLines(c.storePath, query, c.locale);
-    const tv::report::PageDocument doc = tv::report::writeReport(in);
-    const QString problem =
-        tv::report::writePdf(doc, inv.values.value(QStringLiteral("pdf")), in.title);
+    // The calls are read and laid out on a thread of their own while the
+    // pages already laid out are drawn.
+    tv::report::PageFeed feed([&](const tv::report::PageFeed::PageSink& sink) {
+        tv::report::ReportWriter writer(in, sink);
+        forEachSelectedLine(c.storePath, query, c.locale,
+                            [&writer](QStringList&& line) { writer.addLine(line); });
+        writer.finish();
+    });
+    std::optional<tv::report::Page> page;
+    const QString problem = tv::report::writePdf(
+        tv::report::format(in),
+        [&]() -> const tv::report::Page* {
+            page = feed.next();
+            return page ? &*page : nullptr;
+        },
+        inv.values.value(QStringLiteral("pdf")), in.title);
     if (!problem.isEmpty())
         throw FileError(problem);
 }

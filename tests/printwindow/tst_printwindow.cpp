@@ -10,7 +10,9 @@
 #include "pickerdriver.h"
 #include "placement.h"
 #include "reportopener.h"
+#include "reportwriter.h"
 #include "schema.h"
+#include "selectedcalls.h"
 #include "storecommand.h"
 #include "twips.h"
 
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void listsMoveTheFocusOn();
     void badDateIsReportedAndNothingChanges();
     void datePickedGoesIntoTheBoxDoubleClicked();
+    void largeSelectionShowsItsFirstPageThenTheRest();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -344,6 +347,57 @@ void TestPrintWindow::datePickedGoesIntoTheBoxDoubleClicked()
                        p->txtActivityDate(0)->rect().center());
     QCOMPARE(p->txtActivityDate(0)->text(), QStringLiteral("12-01-2026"));
     p->close();
+}
+
+// More calls than the main window reads ahead: the preview shows page 1 at
+// once and the pages laid out later join it; the whole is what the report
+// writer makes of the same lines, and printing waits for it.
+void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
+{
+    Fixture fx;
+    store::runStoreCommand(
+        fx.paths.storePath(),
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+                       "1099) insert into events (UserID, Task, DateComplete, TimeStart, "
+                       "TotalMinutes, Charge, Notes) select 'carol', 'Backup', '2026-12-02', "
+                       "time(i * 60, 'unixepoch'), 1, 0.5, 'n' || i from n"));
+    ui::frmTickvale w(fx.paths);
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("12-02-2026"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-02-2026"));
+    typeInto(p->txtUserName(), QStringLiteral("carol"));
+    p->cmdPreview();
+    QVERIFY(p->pp1()->pageCount() >= 1);
+    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("n0")));
+    QVERIFY(p->pp1()->isComplete() || !p->pp1()->printButton()->isEnabled());
+
+    p->finishLayout();
+    QVERIFY(m_dialogs.shown().empty());
+    QVERIFY(p->pp1()->isComplete());
+    QVERIFY(p->pp1()->printButton()->isEnabled());
+    report::ReportInput in;
+    in.userField1Caption = QStringLiteral("Ticket No");
+    in.userField2Caption = QStringLiteral("Site");
+    in.title = p->txtReportTitle()->text();
+    in.today = kNow.date();
+    in.locale = QLocale();
+    in.lines = logic::selectedLines(w.events()->databasePath(),
+                                    {w.events()->recordSource(), w.events()->recordSourceValues()});
+    const report::PageDocument whole = report::writeReport(in);
+    QCOMPARE(p->pp1()->pageCount(), 34);
+    QCOMPARE(int(whole.pages.size()), 34);
+    for (int page : {0, 1, 20, 33})
+        QCOMPARE(pageTexts(*p->pp1()->document(), page), pageTexts(whole, page));
+    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1100")));
+    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550")));
+
+    // A second Preview while pages are still coming replaces the report whole.
+    p->cmdPreview();
+    p->finishLayout();
+    QCOMPARE(p->pp1()->pageCount(), 34);
+    QCOMPARE(pageTexts(*p->pp1()->document(), 33), pageTexts(whole, 33));
 }
 
 QTEST_MAIN(TestPrintWindow)

@@ -45,10 +45,9 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
         store::throwQueryError(conn.db(), q.lastError());
 }
 
-std::vector<QStringList> selectedLines(const QString& storePath, const SelectionQuery& query,
-                                       const QLocale& locale)
+void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,
+                         const QLocale& locale, const std::function<void(QStringList&&)>& line)
 {
-    std::vector<QStringList> lines;
     QStringList fields;
     // Shown texts of the date and time columns by stored text, a table a column.
     std::vector<std::optional<QHash<QString, QString>>> shown;
@@ -62,22 +61,30 @@ std::vector<QStringList> selectedLines(const QString& storePath, const Selection
                     shown[i].emplace();
         },
         [&](const QVariantList& values) {
-            QStringList line;
-            line.reserve(values.size() - 1);
+            QStringList texts;
+            texts.reserve(values.size() - 1);
             for (int i = 1; i < values.size(); ++i) {
                 const QVariant& v = values.at(i);
                 if (!shown[i] || v.isNull()) {
-                    line << activityCellText(fields.at(i), v, locale);
+                    texts << activityCellText(fields.at(i), v, locale);
                     continue;
                 }
                 const QString stored = v.toString();
                 auto it = shown[i]->constFind(stored);
                 if (it == shown[i]->cend())
                     it = shown[i]->insert(stored, activityCellText(fields.at(i), v, locale));
-                line << *it;
+                texts << *it;
             }
-            lines.push_back(std::move(line));
+            line(std::move(texts));
         });
+}
+
+std::vector<QStringList> selectedLines(const QString& storePath, const SelectionQuery& query,
+                                       const QLocale& locale)
+{
+    std::vector<QStringList> lines;
+    forEachSelectedLine(storePath, query, locale,
+                        [&lines](QStringList&& texts) { lines.push_back(std::move(texts)); });
     return lines;
 }
 

@@ -20,6 +20,8 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
 
 // The selected calls as the activity grid shows them: for each row, the
 // display texts of the columns after the key, in table order.
+void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,
+                         const QLocale& locale, const std::function<void(QStringList&&)>& line);
 std::vector<QStringList> selectedLines(const QString& storePath, const SelectionQuery& query,
                                        const QLocale& locale = QLocale());
 

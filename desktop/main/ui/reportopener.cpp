@@ -39,9 +39,17 @@ reports::frmPrint* ReportOpener::show()
         // as the activity grid shows them.
         host.selectedLines = [main] {
             const store::DataSource* events = main->events();
-            return logic::selectedLines(events->databasePath(),
-                                        {events->recordSource(), events->recordSourceValues()});
+            return reports::LineReader(
+                [path = events->databasePath(),
+                 query =
+                     logic::SelectionQuery{events->recordSource(), events->recordSourceValues()},
+                 locale = QLocale()](const std::function<void(QStringList &&)>& line) {
+                    logic::forEachSelectedLine(path, query, locale, line);
+                });
         };
+        // A selection the main window has not counted yet is larger than the
+        // rows it reads ahead.
+        host.largeSelection = [main] { return !main->events()->countKnown(); };
         host.tasks = [main] { return entries(main->entry()->cboAction()); };
         host.requesters = [main] { return entries(main->entry()->cboReqBy()); };
         host.userField1Caption = [main] { return main->entry()->lblUser1()->text(); };

@@ -7,6 +7,7 @@
 #include "formbuild.h"
 #include "frmcalendar.h"
 #include "messages.h"
+#include "pagefeed.h"
 #include "pagepainter.h"
 #include "pagepreview.h"
 #include "placement.h"
@@ -63,7 +64,10 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     twips::place(m_preview, 50, 100, screen.width() - 200, screen.height() - 2000);
 }
 
-frmPrint::~frmPrint() = default;
+frmPrint::~frmPrint()
+{
+    m_feed.reset(); // stops the laying out before the window goes
+}
 
 void frmPrint::buildMenus()
 {
@@ -209,14 +213,86 @@ void frmPrint::fillLists()
 void frmPrint::subPrintReport()
 {
     WaitCursor wait;
+    m_feed.reset();
     report::ReportInput in;
-    in.lines = m_host.selectedLines ? m_host.selectedLines() : std::vector<QStringList>();
     in.userField1Caption = m_host.userField1Caption ? m_host.userField1Caption() : QString();
     in.userField2Caption = m_host.userField2Caption ? m_host.userField2Caption() : QString();
     in.title = m_title->text();
     in.today = store::now().date();
     in.locale = QLocale();
-    m_preview->setDocument(report::writeReport(in));
+    const LineReader read = m_host.selectedLines ? m_host.selectedLines() : LineReader();
+    if (!m_host.largeSelection || !m_host.largeSelection()) {
+        if (read)
+            read([&in](QStringList&& line) { in.lines.push_back(std::move(line)); });
+        m_preview->setDocument(report::writeReport(in));
+        return;
+    }
+    // The calls are read and laid out on a thread of their own; the first
+    // page is shown as soon as it is full, the others join as they come.
+    m_feed = std::make_unique<report::PageFeed>(
+        [in, read](const report::PageFeed::PageSink& sink) {
+            report::ReportWriter writer(in, sink);
+            if (read)
+                read([&writer](QStringList&& line) { writer.addLine(line); });
+            writer.finish();
+        },
+        [this] {
+            QMetaObject::invokeMethod(this, &frmPrint::takeLaidOutPages, Qt::QueuedConnection);
+        });
+    report::PageDocument doc = report::format(in);
+    try {
+        if (std::optional<report::Page> first = m_feed->next())
+            doc.pages.push_back(std::move(*first));
+    } catch (...) {
+        m_feed.reset();
+        throw;
+    }
+    m_preview->setDocument(std::move(doc), false);
+    takeLaidOutPages();
+}
+
+void frmPrint::takeLaidOutPages()
+{
+    if (!m_feed)
+        return;
+    try {
+        bool finished = false;
+        std::vector<report::Page> pages = m_feed->takeReady(&finished);
+        m_preview->appendPages(std::move(pages), finished);
+        if (finished)
+            m_feed.reset();
+    } catch (const store::StoreError& e) {
+        layoutFailed(e.description());
+    } catch (const std::exception& e) {
+        layoutFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmPrint::finishLayout()
+{
+    if (!m_feed)
+        return;
+    WaitCursor wait;
+    try {
+        std::vector<report::Page> pages;
+        while (std::optional<report::Page> page = m_feed->next())
+            pages.push_back(std::move(*page));
+        m_feed.reset();
+        m_preview->appendPages(std::move(pages), true);
+    } catch (const store::StoreError& e) {
+        layoutFailed(e.description());
+    } catch (const std::exception& e) {
+        layoutFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+// A report cut short would print without its last calls and totals: the
+// preview is emptied and the reason shown, once.
+void frmPrint::layoutFailed(const QString& problem)
+{
+    m_feed.reset();
+    m_preview->clear();
+    dialogs().inform(logic::kDataErrorPrefix + problem, logic::kDataErrorTitle);
 }
 
 void frmPrint::mnuSelectData()
@@ -250,6 +326,7 @@ void frmPrint::cmdClose()
 
 void frmPrint::mnuCreatePDF()
 {
+    finishLayout();
     if (!m_preview->hasDocument()) {
         dialogs().inform(
             QStringLiteral("There is no report to save yet. Choose Select Data, then Preview."));

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -13,10 +14,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace tv::report
+{
+class PageFeed;
+}
+
 namespace tv::reports
 {
 
 class PagePreview;
+
+// Reads the selected calls as the activity grid shows them, in its order,
+// handing on one line of texts a call. It may run on another thread than the
+// one that made it, so it holds copies of what it needs.
+using LineReader = std::function<void(const std::function<void(QStringList&&)>& line)>;
 
 // What the report window needs of the program. The main window hands it in,
 // so the report window knows nothing of the main window.
@@ -24,8 +35,11 @@ struct ReportHost {
     // Sets the program's selection from the criteria controls of the window
     // passed (read by name); throws StoreError when a date does not read.
     std::function<void(QWidget* criteriaWindow)> applyCriteria;
-    // The selected calls as the activity grid shows them, in its order.
-    std::function<std::vector<QStringList>()> selectedLines;
+    // A reader of the current selection.
+    std::function<LineReader()> selectedLines;
+    // Whether the selection is large enough that the preview should show its
+    // first page before the rest is laid out.
+    std::function<bool()> largeSelection;
     // The entries of the main window's task and requester lists.
     std::function<QStringList()> tasks;
     std::function<QStringList()> requesters;
@@ -44,8 +58,12 @@ public:
     explicit frmPrint(ReportHost host, QWidget* parent = nullptr);
     ~frmPrint() override;
 
-    // Lays the current selection out as the report and shows it in the preview.
+    // Lays the current selection out as the report and shows it in the
+    // preview. A large selection shows its first page at once; the rest are
+    // laid out on another thread and join the preview as they come.
     void subPrintReport();
+    // Waits until the report is laid out whole.
+    void finishLayout();
 
     // The commands of the window's menu and buttons.
     void mnuSelectData();
@@ -83,8 +101,11 @@ private:
     QComboBox* addListUnderBox(QLineEdit* box, const QString& name, int left, int top, int width);
     void fillLists();
     void openDatePicker(QLineEdit* box);
+    void takeLaidOutPages();
+    void layoutFailed(const QString& problem);
 
     ReportHost m_host;
+    std::unique_ptr<report::PageFeed> m_feed; // the report still being laid out
     PagePreview* m_preview;
     QGroupBox* m_frame = nullptr;
     QLineEdit* m_dates[2] = {nullptr, nullptr};

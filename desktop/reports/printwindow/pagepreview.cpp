@@ -177,11 +177,32 @@ QToolButton* PagePreview::addButton(const QString& name, const QString& text, co
     return b;
 }
 
-void PagePreview::setDocument(report::PageDocument doc)
+void PagePreview::setDocument(report::PageDocument doc, bool complete)
 {
     m_doc = std::make_unique<report::PageDocument>(std::move(doc));
+    m_complete = complete;
     m_page = 0;
     applyZoom();
+    updateControls();
+    m_view->update();
+    Q_EMIT pageChanged(m_page);
+}
+
+void PagePreview::appendPages(std::vector<report::Page> pages, bool complete)
+{
+    if (!m_doc)
+        return;
+    for (report::Page& p : pages)
+        m_doc->pages.push_back(std::move(p));
+    m_complete = complete;
+    updateControls();
+}
+
+void PagePreview::clear()
+{
+    m_doc.reset();
+    m_complete = true;
+    m_page = 0;
     updateControls();
     m_view->update();
     Q_EMIT pageChanged(m_page);
@@ -243,13 +264,15 @@ void PagePreview::updateControls()
         m_pageBox->setValue(pages > 0 ? m_page + 1 : 0);
     }
     m_pageBox->setEnabled(pages > 1);
-    m_pageCount->setText(QStringLiteral("of %1").arg(pages));
+    // While the report is still laid out, the count so far.
+    m_pageCount->setText(m_complete ? QStringLiteral("of %1").arg(pages)
+                                    : QStringLiteral("of %1...").arg(pages));
     m_zoomText->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
     m_first->setEnabled(m_page > 0);
     m_previous->setEnabled(m_page > 0);
     m_next->setEnabled(m_page + 1 < pages);
     m_last->setEnabled(m_page + 1 < pages);
-    m_print->setEnabled(pages > 0);
+    m_print->setEnabled(pages > 0 && m_complete);
     const QSignalBlocker block(m_zoomBox);
     if (m_fit == Fit::Width)
         m_zoomBox->setCurrentIndex(0);

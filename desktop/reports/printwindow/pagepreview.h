@@ -31,8 +31,14 @@ public:
     explicit PagePreview(QWidget* parent = nullptr);
     ~PagePreview() override;
 
-    // The new document replaces what the preview held; page 1 is shown.
-    void setDocument(report::PageDocument doc);
+    // The new document replaces what the preview held; page 1 is shown. A
+    // document still being laid out is not complete: its later pages come
+    // through appendPages, and it cannot be printed until the last has come.
+    void setDocument(report::PageDocument doc, bool complete = true);
+    void appendPages(std::vector<report::Page> pages, bool complete);
+    bool isComplete() const { return m_complete; }
+    // Shows no document.
+    void clear();
     bool hasDocument() const { return m_doc != nullptr; }
     const report::PageDocument* document() const { return m_doc.get(); }
 
@@ -73,6 +79,7 @@ private:
     void updateControls();
 
     std::unique_ptr<report::PageDocument> m_doc;
+    bool m_complete = true;
     int m_page = 0;
     double m_zoom = 1.0;
     Fit m_fit = Fit::Width;

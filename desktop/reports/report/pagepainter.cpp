@@ -21,11 +21,17 @@ void drawPage(QPainter& painter, const PageDocument& doc, int page)
 {
     if (page < 0 || page >= int(doc.pages.size()))
         return;
+    drawPage(painter, doc, doc.pages[page]);
+}
+
+void drawPage(QPainter& painter, const PageDocument& format, const Page& page)
+{
+    const PageDocument& doc = format;
     const QFont fonts[4] = {documentFont(doc), documentFont(doc, true),
                             documentFont(doc, false, true), documentFont(doc, true, true)};
     int current = -1;
     painter.setPen(Qt::black);
-    for (const TextItem& item : doc.pages[page].items) {
+    for (const TextItem& item : page.items) {
         if (item.text.isEmpty())
             continue;
         const int style = (item.bold ? 1 : 0) | (item.underline ? 2 : 0);
@@ -50,29 +56,52 @@ void applyPageLayout(QPagedPaintDevice& device, const PageDocument& doc)
 
 bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc, int first, int last)
 {
+    const int pages = int(doc.pages.size());
+    if (last < 0 || last >= pages)
+        last = pages - 1;
+    first = qBound(0, first, qMax(0, last));
+    int p = first;
+    return drawPages(device, doc,
+                     [&]() -> const Page* { return p <= last ? &doc.pages[p++] : nullptr; });
+}
+
+bool drawPages(QPagedPaintDevice& device, const PageDocument& format,
+               const std::function<const Page*()>& next)
+{
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const qreal sx = qreal(device.logicalDpiX()) / kTwipsPerInch;
     const qreal sy = qreal(device.logicalDpiY()) / kTwipsPerInch;
-    const int pages = int(doc.pages.size());
-    if (last < 0 || last >= pages)
-        last = pages - 1;
-    first = qBound(0, first, qMax(0, last));
     // A document without pages still makes a blank page, as a printer would.
-    for (int p = first; p <= qMax(first, last); ++p) {
-        if (p > first && !device.newPage()) {
+    bool first = true;
+    while (const Page* page = next()) {
+        if (!first && !device.newPage()) {
             painter.end();
             return false;
         }
+        first = false;
         painter.resetTransform();
         painter.scale(sx, sy);
-        drawPage(painter, doc, p);
+        drawPage(painter, format, *page);
+    }
+    if (first) {
+        painter.resetTransform();
+        painter.scale(sx, sy);
     }
     return painter.end();
 }
 
 QString writePdf(const PageDocument& doc, const QString& path, const QString& title)
+{
+    int p = 0;
+    return writePdf(
+        doc, [&]() -> const Page* { return p < int(doc.pages.size()) ? &doc.pages[p++] : nullptr; },
+        path, title);
+}
+
+QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
+                 const QString& path, const QString& title)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -82,8 +111,8 @@ QString writePdf(const PageDocument& doc, const QString& path, const QString& ti
         writer.setResolution(kTwipsPerInch);
         writer.setCreator(QStringLiteral("Tickvale"));
         writer.setTitle(title);
-        applyPageLayout(writer, doc);
-        if (!drawDocument(writer, doc))
+        applyPageLayout(writer, format);
+        if (!drawPages(writer, format, next))
             return QStringLiteral("Cannot write %1.").arg(path);
     }
     if (!file.commit())

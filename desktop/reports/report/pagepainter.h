@@ -3,6 +3,7 @@
 #include "pagedocument.h"
 
 #include <QString>
+#include <functional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -14,6 +15,8 @@ namespace tv::report
 // the page's top-left corner; the preview, the printer and the PDF writer each
 // scale it so.
 void drawPage(QPainter& painter, const PageDocument& doc, int page);
+// The same for a page of its own, in the document's font.
+void drawPage(QPainter& painter, const PageDocument& format, const Page& page);
 
 // Gives a printer or PDF writer the document's paper and orientation, with
 // coordinates from the paper's corner.
@@ -23,10 +26,17 @@ void applyPageLayout(QPagedPaintDevice& device, const PageDocument& doc);
 // onto a printer or PDF writer whose page layout is set, one device page
 // each. Returns false when the device could not be painted on.
 bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc, int first = 0, int last = -1);
+// The same for pages as `next` gives them (nullptr after the last), in the
+// font of `format`.
+bool drawPages(QPagedPaintDevice& device, const PageDocument& format,
+               const std::function<const Page*()>& next);
 
 // Writes the document as a PDF file, all its pages; a file already there is
 // replaced only when the new one is complete. Returns an empty text on
 // success, else what went wrong.
 QString writePdf(const PageDocument& doc, const QString& path, const QString& title = {});
+// The same for pages as `next` gives them, drawn as they come.
+QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
+                 const QString& path, const QString& title = {});
 
 } // namespace tv::report

@@ -99,31 +99,54 @@ QString hoursMinutes(const QString& text, const QLocale& locale)
     return t ? t->toString(QStringLiteral("HH:mm")) : text;
 }
 
-class Writer
+ReportInput headerOf(const ReportInput& in)
+{
+    ReportInput h;
+    h.userField1Caption = in.userField1Caption;
+    h.userField2Caption = in.userField2Caption;
+    h.title = in.title;
+    h.today = in.today;
+    h.locale = in.locale;
+    h.pageSize = in.pageSize;
+    return h;
+}
+
+} // namespace
+
+class ReportWriter::Impl
 {
 public:
-    explicit Writer(const ReportInput& in)
-        : m_in(in), m_plain(documentFont(m_doc)), m_bold(documentFont(m_doc, true)),
-          m_heads(documentFont(m_doc, false, true))
-    {
-        m_doc.pageSize = in.pageSize;
-    }
-
-    PageDocument run()
+    Impl(const ReportInput& in, std::function<void(Page&&)> pageDone)
+        : m_in(headerOf(in)), m_pageDone(std::move(pageDone)), m_plain(documentFont(format(in))),
+          m_bold(documentFont(format(in), true)), m_heads(documentFont(format(in), false, true))
     {
         pageHeader();
-        for (const QStringList& line : m_in.lines) {
-            if (m_y > kBreakAfterY)
-                pageHeader();
-            callLine(line);
-            m_y += kPitch;
+    }
+
+    void addLine(const QStringList& line)
+    {
+        if (m_y > kBreakAfterY) {
+            handOn();
+            pageHeader();
         }
+        callLine(line);
+        m_y += kPitch;
+    }
+
+    void finish()
+    {
         m_y += kPitch;
         totals();
-        return std::move(m_doc);
+        handOn();
     }
 
 private:
+    void handOn()
+    {
+        m_pageDone(std::move(m_current));
+        m_current = Page();
+    }
+
     void add(Fitter& fitter, const QString& text, int x, int width, int height, Qt::Alignment align,
              bool bold = false, bool underline = false)
     {
@@ -136,13 +159,12 @@ private:
         item.align = align;
         item.bold = bold;
         item.underline = underline;
-        m_doc.pages.back().items.push_back(std::move(item));
+        m_current.items.push_back(std::move(item));
     }
 
     void pageHeader()
     {
-        m_doc.pages.emplace_back();
-        m_doc.pages.back().items.reserve(16 + kLinesPerPage * ColumnCount + 3);
+        m_current.items.reserve(16 + kLinesPerPage * ColumnCount + 3);
         ++m_page;
         m_y = kHeaderY;
         add(m_plain, store::programDate(m_in.today, m_in.locale), kDateX, kTitleX - kDateX,
@@ -227,8 +249,9 @@ private:
         add(m_bold, chargesTotalText(m_charges), 11100, 1000, kTotalsHeight, Qt::AlignRight, true);
     }
 
-    const ReportInput& m_in;
-    PageDocument m_doc;
+    ReportInput m_in; // all but its lines
+    std::function<void(Page&&)> m_pageDone;
+    Page m_current;
     Fitter m_plain;
     Fitter m_bold;
     Fitter m_heads;
@@ -239,11 +262,38 @@ private:
     double m_charges = 0;
 };
 
-} // namespace
+ReportWriter::ReportWriter(const ReportInput& header, std::function<void(Page&&)> pageDone)
+    : m_impl(std::make_unique<Impl>(header, std::move(pageDone)))
+{
+}
+
+ReportWriter::~ReportWriter() = default;
+
+void ReportWriter::addLine(const QStringList& line)
+{
+    m_impl->addLine(line);
+}
+
+void ReportWriter::finish()
+{
+    m_impl->finish();
+}
+
+PageDocument format(const ReportInput& in)
+{
+    PageDocument doc;
+    doc.pageSize = in.pageSize;
+    return doc;
+}
 
 PageDocument writeReport(const ReportInput& input)
 {
-    return Writer(input).run();
+    PageDocument doc = format(input);
+    ReportWriter writer(input, [&doc](Page&& page) { doc.pages.push_back(std::move(page)); });
+    for (const QStringList& line : input.lines)
+        writer.addLine(line);
+    writer.finish();
+    return doc;
 }
 
 QString minutesTotalText(double total, const QLocale& locale)

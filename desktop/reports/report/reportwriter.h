@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemModel;
@@ -65,6 +67,28 @@ struct ColumnLayout {
 };
 const ColumnLayout& column(int c);
 } // namespace layout
+
+// The report's paper, orientation and font, without pages yet.
+PageDocument format(const ReportInput& in);
+
+// Lays the report out a call line at a time, handing on each page once it is
+// full and the last one, with the totals, at finish(); what writeReport makes,
+// for a selection read as it comes. The lines of the input are not read.
+class ReportWriter
+{
+public:
+    ReportWriter(const ReportInput& header, std::function<void(Page&&)> pageDone);
+    ~ReportWriter();
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    void addLine(const QStringList& line);
+    void finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 // Lays the report out: a landscape page for each 33 calls, each page with its
 // header line (date, "Page: n" from 1, the title in bold) and the column heads
