@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "connection.h"
+#include "hostiletext.h"
 #include "schema.h"
 
 #include <QDir>
@@ -51,14 +52,6 @@ QList<QStringList> parseCsv(const QByteArray& bytes)
         }
     }
     return rows;
-}
-
-QString hostileNote()
-{
-    QString note;
-    while (note.size() < 10000)
-        note += QStringLiteral("x\"y'z,\r\n;");
-    return note.left(10000);
 }
 
 const QStringList kHeader{"UniqueID", "UserID",       "Task",  "DateComplete", "TimeStart",
@@ -353,14 +346,8 @@ private Q_SLOTS:
         tv::test::addBackendColumn();
         QTest::addColumn<QString>("text");
         for (const QString& b : tv::test::backends()) {
-            tv::test::newRow(b, "quotes") << QStringLiteral("O'Brien said \"hi\", ''\"\"");
-            tv::test::newRow(b, "statement text") << QStringLiteral("'; DROP TABLE events;--");
-            tv::test::newRow(b, "emoji")
-                << QString::fromUtf8("call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
-            tv::test::newRow(b, "right-to-left")
-                << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                                     "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-            tv::test::newRow(b, "line breaks and tabs") << QStringLiteral("a\r\nb\nc\td, e");
+            for (const tv::test::HostileText& h : tv::test::hostileTexts())
+                tv::test::newRow(b, h.rule) << h.text;
             tv::test::newRow(b, "looks like an option") << QStringLiteral("--all-dates");
         }
     }
@@ -370,7 +357,7 @@ private Q_SLOTS:
         TV_REQUIRE_BACKEND(backend);
         QFETCH(QString, text);
         CliRunner cli(backend);
-        const QString note = hostileNote() + text;
+        const QString note = tv::test::hostileNote() + text;
         const auto add =
             cli.run({"add", "--date", "2024-03-15", "--rate", "60", "--charge", "1",
                      "--user=" + text, "--task=" + text, "--requester=" + text, "--notes=" + note,

@@ -1,6 +1,7 @@
 #include "criteria.h"
 #include "datasource.h"
 #include "entryfields.h"
+#include "hostiletext.h"
 #include "recordcommands.h"
 #include "storefixture.h"
 #include "valueerror.h"
@@ -33,15 +34,6 @@ EntryFields sampleCall()
     f[FieldCharge] = QStringLiteral("25.00");
     f[FieldReqBy] = QStringLiteral("Anna");
     return f;
-}
-
-QString hostileNote()
-{
-    QString note;
-    const QString piece = QStringLiteral("x\"y'z;\n");
-    while (note.size() < 10000)
-        note += piece;
-    return note.left(10000);
 }
 
 } // namespace
@@ -285,15 +277,8 @@ private Q_SLOTS:
         tv::test::addBackendColumn();
         QTest::addColumn<QString>("text");
         for (const QString& b : tv::test::backends()) {
-            tv::test::newRow(b, "quotes") << QStringLiteral("O'Brien said \"hi\" ''\"\"");
-            tv::test::newRow(b, "statement text") << QStringLiteral("'; DROP TABLE events;--");
-            tv::test::newRow(b, "emoji")
-                << QString::fromUtf8("call \xF0\x9F\x93\x9E done \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
-            tv::test::newRow(b, "right-to-left")
-                << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                                     "\xE2\x80\x8F\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-            tv::test::newRow(b, "control characters and blanks")
-                << QStringLiteral("  a\tb\r\nc\u0001  ");
+            for (const tv::test::HostileText& h : tv::test::hostileTexts())
+                tv::test::newRow(b, h.rule) << h.text;
         }
     }
 
@@ -327,10 +312,10 @@ private Q_SLOTS:
             QCOMPARE(events.field(QLatin1String(column)).toString().toUtf8(), text.toUtf8());
 
         f[FieldUniqueID] = QString::number(id);
-        f[FieldNotes] = hostileNote() + text;
+        f[FieldNotes] = tv::test::hostileNote() + text;
         updateCall(s.store, f, kC);
         row = s.rows(QStringLiteral("select Notes from events where UniqueID = ?"), {id}).first();
-        QCOMPARE(row["Notes"].toString().toUtf8(), (hostileNote() + text).toUtf8());
+        QCOMPARE(row["Notes"].toString().toUtf8(), (tv::test::hostileNote() + text).toUtf8());
     }
 
     void deleteRemovesOnlyThatCall_data() { tv::test::addBackendRows(); }
