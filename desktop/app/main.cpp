@@ -1,4 +1,4 @@
-#include "module1.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QFont>

@@ -7,7 +7,7 @@
 #include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
-#include "module1.h"
+#include "program.h"
 #include "schema.h"
 #include "storecommand.h"
 

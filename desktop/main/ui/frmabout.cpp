@@ -2,7 +2,7 @@
 
 #include "controls.h"
 #include "formbuild.h"
-#include "module1.h"
+#include "program.h"
 #include "sysinfo.h"
 #include "twips.h"
 #include "wallpaperhost.h"

@@ -44,7 +44,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
 #include <array>
@@ -184,12 +183,8 @@ void frmTickvale::load()
     // given the focus by the window itself would start a blank row on an
     // empty selection before anyone typed.
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
-    if (!isVisible()) {
-        // Without a window manager a maximized window keeps its own size.
-        if (const QScreen* s = screen())
-            setGeometry(s->availableGeometry());
-        showMaximized();
-    }
+    if (!isVisible())
+        showMaximizedOnScreen(this);
     for (int i = 0; i < EntryArea::kFieldCount; ++i)
         m_entry->setText(i, QString());
     m_entry->lblUser1()->setText(m_dtaUserID->field(QStringLiteral("UserField1Desc")).toString());

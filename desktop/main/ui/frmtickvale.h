@@ -2,7 +2,7 @@
 
 #include "filelocations.h"
 #include "mainmenus.h"
-#include "module1.h"
+#include "program.h"
 
 #include <QMainWindow>
 #include <memory>

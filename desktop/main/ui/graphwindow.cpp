@@ -4,13 +4,12 @@
 #include "entryarea.h"
 #include "frmgraph.h"
 #include "frmtickvale.h"
-#include "module1.h"
+#include "program.h"
 #include "selection.h"
 #include "wallpaperhost.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QTableView>
 
 namespace tv::ui
@@ -44,10 +43,7 @@ void showGraphWindow(frmTickvale& main)
     host.userField2Caption = main.entry()->lblUser2()->text();
 
     auto* graph = new reports::frmGraph(std::move(host), &main);
-    // Without a window manager a maximised window keeps its own size.
-    if (const QScreen* s = main.screen())
-        graph->setGeometry(s->availableGeometry());
-    graph->showMaximized();
+    showMaximizedOnScreen(graph, &main);
 }
 
 } // namespace tv::ui

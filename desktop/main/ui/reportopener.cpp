@@ -57,7 +57,7 @@ reports::frmPrint* ReportOpener::show()
         m_window = new reports::frmPrint(std::move(host), &m_main);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_window->showMaximized();
+    showMaximizedOnScreen(m_window, &m_main);
     m_window->raise();
     m_window->activateWindow();
     return m_window;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace tv::ui
 {
 
@@ -23,6 +25,11 @@ struct ProgramPaths {
 
 // The build's version: major, minor and revision as plain integers ("2.1.11").
 QString programVersion();
+
+// Shows a window maximised on the screen of `near` (or its own). Without a
+// window manager a maximised window would keep its own size, so it is given
+// the screen's free area first.
+void showMaximizedOnScreen(QWidget* window, const QWidget* near = nullptr);
 
 // State shared by the windows.
 QString& strCurrentUser();

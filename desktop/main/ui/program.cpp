@@ -1,4 +1,4 @@
-#include "module1.h"
+#include "program.h"
 
 #include "datafiles.h"
 #include "datafolder.h"
@@ -15,7 +15,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QUrl>
+#include <QWidget>
 
 #ifndef TICKVALE_VERSION_MAJOR
 #define TICKVALE_VERSION_MAJOR 0
@@ -162,6 +164,13 @@ int runProgram(const QStringList& arguments)
         return 1;
     }
     return QApplication::exec();
+}
+
+void showMaximizedOnScreen(QWidget* window, const QWidget* near)
+{
+    if (const QScreen* s = (near ? near : window)->screen())
+        window->setGeometry(s->availableGeometry());
+    window->showMaximized();
 }
 
 } // namespace tv::ui
