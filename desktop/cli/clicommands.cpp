@@ -31,6 +31,7 @@
 #include <QSqlRecord>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -317,6 +318,24 @@ void runCopyStore(const Context& c, const Invocation& inv)
     std::fflush(c.out);
 }
 
+namespace
+{
+
+// The PDF writer builds each page in buffers of a few hundred kilobytes and
+// frees them when the page is written. By default the C library hands such
+// memory back to the system at once and the next page faults it in again,
+// which costs a report of 300 pages about a fifth of its time. The command
+// ends when the file is written, so it keeps what it has freed instead.
+void keepFreedMemory()
+{
+    constexpr int kKeep = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kKeep);
+    mallopt(M_TRIM_THRESHOLD, kKeep);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+}
+
+} // namespace
+
 void runReport(const Context& c, const Invocation& inv)
 {
     Criteria criteria = selectionCriteria(c, inv);
@@ -334,6 +353,7 @@ void runReport(const Context& c, const Invocation& inv)
     in.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
     in.today = tv::store::now().date();
     in.locale = c.locale;
+    keepFreedMemory();
     // The calls are read and laid out on a thread of their own while the
     // pages already laid out are drawn.
     tv::report::PageFeed feed([&](const tv::report::PageFeed::PageSink& sink) {
