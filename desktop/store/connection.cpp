@@ -148,10 +148,16 @@ bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error)
 
 void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
 {
-    if (isConnectionLost(db, error))
-        throw ConnectionLostError(error.databaseText().trimmed().isEmpty()
-                                      ? error.text().trimmed()
-                                      : error.databaseText().trimmed());
+    if (isConnectionLost(db, error)) {
+        // libpq's text runs over indented lines, and the driver appends the
+        // SQLSTATE in brackets, empty when the server sent none.
+        QString detail =
+            error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+        detail = detail.simplified();
+        if (detail.endsWith(QLatin1String(" ()")))
+            detail.chop(3);
+        throw ConnectionLostError(detail);
+    }
     if (db.driverName() == QLatin1String("QPSQL"))
         throw StoreError(error.databaseText());
     throw errorOf(db, error);

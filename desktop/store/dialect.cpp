@@ -1,5 +1,6 @@
 #include "dialect.h"
 
+#include "connection.h"
 #include "datafiles.h"
 #include "schema.h"
 #include "storeaddress.h"
@@ -144,10 +145,12 @@ private:
     }
 };
 
-void exec(QSqlQuery& q, const QString& sql)
+// A server that goes away during the check is a lost connection, said as
+// such, not a fault of the store.
+void exec(const QSqlDatabase& db, QSqlQuery& q, const QString& sql)
 {
     if (!q.exec(sql))
-        throw StoreError(q.lastError().databaseText());
+        throwQueryError(db, q.lastError());
 }
 
 } // namespace
@@ -174,9 +177,9 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
     QSqlDatabase conn = db;
     QSqlQuery q(conn);
     // Most connections find the store made: one look, no lock.
-    exec(q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
+    exec(conn, q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
     if (q.next() && q.value(0).toBool()) {
-        exec(q, QStringLiteral("select max(version) from tv_schema_version"));
+        exec(conn, q, QStringLiteral("select max(version) from tv_schema_version"));
         const int version = q.next() ? q.value(0).toInt() : 0;
         if (version > kServerSchemaVersion)
             throw StoreError(QStringLiteral("The shared store was set up by a newer Tickvale "
@@ -190,39 +193,40 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
     // others wait here and then find the tables. The lock is taken before
     // the transaction, so the transaction's first look at the catalog comes
     // after the maker's commit.
-    exec(q, QStringLiteral("select pg_advisory_lock(7301180)"));
+    exec(conn, q, QStringLiteral("select pg_advisory_lock(%1)").arg(kSchemaLockKey));
     const auto unlock = [&] {
-        QSqlQuery(conn).exec(QStringLiteral("select pg_advisory_unlock(7301180)"));
+        QSqlQuery(conn).exec(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSchemaLockKey));
     };
     if (!conn.transaction()) {
         unlock();
-        throw StoreError(conn.lastError().databaseText());
+        throwQueryError(conn, conn.lastError());
     }
     try {
-        exec(q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
+        exec(conn, q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
         if (!(q.next() && q.value(0).toBool())) {
             for (const QString& s : postgresDialect().storeSchema())
-                exec(q, s);
-            exec(q, QStringLiteral("create table tv_schema_version (version integer not null, "
-                                   "applied timestamptz not null default now())"));
+                exec(conn, q, s);
+            exec(conn, q,
+                 QStringLiteral("create table tv_schema_version (version integer not null, "
+                                "applied timestamptz not null default now())"));
             if (!q.prepare(QStringLiteral("insert into UserID (UserID, UserField1Desc, "
                                           "UserField2Desc) values (?, ?, ?)")))
-                throw StoreError(q.lastError().databaseText());
+                throwQueryError(conn, q.lastError());
             const Profile profile{userId};
             q.addBindValue(profile.userId);
             q.addBindValue(profile.field1Desc);
             q.addBindValue(profile.field2Desc);
             if (!q.exec())
-                throw StoreError(q.lastError().databaseText());
+                throwQueryError(conn, q.lastError());
             if (!q.prepare(QStringLiteral("insert into tv_schema_version (version) values (?)")))
-                throw StoreError(q.lastError().databaseText());
+                throwQueryError(conn, q.lastError());
             q.addBindValue(kServerSchemaVersion);
             if (!q.exec())
-                throw StoreError(q.lastError().databaseText());
+                throwQueryError(conn, q.lastError());
         }
         q.finish();
         if (!conn.commit())
-            throw StoreError(conn.lastError().databaseText());
+            throwQueryError(conn, conn.lastError());
     } catch (...) {
         conn.rollback();
         unlock();

@@ -63,6 +63,9 @@ const Dialect& dialectFor(const QString& location);
 // when many desktops connect at once for the first time. Throws StoreError.
 void ensureServerSchema(const QSqlDatabase& db, const QString& userId);
 
+// The advisory lock desktops making a new shared store wait on.
+constexpr int kSchemaLockKey = 7301180;
+
 // The version of the shared store's schema this program writes.
 constexpr int kServerSchemaVersion = 1;
 

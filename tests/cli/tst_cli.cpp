@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "connection.h"
+#include "dialect.h"
 #include "hostiletext.h"
 #include "schema.h"
 
@@ -165,6 +166,73 @@ private Q_SLOTS:
         QCOMPARE(calls[0].toObject()["UserID"].toString(), QStringLiteral("tester"));
         QCOMPARE(calls[0].toObject()["UniqueID"].toInt(),
                  QString::fromUtf8(r.out).trimmed().toInt());
+    }
+
+    // Eight desktops' first commands at once against a store nobody has
+    // used: each add works, the store is made once with one profile row
+    // (and, on a server, one schema-version row). On a server the eight are
+    // lined up first: each has found the store empty and waits at the lock
+    // of whoever makes it, so all race to make it.
+    void firstRunsAtOnceMakeTheStoreOnce_data() { tv::test::addBackendRows(); }
+    void firstRunsAtOnceMakeTheStoreOnce()
+    {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
+        constexpr int kDesktops = 8;
+        const QString database =
+            cli.store.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0);
+        const auto psql = [&](const QString& sql) {
+            return tv::test::sharedCluster().psql(database, sql);
+        };
+        const QString waiting =
+            QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                           "and objid = %1 and not granted")
+                .arg(tv::store::kSchemaLockKey);
+        QProcess holder; // holds the lock until the eight wait at it
+        if (backend == tv::test::kPostgres) {
+            holder.setProcessChannelMode(QProcess::MergedChannels);
+            holder.start(QDir(tv::test::PgCluster::binDir()).filePath("psql"),
+                         {"-X", "-q", "-A", "-t", "-h", tv::test::sharedCluster().socketDir(), "-U",
+                          "postgres", "-d", database});
+            QVERIFY(holder.waitForStarted());
+            holder.write(QStringLiteral("select pg_advisory_lock(%1);\n")
+                             .arg(tv::store::kSchemaLockKey)
+                             .toUtf8());
+            QVERIFY(QTest::qWaitFor([&] { return holder.canReadLine(); }, 60000));
+        }
+        std::vector<std::unique_ptr<QProcess>> desktops;
+        for (int i = 0; i < kDesktops; ++i) {
+            desktops.push_back(std::make_unique<QProcess>());
+            cli.start(*desktops.back(), {"add", "--start", "10:00", "--stop", "10:30", "--rate",
+                                         "60", "--notes", QString::number(i)});
+        }
+        if (backend == tv::test::kPostgres) {
+            QVERIFY2(QTest::qWaitFor([&] { return psql(waiting).toInt() == kDesktops; }, 600000),
+                     qPrintable(psql(waiting)));
+            holder.write("select pg_advisory_unlock_all();\n\\q\n");
+            QVERIFY(holder.waitForFinished(60000));
+        }
+        for (auto& p : desktops) {
+            const CliRunner::Result r = CliRunner::finish(*p);
+            QVERIFY2(r.code == 0, r.err.constData());
+        }
+        tv::store::ScopedConnection conn(cli.location(), tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(conn.db());
+        const auto count = [&](const QString& sql) {
+            return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(count("select count(distinct Notes) from events"), kDesktops);
+        QCOMPARE(count("select count(*) from UserID"), 1);
+        if (backend == tv::test::kPostgres) {
+            QCOMPARE(count("select count(*) from tv_schema_version"), 1);
+            QCOMPARE(psql("select string_agg(tablename, ',' order by tablename) from pg_tables "
+                          "where schemaname = 'public'"),
+                     QStringLiteral("events,quicknotes,requester,taskid,tv_schema_version,userid"));
+        } else {
+            // No file half made or left beside the store.
+            QCOMPARE(QDir(cli.dir.path()).entryList({"*.new*"}, QDir::Files), QStringList());
+        }
     }
 
     void addComputesMinutesAndChargeAsTheWindow_data()

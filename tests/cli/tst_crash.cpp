@@ -1,9 +1,12 @@
+#include "addworkers.h"
 #include "backends.h"
 #include "connection.h"
 #include "schema.h"
 #include "testrun.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -23,8 +26,8 @@ QString helperProgram()
 
 } // namespace
 
-// A process adding calls is killed at random moments; every call it reported
-// as stored must be in the store, and the store must stay sound.
+// Faults in the middle of work: a process adding calls is killed at random
+// moments, and the shared store's server stops while adds run.
 class CrashTest : public QObject
 {
     Q_OBJECT
@@ -125,6 +128,89 @@ private Q_SLOTS:
         }
         for (const QString& batch : reported)
             QVERIFY2(stored.contains(batch), qPrintable(batch));
+    }
+
+    // The server stops while two workers add calls, each in the middle of an
+    // insert, and starts again: every add that said it stored its call did,
+    // once; every one that failed said the shared store was the cause, and
+    // one that never reached the server stored nothing; once the server is
+    // back, the next adds work. Each step waits for what the workers report
+    // or the server shows, never for a length of time.
+    void serverStoppedDuringARunOfAdds()
+    {
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        tv::test::PgCluster own;
+        QVERIFY2(own.isRunning(), qPrintable(own.error()));
+        CliRunner cli;
+        cli.store = own.createDatabase();
+        AddWorkers workers(cli, 2, 0);
+        constexpr int kPatienceMs = 600000; // sanitized runs on a busy machine
+        const auto waitFor = [&](const auto& done) {
+            return QTest::qWaitFor(
+                [&] {
+                    workers.poll();
+                    return done();
+                },
+                kPatienceMs);
+        };
+        // Some calls in, from both workers.
+        QVERIFY(waitFor([&] { return workers.eachWrote(QStringLiteral("ok"), {}); }));
+        // Both workers' next adds wait on a lock, inside their insert, when
+        // the server stops.
+        const QString database =
+            cli.store.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0);
+        auto locker = std::make_unique<tv::store::ScopedConnection>(cli.store);
+        QVERIFY(locker->db().transaction());
+        QSqlQuery lock(locker->db());
+        QVERIFY2(lock.exec(QStringLiteral("lock table events in share mode")),
+                 qPrintable(lock.lastError().text()));
+        QVERIFY2(waitFor([&] {
+                     return own.psql(database,
+                                     QStringLiteral("select count(*) from pg_locks where "
+                                                    "relation = 'events'::regclass and not "
+                                                    "granted"))
+                                .toInt() == 2;
+                 }),
+                 "the adds did not reach their insert");
+        own.stop();
+        locker.reset();
+        const QList<int> atStop = workers.lineCounts();
+        QVERIFY2(waitFor([&] { return workers.eachWrote(QStringLiteral("fail"), atStop); }),
+                 "the adds went on without a server");
+        // The adds cut off inside their insert were told so.
+        for (int w = 0; w < workers.workers(); ++w) {
+            const QString cut = workers.lines(w, atStop.at(w)).value(0);
+            QVERIFY2(cut.startsWith(QLatin1String("fail ")) &&
+                         cut.contains(QLatin1String("connection to the shared store was lost")),
+                     qPrintable(cut));
+        }
+        QVERIFY(own.start());
+        const QList<int> atStart = workers.lineCounts();
+        QVERIFY2(waitFor([&] { return workers.eachWrote(QStringLiteral("ok"), atStart); }),
+                 "no add worked after the server came back");
+        workers.stop();
+        const AddWorkers::Outcome o = workers.finish();
+
+        const QMap<QString, int> notes = storedNotes(cli.store);
+        for (const QString& tag : o.ok)
+            QVERIFY2(notes.value(tag) == 1, qPrintable(tag));
+        for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        for (auto it = o.failed.cbegin(); it != o.failed.cend(); ++it) {
+            QVERIFY2(it.value().contains(QLatin1String("shared store")),
+                     qPrintable(it.key() + QLatin1String(": ") + it.value()));
+            // Only a connection lost mid-command may leave its call stored,
+            // and its message says to check.
+            if (notes.contains(it.key()))
+                QVERIFY2(it.value().contains(QLatin1String("may not have been saved")),
+                         qPrintable(it.key() + QLatin1String(": ") + it.value()));
+        }
+        // The next command of someone who was told works, and finds the calls.
+        const CliRunner::Result next = cli.run({"list", "--all-dates", "--format", "json"});
+        QCOMPARE(next.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(next.out).array().size(), notes.size());
+        qInfo("%lld adds stored, %lld failed while the server was away; the first said: %s",
+              qint64(o.ok.size()), qint64(o.failed.size()), qPrintable(o.failed.first()));
     }
 };
 
