@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -63,12 +64,22 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
+// An ASCII character as QString::toCaseFolded leaves it, in any locale.
+int foldedAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
 // TVNOCASE. Indexes in stores are ordered by this function: its order must
 // never change, or those indexes no longer find their rows.
 int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
 {
     const auto* ua = static_cast<const unsigned char*>(a);
     const auto* ub = static_cast<const unsigned char*>(b);
+    // Index seeks compare a name mostly with itself: equal bytes are equal
+    // names, without folding.
+    if (lenA == lenB && (lenA == 0 || std::memcmp(ua, ub, std::size_t(lenA)) == 0))
+        return 0;
     if (isAscii(ua, lenA) && isAscii(ub, lenB)) {
         // Most names: the same order as below, without building strings.
         for (int i = 0; i < lenA && i < lenB; ++i) {
@@ -78,6 +89,15 @@ int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
                 return ca - cb;
         }
         return sign(lenA - lenB);
+    }
+    // A name beyond ASCII: folding, decomposing and dropping marks leave the
+    // leading ASCII letters as they are, lowered, so a difference there
+    // decides as the folded texts below would.
+    for (int i = 0; i < lenA && i < lenB && ua[i] < 0x80 && ub[i] < 0x80; ++i) {
+        const int ca = foldedAscii(ua[i]);
+        const int cb = foldedAscii(ub[i]);
+        if (ca != cb)
+            return sign(ca - cb);
     }
     const QString fa = QString::fromUtf8(static_cast<const char*>(a), lenA).toCaseFolded();
     const QString fb = QString::fromUtf8(static_cast<const char*>(b), lenB).toCaseFolded();

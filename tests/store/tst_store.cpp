@@ -452,6 +452,16 @@ void TestStore::textOrderIsFixed_data()
                                     << "Anna" << -1;
     QTest::newRow("empty first") << ""
                                  << "a" << -1;
+    // Names beyond ASCII decided by their leading ASCII letters, and equal
+    // bytes, take the short ways; the order is the same.
+    QTest::newRow("ASCII letters decide before an accent") << "Inés"
+                                                           << "hiro" << 1;
+    QTest::newRow("letter case of leading letters ignored") << "müller"
+                                                            << "MÜLLER" << 0;
+    QTest::newRow("leading letters alike, the accent decides") << "Ines"
+                                                               << "Inés" << -1;
+    QTest::newRow("same name beyond ASCII") << "Inés"
+                                            << "Inés" << 0;
 }
 
 void TestStore::textOrderIsFixed()
