@@ -308,6 +308,14 @@ PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, cons
     PurgeResult result;
     {
         QSqlQuery q(db);
+        // Settings of this connection only; the file is unchanged by them.
+        // A purge of years dirties tens of megabytes: a cache of 2 MB would
+        // spill them mid-delete, syncing the journal at every spill. Pages
+        // freed by the delete are not overwritten with zeros (every call
+        // deleted is in the copy), which spares writing each of them again;
+        // deleted rows on the pages that stay are still cleared.
+        run(q, QStringLiteral("pragma cache_size = -32768"), storePath, PurgeError::Open);
+        run(q, QStringLiteral("pragma secure_delete = fast"), storePath, PurgeError::Open);
         // One read transaction from the copy to the delete: a call stored by
         // another writer after the copy cannot be committed before the delete
         // (or makes the delete fail), so every call deleted is in the copy.

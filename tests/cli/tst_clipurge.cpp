@@ -4,8 +4,13 @@
 #include "storecommand.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <csignal>
 
 namespace
 {
@@ -48,6 +53,26 @@ private:
     static QStringList backups(const CliRunner& cli)
     {
         return QDir(cli.dir.path()).entryList({QStringLiteral("*-backup-*")}, QDir::Files);
+    }
+    // Calls of a store file by date, before and from a day: "old new".
+    static QString split(const QString& path, const QDate& cutoff)
+    {
+        tv::store::ScopedConnection conn(path, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(conn.db());
+        q.prepare(
+            QStringLiteral("select count(*), coalesce(sum(DateComplete < ?), 0) from events"));
+        q.addBindValue(cutoff.toString(Qt::ISODate));
+        if (!q.exec() || !q.next())
+            return QStringLiteral("unreadable");
+        const qint64 all = q.value(0).toLongLong();
+        const qint64 old = q.value(1).toLongLong();
+        return QStringLiteral("%1 %2").arg(old).arg(all - old);
+    }
+    static QString integrity(const QString& path)
+    {
+        tv::store::ScopedConnection conn(path, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q(QStringLiteral("pragma integrity_check"), conn.db());
+        return q.next() ? q.value(0).toString() : QStringLiteral("unreadable");
     }
 
 private Q_SLOTS:
@@ -105,6 +130,77 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(why), r.err.constData());
         QCOMPARE(days(cli), (QStringList{kOld, kFuture}));
         QCOMPARE(backups(cli), QStringList());
+    }
+
+    // A purge killed at any moment (copying, deleting, committing) leaves the
+    // store with every old call or with none, sound, and no copy named as a
+    // backup that does not hold the store whole.
+    void killedPurgeDeletesAllOrNothing()
+    {
+        CliRunner cli;
+        QCOMPARE(cli.run({"list"}).code, 0);
+        const QDate today = QDate::currentDate();
+        const QDate cutoff = today.addDays(-700);
+        {
+            tv::store::ScopedConnection conn(store(cli), tv::store::ScopedConnection::ReadWrite);
+            QSqlDatabase db = conn.db();
+            QVERIFY(db.transaction());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                                     "Notes) values (?, 'Printer', ?, ?, ?)"));
+            // Names beyond ASCII too: the user index is kept in the
+            // program's own order while the rows go.
+            const QStringList users{"anna", "Inés", "Müller", "Bernd"};
+            for (int i = 0; i < 20000; ++i) {
+                q.addBindValue(users.at(i % users.size()));
+                q.addBindValue(today.addDays(-1400 + i / 20).toString(Qt::ISODate));
+                q.addBindValue(QStringLiteral("09:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("call %1 of a long day at the desk").arg(i));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        const QString whole = split(store(cli), cutoff);
+        QCOMPARE(whole, QStringLiteral("14000 6000"));
+        const QString seed = QDir(cli.dir.path()).filePath(QStringLiteral("seed.bin"));
+        QVERIFY(QFile::copy(store(cli), seed));
+        const QStringList purge{"purge", "--older-than", "700", "--yes"};
+
+        // How long a whole purge takes here, to kill the later ones within it.
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(cli.run(purge).code, 0);
+        const int span = int(qMax<qint64>(timer.elapsed(), 20));
+        QCOMPARE(split(store(cli), cutoff), QStringLiteral("0 6000"));
+
+        QRandomGenerator rng(20261215);
+        int untouched = 0;
+        for (int run = 0; run < 12; ++run) {
+            for (const QString& name : backups(cli))
+                QVERIFY(QFile::remove(QDir(cli.dir.path()).filePath(name)));
+            QVERIFY(QFile::remove(store(cli)));
+            QVERIFY(QFile::copy(seed, store(cli)));
+            QProcess p;
+            cli.start(p, purge);
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(int(rng.bounded(1, span)));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished(10000));
+            const QString after = split(store(cli), cutoff);
+            QVERIFY2(after == whole || after == QStringLiteral("0 6000"), qPrintable(after));
+            QCOMPARE(integrity(store(cli)), QStringLiteral("ok"));
+            untouched += after == whole;
+            // Only a finished copy carries a backup's name; when calls went,
+            // it is there.
+            const QStringList copies =
+                backups(cli).filter(QRegularExpression(QStringLiteral("\\.mdb$")));
+            QVERIFY(copies.size() <= 1);
+            if (after != whole)
+                QCOMPARE(copies.size(), 1);
+            for (const QString& name : copies)
+                QCOMPARE(split(QDir(cli.dir.path()).filePath(name), cutoff), whole);
+        }
+        qInfo("%d of 12 killed purges had deleted nothing", untouched);
     }
 
     void germanLocaleReadsItsDecimalComma()
