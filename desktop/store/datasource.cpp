@@ -101,6 +101,8 @@ void DataSource::close()
     }
     m_conn.reset();
     m_pages.clear();
+    m_keyed = false;
+    m_keys.clear();
     m_edited.clear();
     m_added.clear();
     m_fields.clear();
@@ -121,6 +123,8 @@ void DataSource::open()
     if (!m_conn)
         m_conn = std::make_unique<ScopedConnection>(m_path);
     m_pages.clear();
+    m_keyed = false;
+    m_keys.clear();
     m_edited.clear();
     m_added.clear();
 
@@ -158,19 +162,120 @@ void DataSource::open()
         m_pages.insert(read / kPageSize, page);
     // A record set that ends within the first pages is counted by them; a
     // larger one is counted only when somebody needs the number.
-    m_pendingLast = false;
-    ++m_generation;
     if (read < kReadAheadPages * kPageSize || !first.next()) {
         m_count = read;
     } else {
         m_count = kUnknown;
         m_known = read;
     }
+    opened();
+}
+
+void DataSource::openScanning(const QString& scan,
+                              const std::function<void(const QVariantList&)>& visit)
+{
+    if (!selectHead().match(scan).hasMatch() || !selectHead().match(selectSql()).hasMatch())
+        throw StoreError(QStringLiteral("Invalid record source: %1").arg(scan));
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    m_pages.clear();
+    m_keyed = false;
+    m_keys.clear();
+    m_edited.clear();
+    m_added.clear();
+
+    QString keyedScan = scan.trimmed();
+    keyedScan.replace(
+        selectHead(),
+        QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
+    QSqlQuery q;
+    try {
+        q = execBound(m_conn->db(), keyedScan, m_values, kForwardOnly);
+    } catch (const ConnectionLostError&) {
+        m_conn.reset();
+        throw;
+    }
+    const int columns = q.record().count();
+    QVector<QVariant> keys;
+    QVariantList row;
+    while (q.next()) {
+        keys << q.value(0);
+        row.clear();
+        for (int i = 1; i < columns; ++i)
+            row << q.value(i);
+        visit(row);
+    }
+    if (q.lastError().isValid())
+        throwQueryError(m_conn->db(), q.lastError());
+    q.finish();
+    if (keys.isEmpty()) {
+        // Nothing to page through: the plain read tells the columns.
+        open();
+        return;
+    }
+    m_keys = std::move(keys);
+    m_keyed = true;
+    m_count = int(m_keys.size());
+    // The first page tells the columns.
+    m_pages.insert(0, readKeyedPage(0, &m_fields));
+    opened();
+}
+
+void DataSource::opened()
+{
+    m_pendingLast = false;
+    ++m_generation;
     m_pos = knownCount() > 0 ? 0 : -1;
     if (m_model)
         m_model->resetAll();
     Q_EMIT reset();
     Q_EMIT currentChanged(m_pos);
+}
+
+QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields) const
+{
+    // The record source itself, narrowed to the page's keys, so the page has
+    // its columns; the rows are put back in the order of the keys.
+    const int from = page * kPageSize;
+    const int to = qMin(from + kPageSize, int(m_keys.size()));
+    QHash<QString, int> at;
+    QVariantList values = m_values;
+    for (int i = from; i < to; ++i) {
+        at.insert(m_keys.at(i).toString(), i - from);
+        values << m_keys.at(i);
+    }
+    QSqlQuery q =
+        execBound(m_conn->db(),
+                  QStringLiteral("select * from (%1) as keyed where %2 in (%3)")
+                      .arg(keyedSql(), kRowid,
+                           QStringList(to - from, QStringLiteral("?")).join(QLatin1Char(','))),
+                  values, kForwardOnly);
+    const QSqlRecord rec = q.record();
+    if (fields) {
+        fields->clear();
+        for (int i = 1; i < rec.count(); ++i)
+            *fields << dialectFor(m_path).columnName(rec.fieldName(i));
+    }
+    QVector<Row> rows(to - from);
+    QVector<bool> found(to - from, false);
+    while (q.next()) {
+        const auto slot = at.constFind(q.value(0).toString());
+        if (slot == at.constEnd())
+            continue;
+        Row& r = rows[*slot];
+        r.rowid = q.value(0);
+        r.values.reserve(rec.count() - 1);
+        for (int i = 1; i < rec.count(); ++i)
+            r.values << q.value(i);
+        found[*slot] = true;
+    }
+    // A row another program deleted since the read is left out.
+    QVector<Row> kept;
+    kept.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        if (found.at(i))
+            kept << rows.at(i);
+    return kept;
 }
 
 void DataSource::fetchPage(int page) const
@@ -179,6 +284,10 @@ void DataSource::fetchPage(int page) const
         return;
     if (m_pages.size() >= kMaxPages)
         m_pages.clear();
+    if (m_keyed) {
+        m_pages.insert(page, readKeyedPage(page));
+        return;
+    }
     QSqlQuery q = execBound(m_conn->db(), keyedSql() + QStringLiteral(" limit ? offset ?"),
                             m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
     const int columns = q.record().count();
@@ -515,8 +624,21 @@ QVector<QVariant> DataSource::columnValues(int column) const
     if (!m_conn || column < 0 || column >= m_fields.size())
         return values;
     QSqlQuery q = execBound(m_conn->db(), keyedSql(), m_values, kForwardOnly);
-    while (q.next())
-        values << q.value(column + 1);
+    if (m_keyed) {
+        // In the order of the keys the record set was opened with.
+        QHash<QString, int> at;
+        for (int i = 0; i < m_keys.size(); ++i)
+            at.insert(m_keys.at(i).toString(), i);
+        values.resize(m_keys.size());
+        while (q.next()) {
+            const auto slot = at.constFind(q.value(0).toString());
+            if (slot != at.constEnd())
+                values[*slot] = q.value(column + 1);
+        }
+    } else {
+        while (q.next())
+            values << q.value(column + 1);
+    }
     for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)
         if (it.key() < values.size())
             values[it.key()] = it.value().values.value(column);

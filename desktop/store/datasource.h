@@ -52,6 +52,14 @@ public:
     // Throws StoreError.
     void open();
     void requery() { open(); }
+    // Opens the record source reading its rows once, front to back, for a
+    // caller that needs every row (to add them up, say). `scan` is the record
+    // source's own selection and order with the select list the caller needs;
+    // it takes the record source's values. `visit` is given each row's values
+    // of that list in the record set's order. The record set is counted by
+    // that read, and its pages are then read by their rows' keys, so they
+    // keep that order. Throws StoreError.
+    void openScanning(const QString& scan, const std::function<void(const QVariantList&)>& visit);
     void close();
     bool isOpen() const { return m_conn != nullptr; }
 
@@ -124,6 +132,8 @@ private:
     const Row* rowAt(int row) const;
     Row* mutableRow(int row);
     void fetchPage(int page) const;
+    QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
+    void opened();
     void setPosition(int row);
     void ensureCount() const;
     void resolvePendingLast() const;
@@ -144,6 +154,9 @@ private:
     int m_generation = 0;               // bumped when the record set is read again
     int m_pos = -1;
     mutable QHash<int, QVector<Row>> m_pages;
+    // After openScanning: every stored row's key, in the record set's order.
+    bool m_keyed = false;
+    QVector<QVariant> m_keys;
     QMap<int, Row> m_edited; // rows with pending changes
     QVector<Row> m_added;    // rows added after the last read
     RecordSetModel* m_model = nullptr;

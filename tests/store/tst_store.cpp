@@ -1,3 +1,4 @@
+#include "backends.h"
 #include "connection.h"
 #include "datafiles.h"
 #include "datasource.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void dataSourcePagesAndNavigates();
     void largeRecordSetIsCountedOnlyWhenAsked();
     void dataSourceEditsThroughTheRecordSet();
+    void scanningOpenReadsTheRowsOnceInTheirOrder_data();
+    void scanningOpenReadsTheRowsOnceInTheirOrder();
     void unicodeEqualityIgnoresCase();
     void textOrderIsFixed_data();
     void textOrderIsFixed();
@@ -404,6 +407,85 @@ void TestStore::dataSourceEditsThroughTheRecordSet()
     ds.addNew();
     ds.cancelUpdate(); // an added row never saved goes away
     QCOMPARE(ds.recordCount(), 1);
+}
+
+void TestStore::scanningOpenReadsTheRowsOnceInTheirOrder_data()
+{
+    tv::test::addBackendRows("scan, pages and edits");
+}
+
+void TestStore::scanningOpenReadsTheRowsOnceInTheirOrder()
+{
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = tv::test::storeOf(backend, dir.filePath(kDesktopStoreFile));
+    // Four calls a day: rows with the same date are ties of the order.
+    addCalls(store, 123);
+    const QString where = QStringLiteral(" from events where UserID <> ? order by DateComplete");
+    const QVariantList values{QStringLiteral("u7")};
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(QStringLiteral("select *") + where, values);
+    QVector<QVariantList> visited;
+    ds.openScanning(QStringLiteral("select UniqueID, DateComplete") + where,
+                    [&visited](const QVariantList& row) { visited << row; });
+    QCOMPARE(visited.size(), 122);
+    QVERIFY(ds.countKnown());
+    QCOMPARE(ds.recordCount(), 122);
+    QCOMPARE(ds.position(), 0);
+
+    // Every page, the last included, holds the rows in the order visited,
+    // with the values a plain read of the record source gives them.
+    const int id = ds.fieldIndex(QStringLiteral("UniqueID"));
+    DataSource plain(QStringLiteral("plain"));
+    plain.setDatabasePath(store);
+    plain.setRecordSource(QStringLiteral("select *") + where + QStringLiteral(", UniqueID"),
+                          values);
+    plain.open();
+    QHash<qint64, QVector<QVariant>> stored;
+    for (int row = 0; row < plain.recordCount(); ++row) {
+        QVector<QVariant> fields;
+        for (int c = 0; c < plain.fieldNames().size(); ++c)
+            fields << plain.value(row, c);
+        stored.insert(plain.value(row, id).toLongLong(), fields);
+    }
+    QCOMPARE(ds.fieldNames(), plain.fieldNames());
+    QStringList dates;
+    for (int row = 0; row < visited.size(); ++row) {
+        const qint64 key = visited.at(row).at(0).toLongLong();
+        QCOMPARE(ds.value(row, id).toLongLong(), key);
+        for (int c = 0; c < ds.fieldNames().size(); ++c)
+            QCOMPARE(ds.value(row, c).toString(), stored.value(key).value(c).toString());
+        dates << visited.at(row).at(1).toString();
+    }
+    QVERIFY(std::is_sorted(dates.begin(), dates.end()));
+    const QVector<QVariant> ids = ds.columnValues(id);
+    QCOMPARE(ids.size(), visited.size());
+    for (int row = 0; row < ids.size(); ++row)
+        QCOMPARE(ids.at(row).toLongLong(), visited.at(row).at(0).toLongLong());
+
+    // A row edited through it is written to its own call.
+    ds.moveTo(100);
+    const qint64 edited = ds.field(QStringLiteral("UniqueID")).toLongLong();
+    ds.setField(QStringLiteral("Notes"), QStringLiteral("edited"));
+    ds.update();
+    plain.setRecordSource(QStringLiteral("select * from events where UniqueID = ?"), {edited});
+    plain.open();
+    QCOMPARE(plain.field(QStringLiteral("Notes")).toString(), QStringLiteral("edited"));
+
+    // No rows: nothing visited, the columns known.
+    ds.setRecordSource(QStringLiteral("select * from events where UserID = ?"),
+                       {QStringLiteral("nobody")});
+    visited.clear();
+    ds.openScanning(QStringLiteral("select UniqueID from events where UserID = ?"),
+                    [&visited](const QVariantList& row) { visited << row; });
+    QVERIFY(visited.isEmpty());
+    QVERIFY(ds.isEmpty());
+    QCOMPARE(ds.fieldNames().size(), 13);
+    ds.close();
+    plain.close();
 }
 
 void TestStore::unicodeEqualityIgnoresCase()

@@ -220,13 +220,15 @@ void frmGraph::getData()
         data.categoryCaption = entry;
         m_chart->setData(data);
 
+        // The shared selection and the totals from one read of the calls.
+        CategoryTable table;
         m_host.events->setRecordSource(query.recordSource, query.values);
-        m_host.events->requery();
+        m_host.events->openScanning(
+            query.tallySql, [&table](const QVariantList& row) { table.add(row.at(0), row.at(1)); });
         if (m_host.events->isEmpty()) {
             dialogs().inform(kNoRecordsText, kNoRecordsTitle);
             return;
         }
-        const CategoryTable table = tallyCategories(m_host.events->databasePath(), query);
         m_chart->setData(chartData(table, data.title, entry));
         m_chart->show();
     } catch (const logic::ValueError& e) {

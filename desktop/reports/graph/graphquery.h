@@ -22,8 +22,9 @@ struct GraphCriteria {
 
 // The calls of one user from the start date through the end date, ordered by
 // the category column. `recordSource` selects every column (for the shared
-// selection); `tallySql` only the category and the minutes. Both take
-// `values` in order.
+// selection); `tallySql` only the category and the minutes, in the same
+// order (the totals by themselves, or the shared selection's scan). Both
+// take `values` in order.
 struct GraphQuery {
     QString recordSource;
     QString tallySql;
