@@ -25,6 +25,36 @@ const QString kRowid = QStringLiteral("tv_rowid");
 // A data source reads each result once, front to back.
 constexpr bool kForwardOnly = true;
 
+// One row's statement inside a batch: when it fails, only it is taken back.
+// On a server a failed statement would otherwise end the batch's whole
+// transaction, and the rows saved before it in the batch with it.
+class RowSavepoint
+{
+public:
+    RowSavepoint(const QSqlDatabase& db, bool inBatch) : m_db(db), m_active(inBatch)
+    {
+        if (m_active && !QSqlQuery(m_db).exec(QStringLiteral("savepoint tv_row")))
+            throwQueryError(m_db, m_db.lastError());
+    }
+    ~RowSavepoint()
+    {
+        if (!m_active)
+            return;
+        QSqlQuery q(m_db);
+        if (!m_kept)
+            q.exec(QStringLiteral("rollback to savepoint tv_row"));
+        q.exec(QStringLiteral("release savepoint tv_row"));
+    }
+    RowSavepoint(const RowSavepoint&) = delete;
+    RowSavepoint& operator=(const RowSavepoint&) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_active;
+    bool m_kept = false;
+};
+
 const QRegularExpression& selectHead()
 {
     static const QRegularExpression re(QStringLiteral("^\\s*select\\s+"),
@@ -527,6 +557,7 @@ void DataSource::saveRow(int row)
         values << r->values.at(c);
     }
     const QString quotedTable = dialect.identifier(table);
+    RowSavepoint savepoint(m_conn->db(), m_batch);
     if (r->rowid.isNull()) {
         const QString sql =
             names.isEmpty()
@@ -555,6 +586,7 @@ void DataSource::saveRow(int row)
         if (m_pages.contains(page) && row % kPageSize < m_pages[page].size())
             m_pages[page][row % kPageSize] = *r;
     }
+    savepoint.keep();
     r->dirty = false;
 }
 

@@ -1,3 +1,4 @@
+#include "backends.h"
 #include "clirunner.h"
 
 #include <QJsonArray>
@@ -10,6 +11,7 @@ namespace
 
 // Calls of one day for the tests: tasks, requesters and sites.
 struct SummaryStore : CliRunner {
+    explicit SummaryStore(const QString& backend) : CliRunner(backend) {}
     void add(const QString& user, const QString& task, int minutes,
              const QString& date = QStringLiteral("2026-03-04"),
              const QString& reqBy = QStringLiteral("Ann"), const QString& site = QString())
@@ -52,9 +54,11 @@ class TestSummary : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void textTableAddsUpByTask_data() { tv::test::addBackendRows(); }
     void textTableAddsUpByTask();
     void everyCategoryInAscendingOrder_data();
     void everyCategoryInAscendingOrder();
+    void defaultsAreTodayAndTheProfileUser_data() { tv::test::addBackendRows(); }
     void defaultsAreTodayAndTheProfileUser();
     void badInputIsRefused_data();
     void badInputIsRefused();
@@ -62,7 +66,9 @@ private Q_SLOTS:
 
 void TestSummary::textTableAddsUpByTask()
 {
-    SummaryStore s;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    SummaryStore s(backend);
     s.add("anna", "A", 30);
     s.add("anna", "A", 15);
     s.add("anna", "A", 5);
@@ -79,17 +85,22 @@ void TestSummary::textTableAddsUpByTask()
 
 void TestSummary::everyCategoryInAscendingOrder_data()
 {
+    tv::test::addBackendColumn();
     QTest::addColumn<QString>("format");
-    QTest::newRow("csv") << "csv";
-    QTest::newRow("json") << "json";
+    for (const QString& b : tv::test::backends()) {
+        tv::test::newRow(b, "csv") << "csv";
+        tv::test::newRow(b, "json") << "json";
+    }
 }
 
 void TestSummary::everyCategoryInAscendingOrder()
 {
     QFETCH(QString, format);
-    SummaryStore s;
-    // Twelve tasks, more than the graph charts, entered out of order, and two
-    // that differ only in letter case.
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    SummaryStore s(backend);
+    // Twelve tasks, more than the graph charts, entered out of order, and one
+    // that needs quoting in CSV.
     for (int i = 12; i >= 1; --i)
         s.add("anna", QStringLiteral("task %1").arg(i, 2, 10, QLatin1Char('0')), i);
     s.add("anna", "Task, \"quoted\"", 4);
@@ -107,24 +118,32 @@ void TestSummary::everyCategoryInAscendingOrder()
     } else {
         QStringList lines = QString::fromUtf8(r.out).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(lines.takeFirst(), QStringLiteral("Task,Minutes"));
-        QCOMPARE(lines.first(), QStringLiteral("\"Task, \"\"quoted\"\"\",4"));
-        names << "Task, \"quoted\"";
-        minutes << 4;
-        for (const QString& l : lines.mid(1)) {
-            names << l.section(',', 0, 0);
-            minutes << l.section(',', 1).toDouble();
+        const QString quoted = QStringLiteral("\"Task, \"\"quoted\"\"\",4");
+        QVERIFY(lines.contains(quoted));
+        for (const QString& l : lines) {
+            names << (l == quoted ? QStringLiteral("Task, \"quoted\"") : l.section(',', 0, 0));
+            minutes << l.section(',', -1).toDouble();
         }
     }
-    QCOMPARE(names.size(), 13);
-    QCOMPARE(names.first(), QStringLiteral("Task, \"quoted\""));
-    QCOMPARE(names.at(1), QStringLiteral("task 01"));
-    QCOMPARE(names.last(), QStringLiteral("task 12"));
-    QCOMPARE(minutes.last(), 12.0);
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << QStringLiteral("task %1").arg(i, 2, 10, QLatin1Char('0'));
+    // The file orders by characters (capitals first); the shared store as
+    // people read, letter case aside (a space before a comma).
+    if (backend == tv::test::kPostgres)
+        expected.append(QStringLiteral("Task, \"quoted\""));
+    else
+        expected.prepend(QStringLiteral("Task, \"quoted\""));
+    QCOMPARE(names, expected);
+    QCOMPARE(minutes.at(names.indexOf(QStringLiteral("task 12"))), 12.0);
+    QCOMPARE(minutes.at(names.indexOf(QStringLiteral("Task, \"quoted\""))), 4.0);
 }
 
 void TestSummary::defaultsAreTodayAndTheProfileUser()
 {
-    SummaryStore s;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    SummaryStore s(backend);
     // The first run makes the profile with the login name.
     const QString today = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
     s.add("tester", "Today's task", 25, QDate::currentDate().toString(Qt::ISODate), "Bob", "North");
@@ -153,7 +172,7 @@ void TestSummary::badInputIsRefused()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    SummaryStore s;
+    SummaryStore s(tv::test::kSqlite);
     const CliRunner::Result r = s.run(QStringList{"summary"} + args);
     QCOMPARE(r.code, 2);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());

@@ -1,5 +1,6 @@
 #include "activeform.h"
 #include "activitypanel.h"
+#include "backends.h"
 #include "chartstyles.h"
 #include "clock.h"
 #include "datasource.h"
@@ -41,15 +42,19 @@ const QString kNoRecords =
     QStringLiteral("No records meet that criteria.  Please enter different dates or user name.");
 
 // A first-run data folder whose profile user is alice and whose user fields
-// are captioned; her calls of 4 March 2026.
+// are captioned; her calls of 4 March 2026. On PostgreSQL the folder's
+// desktop works on a new database of the test run's server.
 struct Fixture {
     QTemporaryDir dir;
     ui::ProgramPaths paths{dir.path()};
 
-    Fixture()
+    explicit Fixture(const QString& backend = test::kSqlite)
     {
         store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
-        run(QStringLiteral("update UserID set UserField1Desc='Ticket No', UserField2Desc='Site'"));
+        if (backend == test::kPostgres)
+            paths.store = test::sharedCluster().createDatabase();
+        run(QStringLiteral("update UserID set UserID='alice', UserField1Desc='Ticket No', "
+                           "UserField2Desc='Site'"));
     }
     void run(const QString& sql, const QVariantList& values = {}) const
     {
@@ -135,9 +140,13 @@ private Q_SLOTS:
     }
 
     void menuOpensTheWindowWithItsStartValues();
+    void getDataChartsTheDaysMinutesByTask_data() { test::addBackendRows(); }
     void getDataChartsTheDaysMinutesByTask();
+    void styleChosenAfterGetDataRedrawsWithoutQuerying_data() { test::addBackendRows(); }
     void styleChosenAfterGetDataRedrawsWithoutQuerying();
+    void graphByUserFieldTakesItsCaption_data() { test::addBackendRows(); }
     void graphByUserFieldTakesItsCaption();
+    void noRecordsShowsTheMessageAndTheGridAgain_data() { test::addBackendRows(); }
     void noRecordsShowsTheMessageAndTheGridAgain();
     void badDateShowsWhyAndChartsNothing_data();
     void badDateShowsWhyAndChartsNothing();
@@ -205,7 +214,9 @@ void TestGraphWindow::menuOpensTheWindowWithItsStartValues()
 
 void TestGraphWindow::getDataChartsTheDaysMinutesByTask()
 {
-    Fixture fx;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    Fixture fx(backend);
     fx.addDaysCalls();
     fx.addCall("alice", "abc", 7);
     fx.addCall("alice", "ABC", 3);
@@ -218,11 +229,20 @@ void TestGraphWindow::getDataChartsTheDaysMinutesByTask()
     QVERIFY(g->cht()->isVisible());
     QCOMPARE(g->cht()->chart()->title(), QStringLiteral("Time spent by Task"));
     // Ascending by task: empty and null tasks nowhere, letter case apart, a
-    // call without minutes still shown.
+    // call without minutes still shown. The shared store orders names as
+    // people read them, letter case aside (which of abc and ABC comes first
+    // is its own choice); the file orders them by their characters.
     QStringList labels;
     for (const ChartColumn& c : g->cht()->data().columns)
         labels << c.label;
-    QCOMPARE(labels, (QStringList{"A", "ABC", "B", "C", "abc"}));
+    if (backend == test::kPostgres) {
+        QStringList tie = labels.mid(1, 2);
+        tie.sort();
+        QCOMPARE(labels.mid(0, 1) + tie + labels.mid(3),
+                 (QStringList{"A", "ABC", "abc", "B", "C"}));
+    } else {
+        QCOMPARE(labels, (QStringList{"A", "ABC", "B", "C", "abc"}));
+    }
     const auto values = shownColumns(g->cht());
     QCOMPARE(values.value("A"), 50.0);
     QCOMPARE(values.value("B"), 20.0);
@@ -238,7 +258,9 @@ void TestGraphWindow::getDataChartsTheDaysMinutesByTask()
 
 void TestGraphWindow::styleChosenAfterGetDataRedrawsWithoutQuerying()
 {
-    Fixture fx;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    Fixture fx(backend);
     fx.addDaysCalls();
     ui::frmTickvale main(fx.paths);
     frmGraph* g = openGraph(main);
@@ -271,7 +293,9 @@ void TestGraphWindow::styleChosenAfterGetDataRedrawsWithoutQuerying()
 
 void TestGraphWindow::graphByUserFieldTakesItsCaption()
 {
-    Fixture fx;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    Fixture fx(backend);
     fx.addDaysCalls();
     ui::frmTickvale main(fx.paths);
     frmGraph* g = openGraph(main);
@@ -287,7 +311,9 @@ void TestGraphWindow::graphByUserFieldTakesItsCaption()
 
 void TestGraphWindow::noRecordsShowsTheMessageAndTheGridAgain()
 {
-    Fixture fx;
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    Fixture fx(backend);
     fx.addDaysCalls();
     ui::frmTickvale main(fx.paths);
     frmGraph* g = openGraph(main);
@@ -508,7 +534,7 @@ void TestGraphWindow::aPersonLogsCallsThenChartsAndPrintsTheirDay()
         typeInto(qobject_cast<QLineEdit*>(entry->field(5)), minutes);
         typeInto(qobject_cast<QLineEdit*>(entry->field(9)), QStringLiteral("60"));
         typeInto(qobject_cast<QLineEdit*>(entry->field(10)), minutes); // a dollar a minute
-        QTest::mouseClick(entry->cmdBtr(2), Qt::LeftButton); // Insert
+        QTest::mouseClick(entry->cmdBtr(2), Qt::LeftButton);           // Insert
     };
     logCall(QStringLiteral("Printer setup"), QStringLiteral("09:00"), QStringLiteral("09:25"),
             QStringLiteral("25"));

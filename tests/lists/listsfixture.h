@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends.h"
 #include "connection.h"
 #include "contactsframe.h"
 #include "datasource.h"
@@ -11,17 +12,21 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-// A first-run desktop store, the three lookup data sources set up as the main
+// A first-run desktop store (the store file, or a new database on the test
+// run's PostgreSQL server), the three lookup data sources set up as the main
 // window sets them up, and the table editor and contacts frame on a plain
 // panel, with scripted dialogs.
 struct ListsFixture {
     QTemporaryDir dir;
     QString store;
+    QString insertionOrder;
     tv::store::DataSource actions{QStringLiteral("dtaActions")};
     tv::store::DataSource reqBy{QStringLiteral("DatReqBy")};
     tv::store::DataSource quickNotes{QStringLiteral("dtaQuickNotes")};
@@ -33,10 +38,13 @@ struct ListsFixture {
     tv::lists::ContactsFrame* contacts = nullptr;
     tv::lists::TableEditor* editor = nullptr;
 
-    ListsFixture()
+    explicit ListsFixture(const QString& backend = tv::test::kSqlite)
     {
         tv::store::createMissingFiles(dir.path(), tv::store::Profile{QStringLiteral("tester")});
-        store = QDir(dir.path()).filePath(tv::store::kDesktopStoreFile);
+        store = tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
+        // The order rows were written in, while none was updated.
+        insertionOrder =
+            backend == tv::test::kPostgres ? QStringLiteral("ctid") : QStringLiteral("rowid");
         actions.setDatabasePath(store);
         actions.setRecordSource(
             QStringLiteral("select task,defaulthourly from TaskID order by task"));
@@ -59,24 +67,38 @@ struct ListsFixture {
     {
         tv::store::ScopedConnection conn(store);
         QSqlQuery q(conn.db());
-        if (!q.prepare(sql))
-            qFatal("prepare failed: %s", qPrintable(sql));
+        // A server prepares only queries and changes of rows, not a trigger.
+        if (values.isEmpty() ? !q.exec(sql) : !q.prepare(sql))
+            qFatal("failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         for (const QVariant& v : values)
             q.addBindValue(v);
-        if (!q.exec())
+        if (!values.isEmpty() && !q.exec())
             qFatal("exec failed: %s", qPrintable(sql));
     }
 
-    // The first column of every row of a query.
-    QVariantList column(const QString& sql) const
+    // Every row of a query, as read.
+    QList<QVariantList> table(const QString& sql) const
     {
         tv::store::ScopedConnection conn(store, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q(conn.db());
         if (!q.exec(sql))
             qFatal("exec failed: %s", qPrintable(sql));
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c);
+            out << row;
+        }
+        return out;
+    }
+
+    // The first column of every row of a query.
+    QVariantList column(const QString& sql) const
+    {
         QVariantList out;
-        while (q.next())
-            out << q.value(0);
+        for (const QVariantList& row : table(sql))
+            out << row.value(0);
         return out;
     }
 
@@ -85,6 +107,20 @@ struct ListsFixture {
         QStringList out;
         for (const QVariant& v : column(sql))
             out << v.toString();
+        return out;
+    }
+
+    // Every row of a query, its values joined by "/" as the values read
+    // (a number as a number, whichever way the store writes it).
+    QStringList rows(const QString& sql) const
+    {
+        QStringList out;
+        for (const QVariantList& row : table(sql)) {
+            QStringList values;
+            for (const QVariant& v : row)
+                values << v.toString();
+            out << values.join(QLatin1Char('/'));
+        }
         return out;
     }
 

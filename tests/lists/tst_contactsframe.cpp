@@ -40,7 +40,7 @@ private:
 
     static QStringList requesters(const ListsFixture& f)
     {
-        return f.texts("select requester from Requester order by rowid");
+        return f.texts("select requester from Requester order by " + f.insertionOrder);
     }
 
 private Q_SLOTS:
@@ -108,9 +108,12 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.shown().back().message.title, QString("Import File"));
     }
 
+    void write_addsEveryItem_data() { tv::test::addBackendRows(); }
     void write_addsEveryItem()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Zed"});
         f.editor->choose(1);
         fill(f, {"Ann", "", "O'Brien"});
@@ -126,9 +129,12 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.shown().empty());
     }
 
+    void write_twiceAddsEveryNameTwice_data() { tv::test::addBackendRows(); }
     void write_twiceAddsEveryNameTwice()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         fill(f, {"Ann", "Bob"});
         f.contacts->writeToFile();
         f.contacts->writeToFile();
@@ -139,20 +145,24 @@ private Q_SLOTS:
     {
         const QString long1(256, 'x');
         const QString long2(300, 'y');
+        tv::test::addBackendColumn();
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("written");
         QTest::addColumn<QStringList>("prompted");
-        QTest::newRow("Yes: go on and prompt again")
-            << QList<Answer>{Answer::Yes, Answer::Yes}
-            << QStringList{"Ann", long1, "Bob", long2, "Cleo"} << QStringList{"Ann", "Bob", "Cleo"}
-            << QStringList{long1, long2};
-        QTest::newRow("No at the first prompt: the rest without prompts")
-            << QList<Answer>{Answer::No} << QStringList{"Ann", long1, "Bob", long2, "Cleo", long1}
-            << QStringList{"Ann", "Bob", "Cleo"} << QStringList{long1};
-        QTest::newRow("Cancel: stop, earlier rows kept")
-            << QList<Answer>{Answer::Cancel} << QStringList{"Ann", "Bob", long1, "Cleo"}
-            << QStringList{"Ann", "Bob"} << QStringList{long1};
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "Yes: go on and prompt again")
+                << QList<Answer>{Answer::Yes, Answer::Yes}
+                << QStringList{"Ann", long1, "Bob", long2, "Cleo"}
+                << QStringList{"Ann", "Bob", "Cleo"} << QStringList{long1, long2};
+            tv::test::newRow(b, "No at the first prompt: the rest without prompts")
+                << QList<Answer>{Answer::No}
+                << QStringList{"Ann", long1, "Bob", long2, "Cleo", long1}
+                << QStringList{"Ann", "Bob", "Cleo"} << QStringList{long1};
+            tv::test::newRow(b, "Cancel: stop, earlier rows kept")
+                << QList<Answer>{Answer::Cancel} << QStringList{"Ann", "Bob", long1, "Cleo"}
+                << QStringList{"Ann", "Bob"} << QStringList{long1};
+        }
     }
 
     void write_errorAnswers()
@@ -161,7 +171,9 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(QStringList, written);
         QFETCH(QStringList, prompted);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.editor->choose(1);
         fill(f, names);
         for (Answer a : answers)
@@ -180,10 +192,13 @@ private Q_SLOTS:
         }
     }
 
+    void write_cancelKeepsRowsAfterLaterCommands_data() { tv::test::addBackendRows(); }
     void write_cancelKeepsRowsAfterLaterCommands()
     {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
         // What was saved before Cancel stays, also once the source is closed.
-        ListsFixture f;
+        ListsFixture f(backend);
         fill(f, {"Ann", QString(256, 'x'), "Bob"});
         f.dialogs.pushAnswer(Answer::Cancel);
         f.contacts->writeToFile();

@@ -64,20 +64,23 @@ private Q_SLOTS:
 
     void choose_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("choice");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QList<int>>("widths"); // twips of the visible columns
         QTest::addColumn<int>("alignLastColumn");
-        // The panel is 11070 twips wide, so the grid is 11070 - 1800 - 200 = 9070.
-        QTest::newRow("tasks: task 0.73, rate 0.25 (2267.5 to even 2268)")
-            << 0 << QStringList{"Tasks", "Default Hourly"} << QList<int>{6621, 2268}
-            << int(Qt::AlignRight | Qt::AlignVCenter);
-        QTest::newRow("requested by: one column at 0.9")
-            << 1 << QStringList{"Requested By"} << QList<int>{8163}
-            << int(Qt::AlignLeft | Qt::AlignVCenter);
-        QTest::newRow("quick notes: one column at 0.9")
-            << 2 << QStringList{"Quick Notes"} << QList<int>{8163}
-            << int(Qt::AlignLeft | Qt::AlignVCenter);
+        for (const QString& b : tv::test::backends()) {
+            // The panel is 11070 twips wide, so the grid is 11070 - 1800 - 200 = 9070.
+            tv::test::newRow(b, "tasks: task 0.73, rate 0.25 (2267.5 to even 2268)")
+                << 0 << QStringList{"Tasks", "Default Hourly"} << QList<int>{6621, 2268}
+                << int(Qt::AlignRight | Qt::AlignVCenter);
+            tv::test::newRow(b, "requested by: one column at 0.9")
+                << 1 << QStringList{"Requested By"} << QList<int>{8163}
+                << int(Qt::AlignLeft | Qt::AlignVCenter);
+            tv::test::newRow(b, "quick notes: one column at 0.9")
+                << 2 << QStringList{"Quick Notes"} << QList<int>{8163}
+                << int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
 
     void choose()
@@ -86,7 +89,9 @@ private Q_SLOTS:
         QFETCH(QStringList, captions);
         QFETCH(QList<int>, widths);
         QFETCH(int, alignLastColumn);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.exec("insert into TaskID values ('Backup', 40)");
         f.exec("insert into TaskID values ('Audit', 55.5)");
         f.addRequesters({"Ann", "Bob"});
@@ -150,67 +155,88 @@ private Q_SLOTS:
 
     void insert_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("query");
-        QTest::addColumn<QVariantList>("rows");
-        QTest::newRow("tasks: New Entry at rate 0")
-            << 0 << "select task || '/' || defaulthourly from TaskID"
-            << QVariantList{"Audit/12.5", "New Entry/0.0"};
-        QTest::newRow("requested by: New Entry")
-            << 1 << "select requester from Requester" << QVariantList{"Ann", "New Entry"};
-        QTest::newRow("quick notes: New Entry")
-            << 2 << "select quicknote from QuickNotes" << QVariantList{"Called back", "New Entry"};
+        QTest::addColumn<QStringList>("rows");
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "tasks: New Entry at rate 0")
+                << 0 << "select task, defaulthourly from TaskID order by task"
+                << QStringList{"Audit/12.5", "New Entry/0"};
+            tv::test::newRow(b, "requested by: New Entry")
+                << 1 << "select requester from Requester order by requester"
+                << QStringList{"Ann", "New Entry"};
+            tv::test::newRow(b, "quick notes: New Entry")
+                << 2 << "select quicknote from QuickNotes order by quicknote"
+                << QStringList{"Called back", "New Entry"};
+        }
     }
 
     void insert()
     {
         QFETCH(int, choice);
         QFETCH(QString, query);
-        QFETCH(QVariantList, rows);
-        ListsFixture f;
+        QFETCH(QStringList, rows);
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.exec("insert into TaskID values ('Audit', 12.5)");
         f.addRequesters({"Ann"});
         f.exec("insert into QuickNotes values ('Called back')");
         f.editor->choose(choice);
         f.insert->trigger();
-        QCOMPARE(f.column(query), rows);
+        QCOMPARE(f.rows(query), rows);
         QVERIFY(f.dialogs.shown().empty());
         // The new row is the current one, ready to be typed over.
         QCOMPARE(f.editor->grid()->currentIndex().row(), 1);
         QCOMPARE(f.editor->grid()->currentIndex().data().toString(), QString("New Entry"));
     }
 
+    void insertedTaskRowTakesTypedText_data() { tv::test::addBackendRows(); }
     void insertedTaskRowTakesTypedText()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.editor->choose(0);
         f.insert->trigger();
         QTableView* grid = f.editor->grid();
         edit(grid, 0, 0, "Migration");
         edit(grid, 0, 1, "75.25");
         QVERIFY(f.editor->commitEdits());
-        QCOMPARE(f.column("select task || '/' || defaulthourly from TaskID"),
-                 QVariantList{"Migration/75.25"});
+        QCOMPARE(f.rows("select task, defaulthourly from TaskID"), QStringList{"Migration/75.25"});
     }
 
     void delete_requestedByBlock_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("shiftClicked");
-        QTest::newRow("current row at the top of the block") << 2 << 4;
-        QTest::newRow("current row at the bottom of the block") << 4 << 2;
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "current row at the top of the block") << 2 << 4;
+            tv::test::newRow(b, "current row at the bottom of the block") << 4 << 2;
+        }
     }
 
     void delete_requestedByBlock()
     {
         QFETCH(int, first);
         QFETCH(int, shiftClicked);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Ann", "Bob", "Cleo", "Dan", "Eve", "Fay", "Gus"});
         // The order of the deletes, as the table sees them.
         f.exec("create table deleted (name text)");
-        f.exec("create trigger log_delete after delete on Requester begin "
-               "insert into deleted values (old.requester); end");
+        if (backend == tv::test::kPostgres) {
+            f.exec("create function log_delete() returns trigger language plpgsql as $$ begin "
+                   "insert into deleted values (old.requester); return old; end $$");
+            f.exec("create trigger log_delete after delete on Requester for each row execute "
+                   "function log_delete()");
+        } else {
+            f.exec("create trigger log_delete after delete on Requester begin "
+                   "insert into deleted values (old.requester); end");
+        }
         f.editor->choose(1);
         f.showPanel();
         QTableView* grid = f.editor->grid();
@@ -222,7 +248,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.menu.isVisible());
         f.menu.hide();
         f.remove->trigger();
-        QCOMPARE(f.texts("select name from deleted"), (QStringList{"Eve", "Dan", "Cleo"}));
+        QCOMPARE(f.texts("select name from deleted order by " + f.insertionOrder),
+                 (QStringList{"Eve", "Dan", "Cleo"}));
         QCOMPARE(f.texts("select requester from Requester order by requester"),
                  (QStringList{"Ann", "Bob", "Fay", "Gus"}));
         QVERIFY(f.dialogs.shown().empty());
@@ -230,15 +257,20 @@ private Q_SLOTS:
 
     void delete_currentRow_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("tasks") << 0 << "select task from TaskID order by task"
-                               << QStringList{"Audit", "Cabling"};
-        QTest::newRow("requested by") << 1 << "select requester from Requester order by requester"
-                                      << QStringList{"Ann", "Cleo"};
-        QTest::newRow("quick notes") << 2 << "select quicknote from QuickNotes order by quicknote"
-                                     << QStringList{"Called", "Left note"};
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "tasks")
+                << 0 << "select task from TaskID order by task" << QStringList{"Audit", "Cabling"};
+            tv::test::newRow(b, "requested by")
+                << 1 << "select requester from Requester order by requester"
+                << QStringList{"Ann", "Cleo"};
+            tv::test::newRow(b, "quick notes")
+                << 2 << "select quicknote from QuickNotes order by quicknote"
+                << QStringList{"Called", "Left note"};
+        }
     }
 
     void delete_currentRow()
@@ -246,7 +278,9 @@ private Q_SLOTS:
         QFETCH(int, choice);
         QFETCH(QString, query);
         QFETCH(QStringList, left);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         for (const char* t : {"Audit", "Backup", "Cabling"})
             f.exec("insert into TaskID values (?, 1)", {QString::fromLatin1(t)});
         f.addRequesters({"Ann", "Bob", "Cleo"});
@@ -262,16 +296,21 @@ private Q_SLOTS:
 
     void delete_emptyTable_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<int>("choice");
-        QTest::newRow("tasks") << 0;
-        QTest::newRow("requested by") << 1;
-        QTest::newRow("quick notes") << 2;
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "tasks") << 0;
+            tv::test::newRow(b, "requested by") << 1;
+            tv::test::newRow(b, "quick notes") << 2;
+        }
     }
 
     void delete_emptyTable()
     {
         QFETCH(int, choice);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.editor->choose(choice);
         f.remove->trigger();
         const auto& shown = f.dialogs.shown();
@@ -282,9 +321,12 @@ private Q_SLOTS:
         QCOMPARE(shown.at(1).message.title, QString("No records"));
     }
 
+    void delete_failureReadsTheTableAgain_data() { tv::test::addBackendRows(); }
     void delete_failureReadsTheTableAgain()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Ann", "Bob"});
         f.editor->choose(1);
         // Someone else empties the table; the grid still shows both rows.
@@ -322,9 +364,12 @@ private Q_SLOTS:
         f.menu.hide();
     }
 
+    void editedCell_reachesTableWhenRowIsLeft_data() { tv::test::addBackendRows(); }
     void editedCell_reachesTableWhenRowIsLeft()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Ann", "Bob", "Cleo"});
         f.editor->choose(1);
         QTableView* grid = f.editor->grid();
@@ -338,9 +383,12 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.shown().empty());
     }
 
+    void editedCell_reachesTableWhenPanelIsHidden_data() { tv::test::addBackendRows(); }
     void editedCell_reachesTableWhenPanelIsHidden()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.exec("insert into QuickNotes values ('Called')");
         f.editor->choose(2);
         f.showPanel();
@@ -351,13 +399,16 @@ private Q_SLOTS:
 
     void editedRate_data()
     {
+        tv::test::addBackendColumn();
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("a number") << "62.75" << QVariant(62.75) << false;
-        QTest::newRow("a whole number") << "80" << QVariant(80.0) << false;
-        QTest::newRow("empty: no rate") << "" << QVariant() << false;
-        QTest::newRow("not a number is refused") << "sixty" << QVariant(40.0) << true;
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "a number") << "62.75" << QVariant(62.75) << false;
+            tv::test::newRow(b, "a whole number") << "80" << QVariant(80.0) << false;
+            tv::test::newRow(b, "empty: no rate") << "" << QVariant() << false;
+            tv::test::newRow(b, "not a number is refused") << "sixty" << QVariant(40.0) << true;
+        }
     }
 
     void editedRate()
@@ -365,7 +416,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         QFETCH(bool, refused);
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.exec("insert into TaskID values ('Backup', 40)");
         f.editor->choose(0);
         edit(f.editor->grid(), 0, 1, typed);
@@ -380,9 +433,12 @@ private Q_SLOTS:
                          : QStringList{});
     }
 
+    void editedNameTooLong_isShownAndTableReadAgain_data() { tv::test::addBackendRows(); }
     void editedNameTooLong_isShownAndTableReadAgain()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Ann", "Bob"});
         f.editor->choose(1);
         QTableView* grid = f.editor->grid();
@@ -399,9 +455,12 @@ private Q_SLOTS:
         QCOMPARE(grid->currentIndex().row(), 0);
     }
 
+    void recordSetReadAgainKeepsLayout_data() { tv::test::addBackendRows(); }
     void recordSetReadAgainKeepsLayout()
     {
-        ListsFixture f;
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        ListsFixture f(backend);
         f.addRequesters({"Ann", "Bob"});
         f.editor->choose(1);
         QTableView* grid = f.editor->grid();
