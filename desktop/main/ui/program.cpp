@@ -132,24 +132,29 @@ QString prepareDataFolder(const ProgramPaths& paths)
     return {};
 }
 
-int runProgram(const QStringList& arguments)
+QString startupPaths(const QStringList& arguments, ProgramPaths& paths)
 {
-    ProgramPaths paths{store::DataFolder::resolve(arguments)};
+    paths = ProgramPaths{store::DataFolder::resolve(arguments)};
     // The handheld's device root defaults to a folder inside the data folder.
     rapi::setDataFolder(paths.folder);
-    QString problem = prepareDataFolder(paths);
-    if (problem.isEmpty()) {
-        try {
-            const QString file = paths.file(store::kDesktopStoreFile);
-            const QString location = store::storeLocation(store::DataFolder::storeOption(arguments),
-                                                          paths.settingsPath(), file);
-            if (location != file)
-                paths.store = location;
-        } catch (const store::StoreError& e) {
-            problem = e.description();
-        }
+    if (QString problem = prepareDataFolder(paths); !problem.isEmpty())
+        return problem;
+    try {
+        const QString file = paths.file(store::kDesktopStoreFile);
+        const QString location = store::storeLocation(store::DataFolder::storeOption(arguments),
+                                                      paths.settingsPath(), file);
+        if (location != file)
+            paths.store = location;
+    } catch (const store::StoreError& e) {
+        return e.description();
     }
-    if (!problem.isEmpty()) {
+    return {};
+}
+
+int runProgram(const QStringList& arguments)
+{
+    ProgramPaths paths;
+    if (const QString problem = startupPaths(arguments, paths); !problem.isEmpty()) {
         dialogs().inform(problem, QString(), Dialogs::Icon::Critical);
         return 1;
     }

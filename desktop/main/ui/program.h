@@ -45,6 +45,12 @@ bool openWithDesktop(const QString& path);
 // window, starts a new entry and runs the event loop. Returns the exit code.
 int runProgram(const QStringList& arguments);
 
+// The data folder and the store the program starts on, from its arguments
+// (--data-dir, --store), the environment and the settings file, the folder
+// prepared as by prepareDataFolder. Returns an empty text on success, else
+// the message for the user.
+QString startupPaths(const QStringList& arguments, ProgramPaths& paths);
+
 // Makes sure the data folder holds the desktop files and that the store can be
 // opened. Returns an empty text on success, else the message for the user.
 QString prepareDataFolder(const ProgramPaths& paths);
