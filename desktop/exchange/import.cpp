@@ -7,6 +7,7 @@
 #include "handheld_files.h"
 #include "handheldlisting.h"
 #include "importcopy.h"
+#include "importlog.h"
 #include "rapi.h"
 #include "schema.h"
 #include "setaside.h"
@@ -139,9 +140,12 @@ ImportOutcome runImport(const ImportRequest& request)
 
     DeviceConnection link;
     // Files whose calls the store took last time, left by a failed removal:
-    // removed first, before the import copy that names them is replaced.
-    const QStringList appended = appendedFrom(copy);
-    for (const QString& file : setAsideFiles(folder))
+    // removed first, before the import copy that names them is replaced. A
+    // shared store names them itself too, in case the copy's note was lost.
+    const QStringList setAside = setAsideFiles(folder);
+    const QStringList appended =
+        appendedFrom(copy) + store::importedFiles(request.storePath, request.userName, setAside);
+    for (const QString& file : setAside)
         if (appended.contains(file))
             deleteHandheldFile(file);
     copyTemplate(templatePath, copy);
@@ -222,7 +226,7 @@ ImportOutcome runImport(const ImportRequest& request)
     dialogs().inform(
         QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database."),
         QStringLiteral("File Transfer Complete"), Icon::Information);
-    subImportData(request.storePath, copy, calls.stored, source);
+    subImportData(request.storePath, copy, calls.stored, source, request.userName);
     dialogs().inform(QStringLiteral("Import complete. Darezo PC will be cleared for new entries"),
                      QStringLiteral("Clear Darezo PC"), Icon::Information);
 

@@ -35,16 +35,18 @@ ImportOutcome importFromHandheld(const ImportRequest& request);
 // Appends the twelve data columns of every call of the import copy's events
 // table to the store's events table, each read with Insert's rules, and notes
 // in the copy the handheld file they came from: all in one transaction, so
-// every call or none is added. Throws store::StoreError (logic::ValueError
-// for a call that does not read).
+// every call or none is added. A shared store notes the file too, by the
+// importer's name, and appends nothing for a file it noted before. Throws
+// store::StoreError (logic::ValueError for a call that does not read).
 void subImportData(const QString& storePath, const QString& importCopyPath,
-                   const QString& handheldFile = {});
+                   const QString& handheldFile = {}, const QString& importer = {});
 
 // The same with the copy's calls already read (readCopyCalls), so that the
 // command reads each call once: `calls` are the twelve values of each, as
 // the store takes them. Throws store::StoreError.
 void subImportData(const QString& storePath, const QString& importCopyPath,
-                   const std::vector<QVariantList>& calls, const QString& handheldFile);
+                   const std::vector<QVariantList>& calls, const QString& handheldFile,
+                   const QString& importer = {});
 
 // The user name as it may stand in a file name: path separators and control
 // characters become "_", so the import copy always lies in the desktop folder.

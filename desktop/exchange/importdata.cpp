@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "import.h"
 #include "importcopy.h"
+#include "importlog.h"
 #include "schema.h"
 #include "storeaddress.h"
 #include "storeerror.h"
@@ -55,11 +56,13 @@ void appendCalls(const std::vector<QVariantList>& calls, const QSqlDatabase& to,
 }
 
 // A shared store cannot attach the copy: the calls are appended to the store
-// in one transaction there. The note of where they came from is written into
-// the copy in a transaction of its own, committed right after the store's:
-// both reach their files, or (when the store's commit fails) neither does.
+// in one transaction there, which also notes the handheld file they came
+// from. The note of it in the copy is written in a transaction of its own,
+// committed right after the store's; should that commit not happen, the
+// store's own note keeps the file from being appended a second time.
 void importIntoServer(const QString& storePath, const QString& importCopyPath,
-                      const std::vector<QVariantList>& calls, const QString& handheldFile)
+                      const std::vector<QVariantList>& calls, const QString& handheldFile,
+                      const QString& importer)
 {
     const store::ScopedConnection copy(importCopyPath, store::ScopedConnection::ReadWrite,
                                        store::ScopedConnection::kCommandTimeoutMs);
@@ -74,7 +77,8 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
         throw store::StoreError(to.lastError().databaseText());
     }
     try {
-        appendCalls(calls, to, QStringLiteral("events"));
+        if (handheldFile.isEmpty() || store::noteImport(to, importer, handheldFile))
+            appendCalls(calls, to, QStringLiteral("events"));
         const QString appended = appendedTableName();
         execute(from,
                 QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (HandheldFile TEXT)").arg(appended));
@@ -104,23 +108,24 @@ void requireCopy(const QString& importCopyPath)
 } // namespace
 
 void subImportData(const QString& storePath, const QString& importCopyPath,
-                   const QString& handheldFile)
+                   const QString& handheldFile, const QString& importer)
 {
     requireCopy(importCopyPath);
     const CopyCalls calls = readCopyCalls(importCopyPath);
     if (!calls.left.empty())
         throw logic::ValueError(calls.left.front().reason);
-    subImportData(storePath, importCopyPath, calls.stored, handheldFile);
+    subImportData(storePath, importCopyPath, calls.stored, handheldFile, importer);
 }
 
 void subImportData(const QString& storePath, const QString& importCopyPath,
-                   const std::vector<QVariantList>& calls, const QString& handheldFile)
+                   const std::vector<QVariantList>& calls, const QString& handheldFile,
+                   const QString& importer)
 {
     WaitCursor hourglass;
     requireCopy(importCopyPath);
 
     if (store::isServerAddress(storePath)) {
-        importIntoServer(storePath, importCopyPath, calls, handheldFile);
+        importIntoServer(storePath, importCopyPath, calls, handheldFile, importer);
         return;
     }
     const store::ScopedConnection connection(storePath, store::ScopedConnection::ReadWrite,

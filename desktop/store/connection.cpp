@@ -7,6 +7,7 @@
 #include "storeerror.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,10 @@
 #include <QSqlError>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <sqlite3.h>
+#include <vector>
 
 namespace tv::store
 {
@@ -176,6 +179,8 @@ void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
         detail = detail.simplified();
         if (detail.endsWith(QLatin1String(" ()")))
             detail.chop(3);
+        // Never kept for another command: the next one connects anew.
+        QSqlDatabase(db).close();
         throw ConnectionLostError(detail);
     }
     if (db.driverName() == QLatin1String("QPSQL"))
@@ -220,6 +225,16 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 namespace
 {
 
+// Closes a connection and forgets its name.
+void drop(const QString& name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // Opens a connection to a shared store; its tables are made on the first
 // connection of each process that finds them missing.
 void openServer(const QString& name, const QString& address, int timeoutMs)
@@ -254,30 +269,128 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
         QSqlDatabase::removeDatabase(name);
         throw ConnectionLostError(error, ConnectionLostError::NotReached);
     }
-    static std::mutex mutex;
-    static QSet<QString> ready;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!ready.contains(address)) {
-        try {
+    try {
+        // A statement of a store command gives up after as long as one on
+        // the SQLite file waits for its lock; the connection serves commands
+        // and data sources alike, so the limit is set once for all of them.
+        QSqlQuery set(db);
+        if (!set.exec(QStringLiteral("set statement_timeout = %1")
+                          .arg(ScopedConnection::kCommandTimeoutMs)))
+            throwQueryError(db, set.lastError());
+        static std::mutex mutex;
+        static QSet<QString> ready;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!ready.contains(address)) {
             ensureServerSchema(db, loginName());
-        } catch (...) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
+            ready.insert(address);
         }
-        ready.insert(address);
+    } catch (...) {
+        db = QSqlDatabase();
+        drop(name);
+        throw;
     }
+}
+
+// Whether a kept connection can serve the next command: the server still
+// answers on it, and no transaction is left open on it (inside one, now()
+// is the transaction's start, not this statement's). One round trip.
+bool stillUsable(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select now() = statement_timestamp()")) && q.next() &&
+           q.value(0).toBool();
+}
+
+// The connections to shared stores this thread keeps open between commands:
+// a new connection costs the server a process and its setup, many times a
+// small command's own time. One per address; a few addresses at most.
+class KeptConnections
+{
+public:
+    KeptConnections() = default;
+    KeptConnections(const KeptConnections&) = delete;
+    KeptConnections& operator=(const KeptConnections&) = delete;
+    ~KeptConnections()
+    {
+        // A thread that ends after the application object (the main thread,
+        // pool threads joined at exit) may find Qt's list of connections
+        // gone already: that list closes them as it goes.
+        if (!QCoreApplication::instance())
+            return;
+        for (const Kept& k : m_kept)
+            drop(k.name);
+    }
+
+    // The name of the connection kept for the address, taken out of the
+    // keeping, or empty.
+    QString take(const QString& address)
+    {
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (it->address == address) {
+                const QString name = it->name;
+                m_kept.erase(it);
+                return name;
+            }
+        return {};
+    }
+
+    // Keeps a connection no longer in use, unless one to its address is kept
+    // already; the one unused longest goes when there are too many.
+    void keep(const QString& address, const QString& name)
+    {
+        for (const Kept& k : m_kept)
+            if (k.address == address) {
+                drop(name);
+                return;
+            }
+        m_kept.push_back({address, name});
+        if (m_kept.size() > kMaxKept) {
+            drop(m_kept.front().name);
+            m_kept.erase(m_kept.begin());
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 4;
+    struct Kept {
+        QString address;
+        QString name;
+    };
+    std::vector<Kept> m_kept;
+};
+
+KeptConnections& keptConnections()
+{
+    thread_local KeptConnections kept;
+    return kept;
+}
+
+QString newConnectionName()
+{
+    return QStringLiteral("tv-%1").arg(++g_counter);
 }
 
 } // namespace
 
 ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeoutMs)
-    : m_name(QStringLiteral("tv-%1").arg(++g_counter)), m_path(path)
+    : m_path(path), m_server(isServerAddress(path)), m_exceptions(std::uncaught_exceptions())
 {
-    if (isServerAddress(path)) {
+    if (m_server) {
+        // The connection this thread kept from an earlier command, if it
+        // still answers; else a new one.
+        m_name = keptConnections().take(path);
+        if (!m_name.isEmpty() && stillUsable(m_name))
+            return;
+        if (!m_name.isEmpty())
+            drop(m_name);
+        m_name = newConnectionName();
         openServer(m_name, path, busyTimeoutMs);
         return;
     }
+    m_name = newConnectionName();
     // SQLite would make an empty file for a missing name; the program never
     // creates a database by opening it.
     if (mode != Create && !QFileInfo::exists(path))
@@ -307,11 +420,15 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
 
 ScopedConnection::~ScopedConnection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
+    // A connection to a shared store is kept for the thread's next command,
+    // unless its command failed on the way out: then whatever it left
+    // undone goes with it, as the server rolls back a closed connection's
+    // transaction.
+    if (m_server && std::uncaught_exceptions() == m_exceptions && db().isOpen()) {
+        keptConnections().keep(m_path, m_name);
+        return;
     }
-    QSqlDatabase::removeDatabase(m_name);
+    drop(m_name);
 }
 
 } // namespace tv::store

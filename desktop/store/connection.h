@@ -11,8 +11,12 @@ struct sqlite3;
 namespace tv::store
 {
 
-// One open connection to one database file or shared store, closed and unregistered when the
-// object goes away. Each object has a connection of its own.
+// One open connection to one database file or shared store, for the object's
+// life. A file's connection is closed and unregistered when the object goes
+// away; a shared store's is kept open for the thread's next connection to the
+// same address (checked to still answer first), unless the object goes away
+// by an exception or the connection was lost. No two objects share a
+// connection at once.
 class ScopedConnection
 {
 public:
@@ -21,7 +25,8 @@ public:
 
     // Connection time-out of a data source.
     static constexpr int kConnectTimeoutMs = 15000;
-    // Time-out of a store command.
+    // Time-out of a store command: on a file, how long it waits for another
+    // program's lock; on a shared store, how long any statement may run.
     static constexpr int kCommandTimeoutMs = 600000;
 
     // Opens the file, or connects to the shared store at a server address
@@ -40,6 +45,8 @@ public:
 private:
     QString m_name;
     QString m_path;
+    bool m_server = false;
+    int m_exceptions = 0; // exceptions in flight when it was made
 };
 
 // The longest any connection of this process waits for a lock that another

@@ -172,27 +172,66 @@ const Dialect& dialectFor(const QString& location)
     return isServerAddress(location) ? postgresDialect() : sqliteDialect();
 }
 
+namespace
+{
+
+// The store's schema version, 0 when it has no tables yet.
+int storedVersion(const QSqlDatabase& db, QSqlQuery& q)
+{
+    exec(db, q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
+    if (!(q.next() && q.value(0).toBool()))
+        return 0;
+    exec(db, q, QStringLiteral("select max(version) from tv_schema_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void bindAndRun(const QSqlDatabase& db, QSqlQuery& q, const QString& sql,
+                const QVariantList& values)
+{
+    if (!q.prepare(sql))
+        throwQueryError(db, q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throwQueryError(db, q.lastError());
+}
+
+} // namespace
+
+QStringList serverMigration(int version)
+{
+    switch (version) {
+    case 2:
+        return {QStringLiteral(
+            "create table tv_imports (ImportedBy text not null, HandheldFile text not null, "
+            "ImportedAt timestamptz not null default now(), "
+            "primary key (ImportedBy, HandheldFile))")};
+    default:
+        return {};
+    }
+}
+
 void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
 {
     QSqlDatabase conn = db;
     QSqlQuery q(conn);
-    // Most connections find the store made: one look, no lock.
-    exec(conn, q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
-    if (q.next() && q.value(0).toBool()) {
-        exec(conn, q, QStringLiteral("select max(version) from tv_schema_version"));
-        const int version = q.next() ? q.value(0).toInt() : 0;
-        if (version > kServerSchemaVersion)
-            throw StoreError(QStringLiteral("The shared store was set up by a newer Tickvale "
-                                            "(schema version %1; this one knows %2). Update "
-                                            "Tickvale on this desktop.")
-                                 .arg(version)
-                                 .arg(kServerSchemaVersion));
+    const auto tooNew = [](int version) {
+        return StoreError(QStringLiteral("The shared store was set up by a newer Tickvale "
+                                         "(schema version %1; this one knows %2). Update "
+                                         "Tickvale on this desktop.")
+                              .arg(version)
+                              .arg(kServerSchemaVersion));
+    };
+    // Most connections find the store made and current: one look, no lock.
+    const int seen = storedVersion(conn, q);
+    if (seen > kServerSchemaVersion)
+        throw tooNew(seen);
+    if (seen == kServerSchemaVersion)
         return;
-    }
-    // Desktops connecting for the first time at once make it once: the
-    // others wait here and then find the tables. The lock is taken before
-    // the transaction, so the transaction's first look at the catalog comes
-    // after the maker's commit.
+    // Desktops connecting for the first time at once make (or bring up to
+    // date) the store once: the others wait here and then find it done. The
+    // lock is taken before the transaction, so the transaction's first look
+    // at the catalog comes after the maker's commit.
     exec(conn, q, QStringLiteral("select pg_advisory_lock(%1)").arg(kSchemaLockKey));
     const auto unlock = [&] {
         QSqlQuery(conn).exec(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSchemaLockKey));
@@ -202,28 +241,29 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
         throwQueryError(conn, conn.lastError());
     }
     try {
-        exec(conn, q, QStringLiteral("select to_regclass('tv_schema_version') is not null"));
-        if (!(q.next() && q.value(0).toBool())) {
+        const int version = storedVersion(conn, q);
+        if (version > kServerSchemaVersion)
+            throw tooNew(version);
+        if (version == 0) {
             for (const QString& s : postgresDialect().storeSchema())
                 exec(conn, q, s);
             exec(conn, q,
                  QStringLiteral("create table tv_schema_version (version integer not null, "
                                 "applied timestamptz not null default now())"));
-            if (!q.prepare(QStringLiteral("insert into UserID (UserID, UserField1Desc, "
-                                          "UserField2Desc) values (?, ?, ?)")))
-                throwQueryError(conn, q.lastError());
             const Profile profile{userId};
-            q.addBindValue(profile.userId);
-            q.addBindValue(profile.field1Desc);
-            q.addBindValue(profile.field2Desc);
-            if (!q.exec())
-                throwQueryError(conn, q.lastError());
-            if (!q.prepare(QStringLiteral("insert into tv_schema_version (version) values (?)")))
-                throwQueryError(conn, q.lastError());
-            q.addBindValue(kServerSchemaVersion);
-            if (!q.exec())
-                throwQueryError(conn, q.lastError());
+            bindAndRun(conn, q,
+                       QStringLiteral("insert into UserID (UserID, UserField1Desc, "
+                                      "UserField2Desc) values (?, ?, ?)"),
+                       {profile.userId, profile.field1Desc, profile.field2Desc});
         }
+        // Each later version's additions in turn, a new store's included.
+        for (int v = qMax(version + 1, 2); v <= kServerSchemaVersion; ++v)
+            for (const QString& s : serverMigration(v))
+                exec(conn, q, s);
+        if (version < kServerSchemaVersion)
+            bindAndRun(conn, q,
+                       QStringLiteral("insert into tv_schema_version (version) values (?)"),
+                       {kServerSchemaVersion});
         q.finish();
         if (!conn.commit())
             throwQueryError(conn, conn.lastError());

@@ -48,8 +48,9 @@ public:
     // the new values and the key, each compared so that empty equals empty.
     virtual QString unchangedCondition(const QString& column) const = 0;
 
-    // The whole schema of a new desktop store (tables, indexes, profile row
-    // excluded), as statements in order.
+    // The schema of a new desktop store as its first version made it
+    // (tables, indexes, profile row excluded), as statements in order; later
+    // versions add theirs (serverMigration).
     virtual QStringList storeSchema() const = 0;
 };
 
@@ -67,6 +68,11 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId);
 constexpr int kSchemaLockKey = 7301180;
 
 // The version of the shared store's schema this program writes.
-constexpr int kServerSchemaVersion = 1;
+// 2: tv_imports, the handheld files whose calls an import appended.
+constexpr int kServerSchemaVersion = 2;
+
+// The statements that bring the shared store's schema from the version before
+// to `version` (2 and later).
+QStringList serverMigration(int version);
 
 } // namespace tv::store

@@ -2,12 +2,16 @@
 // conversion library, and each way the command can stop.
 
 #include "adofiltr.h"
+#include "connection.h"
 #include "conversionlibrary.h"
 #include "dialogs.h"
 #include "exchangetestsupport.h"
 #include "handheld_files.h"
 #include "handheldrun.h"
 #include "import.h"
+#include "importcopy.h"
+#include "importlog.h"
+#include "pgcluster.h"
 #include "report.h"
 #include "schema.h"
 #include "storeerror.h"
@@ -518,6 +522,82 @@ private slots:
         QCOMPARE(setAsideOnHandheld(), QStringList());
     }
 
+    // On a shared store the calls are committed there just before the copy
+    // notes their file. A stop between the two commits leaves the file on the
+    // handheld, unnamed by the copy; the store's own note keeps its calls
+    // from being imported again, alone or merged with calls recorded since.
+    void sharedStoreImportsAFileOnce_data()
+    {
+        QTest::addColumn<bool>("callSince");
+        QTest::newRow("retried with nothing new") << false;
+        QTest::newRow("retried with a call recorded since") << true;
+    }
+
+    void sharedStoreImportsAFileOnce()
+    {
+        QFETCH(bool, callSince);
+        requireServer();
+        m_request.storePath = tv::test::sharedCluster().createDatabase();
+        const QString copy =
+            tv::exchange::importCopyPath(m_request.desktopLocation, m_request.userName);
+        QCOMPARE(runHandheld({"init"}).exitCode, 0);
+        record({"--task", "First", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:30"});
+        QString kept;
+        m_dialogs->whileShown = [&](const Dialogs::Message& m) {
+            if (m.text != kImported)
+                return;
+            // The copy's commit undone, and the program gone before the clear.
+            sql(copy, {QStringLiteral("DELETE FROM %1").arg(tv::exchange::appendedTableName())});
+            kept = deviceFolder() + QLatin1Char('/') + setAsideOnHandheld().value(0);
+            QVERIFY(QFile::rename(kept, kept + QStringLiteral(".kept")));
+            QVERIFY(QDir().mkdir(kept));
+        };
+        QCOMPARE(tv::exchange::importFromHandheld(m_request), tv::exchange::ImportOutcome::Failed);
+        m_dialogs->whileShown = nullptr;
+        QVERIFY(QDir().rmdir(kept));
+        QVERIFY(QFile::rename(kept + QStringLiteral(".kept"), kept));
+        QCOMPARE(tasksAt(m_request.storePath), QStringList{"First"});
+        QCOMPARE(tv::exchange::appendedFrom(copy), QStringList());
+        QCOMPARE(handheldTasks(), QStringList{"First"});
+        if (callSince)
+            record({"--task", "Second", "--date", "2024-03-01", "--start", "10:00", "--stop",
+                    "10:30"});
+
+        m_dialogs->clear();
+        QCOMPARE(tv::exchange::importFromHandheld(m_request),
+                 tv::exchange::ImportOutcome::Imported);
+        QCOMPARE(tasksAt(m_request.storePath),
+                 (callSince ? QStringList{"First", "Second"} : QStringList{"First"}));
+        QCOMPARE(handheldTasks(), QStringList());
+        QCOMPARE(setAsideOnHandheld(), QStringList());
+    }
+
+    // The append itself: a file the shared store noted is not appended again
+    // (another person's file of the same name is).
+    void sharedStoreAppendsANotedFileOnce()
+    {
+        requireServer();
+        const QString url = tv::test::sharedCluster().createDatabase();
+        const QString copy = m_data + QStringLiteral("/deskCEEVENTS.MDB");
+        QVERIFY(QFile::copy(m_data + QStringLiteral("/CEEVENTS.MDB"), copy));
+        sql(copy, {QStringLiteral("INSERT INTO events (%1) VALUES ('ann', 'Printer', '2024-03-01', "
+                                  "'10:00:00', '10:10:00', 10, '', '', '', '', 0, 0)")
+                       .arg(twelveColumns())});
+        const QString file = QStringLiteral("\\Program Files\\Darezo Tickvale\\ceevents-1.cdb");
+
+        tv::exchange::subImportData(url, copy, file, QStringLiteral("desk"));
+        sql(copy, {QStringLiteral("DELETE FROM %1").arg(tv::exchange::appendedTableName())});
+        tv::exchange::subImportData(url, copy, file, QStringLiteral("desk"));
+        QCOMPARE(tasksAt(url), QStringList{"Printer"});
+        QCOMPARE(tv::exchange::appendedFrom(copy), QStringList{file});
+        QCOMPARE(tv::store::importedFiles(url, QStringLiteral("desk"),
+                                          {file, file + QStringLiteral("x")}),
+                 QStringList{file});
+
+        tv::exchange::subImportData(url, copy, file, QStringLiteral("ann"));
+        QCOMPARE(tasksAt(url), (QStringList{"Printer", "Printer"}));
+    }
+
     void failedConversionShowsItsResult_data()
     {
         QTest::addColumn<std::optional<std::int32_t>>("result");
@@ -693,6 +773,26 @@ private slots:
     }
 
 private:
+    static void requireServer()
+    {
+        if (const QString why = tv::test::PgCluster::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY2(tv::test::sharedCluster().isRunning(),
+                 qPrintable(tv::test::sharedCluster().error()));
+    }
+
+    // The task of every call in the store at a location, sorted.
+    static QStringList tasksAt(const QString& location)
+    {
+        const tv::store::ScopedConnection c(location, tv::store::ScopedConnection::ReadOnly);
+        QSqlQuery q = tv::store::execBound(
+            c.db(), QStringLiteral("SELECT Task FROM events ORDER BY Task"), {}, true);
+        QStringList tasks;
+        while (q.next())
+            tasks << q.value(0).toString();
+        return tasks;
+    }
+
     QString store() const { return m_data + QLatin1Char('/') + tv::store::kDesktopStoreFile; }
 
     QString handheldEventsFile() const

@@ -28,8 +28,11 @@ private Q_SLOTS:
     void insertsReturnTheirKey();
     void dataSourceEditsListsWithoutKeys();
     void lostConnectionIsSaidAndTheNextCommandReconnects();
+    void commandsReuseOneConnectionPerThread();
+    void connectionsLimitHowLongAStatementRuns();
     void unreachableServerIsSaid();
     void newerSchemaIsRefused();
+    void olderSchemaIsBroughtUpToDate();
 
 private:
     QString m_url;
@@ -194,6 +197,11 @@ void TestSharedStore::lostConnectionIsSaidAndTheNextCommandReconnects()
     s.setDatabasePath(url);
     s.setRecordSource(QStringLiteral("select * from events order by datecomplete,timestart"));
     s.open();
+    // A command leaves its connection kept for the next one, which the
+    // restart below breaks.
+    const QString insert = QStringLiteral("insert into events (UserID) values (?)");
+    runStoreCommand(url, insert, {QStringLiteral("before")});
+    runStoreCommand(url, QStringLiteral("delete from events"));
     own.stop();
     QVERIFY(own.start());
     try {
@@ -206,11 +214,70 @@ void TestSharedStore::lostConnectionIsSaidAndTheNextCommandReconnects()
     }
     s.requery();
     QCOMPARE(s.recordCount(), 0);
-    runStoreCommand(url, QStringLiteral("insert into events (UserID) values (?)"),
-                    {QStringLiteral("x")});
+    runStoreCommand(url, insert, {QStringLiteral("x")});
     s.requery();
     QCOMPARE(s.recordCount(), 1);
     s.close();
+}
+
+// The server process behind a connection of this thread to the address.
+static int backendPid(const QString& url)
+{
+    const ScopedConnection c(url);
+    QSqlQuery q = execBound(c.db(), QStringLiteral("select pg_backend_pid()"), {});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void TestSharedStore::commandsReuseOneConnectionPerThread()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const int first = backendPid(url);
+    runStoreCommand(url, QStringLiteral("insert into events (UserID) values (?)"),
+                    {QStringLiteral("a")});
+    QCOMPARE(backendPid(url), first);
+    {
+        // Two at once have a connection each.
+        const ScopedConnection held(url);
+        QVERIFY(backendPid(url) != first);
+    }
+    // A command that failed leaves nothing open behind it: its connection
+    // goes, and a transaction begun on a kept one is never taken over.
+    try {
+        const ScopedConnection c(url);
+        QVERIFY(c.db().transaction());
+        execBound(c.db(), QStringLiteral("insert into events (UserID) values (?)"),
+                  {QStringLiteral("half")});
+        throw StoreError(QStringLiteral("failed midway"));
+    } catch (const StoreError&) {
+    }
+    {
+        const ScopedConnection c(url);
+        QVERIFY(c.db().transaction());
+        execBound(c.db(), QStringLiteral("insert into events (UserID) values (?)"),
+                  {QStringLiteral("left open")});
+    }
+    runStoreCommand(url, QStringLiteral("insert into events (UserID) values (?)"),
+                    {QStringLiteral("b")});
+    const ScopedConnection c(url);
+    QSqlQuery q = execBound(c.db(),
+                            QStringLiteral("select string_agg(UserID, ',' order by "
+                                           "UniqueID) from events"),
+                            {});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("a,b"));
+}
+
+void TestSharedStore::connectionsLimitHowLongAStatementRuns()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    for (int i = 0; i < 2; ++i) { // a new connection, then a kept one
+        const ScopedConnection c(url);
+        QSqlQuery q = execBound(
+            c.db(),
+            QStringLiteral("select setting from pg_settings where name = 'statement_timeout'"), {});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), ScopedConnection::kCommandTimeoutMs);
+    }
 }
 
 void TestSharedStore::unreachableServerIsSaid()
@@ -239,6 +306,29 @@ void TestSharedStore::newerSchemaIsRefused()
         QVERIFY2(e.description().contains(QLatin1String("set up by a newer Tickvale")),
                  qPrintable(e.description()));
     }
+}
+
+void TestSharedStore::olderSchemaIsBroughtUpToDate()
+{
+    // A store as the first version made it, without the import notes, with a call.
+    const QString url = tv::test::sharedCluster().createDatabase();
+    {
+        const ScopedConnection c(url);
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec(QStringLiteral("drop table tv_imports")));
+        QVERIFY(q.exec(QStringLiteral("update tv_schema_version set version = 1")));
+        QVERIFY(q.exec(QStringLiteral("insert into events (UserID) values ('kept')")));
+    }
+    // A desktop of this version connecting now (a fresh spelling of the address).
+    const ScopedConnection c(url + QStringLiteral("&application_name=updated"));
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec(QStringLiteral("select (select count(*) from tv_imports), (select "
+                                  "string_agg(cast(version as text), ',' order by version) from "
+                                  "tv_schema_version), (select UserID from events)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("1,%1").arg(kServerSchemaVersion));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("kept"));
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
