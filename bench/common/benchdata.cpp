@@ -127,14 +127,10 @@ QString benchDataRoot()
     return env.isEmpty() ? QStringLiteral(TV_BENCH_DATA_ROOT) : env;
 }
 
-QString ensureMillionCallStore(const QString& root)
+QString ensureBuilt(const QString& folder, const std::function<void(const QString&)>& build)
 {
-    const QString folder =
-        QDir(root).filePath(QStringLiteral("million-v%1").arg(MillionCallStore::kVersion));
-    const QString marker = QDir(folder).filePath(QStringLiteral("complete"));
-    if (QFileInfo::exists(marker))
+    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("complete"))))
         return folder;
-
     // Built beside its final place and moved there whole, so an interrupted
     // build is never taken for a finished one.
     const QString building = folder + QStringLiteral(".building");
@@ -142,12 +138,21 @@ QString ensureMillionCallStore(const QString& root)
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(building))
         throw tv::store::StoreError(QStringLiteral("Cannot create %1").arg(building));
-    tv::store::createMissingFiles(building, {MillionCallStore::users().first()});
-    fill(QDir(building).filePath(tv::store::kDesktopStoreFile));
+    build(building);
     QFile done(QDir(building).filePath(QStringLiteral("complete")));
     if (!done.open(QIODevice::WriteOnly) || !QDir().rename(building, folder))
         throw tv::store::StoreError(QStringLiteral("Cannot finish %1").arg(folder));
     return folder;
+}
+
+QString ensureMillionCallStore(const QString& root)
+{
+    return ensureBuilt(
+        QDir(root).filePath(QStringLiteral("million-v%1").arg(MillionCallStore::kVersion)),
+        [](const QString& building) {
+            tv::store::createMissingFiles(building, {MillionCallStore::users().first()});
+            fill(QDir(building).filePath(tv::store::kDesktopStoreFile));
+        });
 }
 
 } // namespace tv::bench

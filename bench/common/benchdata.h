@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tv::bench
 {
@@ -23,6 +24,12 @@ struct MillionCallStore {
 
 // Where generated stores are kept: beneath the build folder.
 QString benchDataRoot();
+
+// Returns `folder`, made by `build` on the first call and kept for later ones:
+// `build` fills a folder beside it, which is moved into place whole once
+// built, so a build cut short is never taken for a finished one and is made
+// again. Throws StoreError.
+QString ensureBuilt(const QString& folder, const std::function<void(const QString&)>& build);
 
 // Returns a data folder holding a desktop store (and the program's other
 // files) with the million calls, building it on the first call and reusing it

@@ -1,7 +1,7 @@
-// The million-call store copied onto a PostgreSQL server of the benchmark's
-// own (durable settings, local socket), then: the day's selection through the
-// program and through psql, Insert as a store command, and adds from 8
-// clients at once.
+// The million-call store on a PostgreSQL server of the benchmark's own
+// (durable settings, local socket; the cluster kept from run to run), then:
+// the day's selection through the program and through psql, Insert as a
+// store command, and adds from 8 clients at once.
 #include "benchdata.h"
 #include "connection.h"
 #include "criteria.h"
@@ -9,8 +9,9 @@
 #include "entryfields.h"
 #include "measure.h"
 #include "pgcluster.h"
+#include "pgfixture.h"
 #include "recordcommands.h"
-#include "storecopy.h"
+#include "schema.h"
 #include "storeerror.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,23 @@ namespace
 {
 
 constexpr int kRuns = 15;
+constexpr int kPsqlInserts = 50;
+
+// The times psql printed for its statements with \timing on.
+std::vector<double> timings(const QString& psqlOutput, int expected)
+{
+    std::vector<double> times;
+    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9.]+) ms"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = timing.globalMatch(psqlOutput); it.hasNext();)
+        times.push_back(it.next().captured(1).toDouble());
+    if (times.size() != std::size_t(expected))
+        throw tv::store::StoreError(QStringLiteral("psql printed %1 timings of %2: %3")
+                                        .arg(times.size())
+                                        .arg(expected)
+                                        .arg(psqlOutput.left(400)));
+    return times;
+}
 
 tv::logic::EntryFields sampleCall(int n)
 {
@@ -51,22 +69,30 @@ int main(int argc, char* argv[])
         return 1;
     }
     try {
+        QElapsedTimer t;
+        t.start();
         tv::test::PgCluster::Options options;
         options.durable = true;
         options.sharedBuffers = QStringLiteral("256MB");
+        options.dataDir = tv::bench::ensureMillionCallCluster(tv::bench::benchDataRoot());
         tv::test::PgCluster server(options);
         if (!server.isRunning())
             throw tv::store::StoreError(server.error());
-        const QString url = server.createDatabase();
-        const QString database = QStringLiteral("tv1");
-
-        QElapsedTimer t;
-        t.start();
-        const QString folder = tv::bench::ensureMillionCallStore();
-        const qint64 copied = tv::store::copyStore(folder, url);
-        server.psql(database, QStringLiteral("vacuum analyze"));
-        std::printf("pg_fixture_calls: %lld\npg_fixture_build_s: %.1f\n",
-                    static_cast<long long>(copied), t.elapsed() / 1000.0);
+        std::printf("pg_fixture_ready_s: %.1f\n", t.elapsed() / 1000.0);
+        // Each run works on a copy of the million calls, so runs never add up.
+        const QString database = QStringLiteral("bench_run");
+        QString failure;
+        server.psqlScript(QStringLiteral("postgres"),
+                          QStringLiteral("drop database if exists %1 with (force);\n"
+                                         "create database %1 template %2 strategy file_copy;\n")
+                              .arg(database, tv::bench::kMillionDatabase),
+                          &failure);
+        if (!failure.isEmpty())
+            throw tv::store::StoreError(failure);
+        const QString url = server.url(database);
+        std::printf(
+            "pg_fixture_calls: %s\n",
+            qPrintable(server.psql(database, QStringLiteral("select count(*) from events"))));
 
         // The day's selection of every user, as the window's criteria make it.
         tv::logic::Criteria c;
@@ -90,27 +116,27 @@ int main(int argc, char* argv[])
                 ours.push_back(t.nsecsElapsed() / 1e6);
             }
         }
-        // The same statement in psql, timed by psql itself.
+        // The same statement in psql, timed by psql itself (rows discarded,
+        // as the timing ends before they are printed).
         QString literal = q.sql;
         for (const QVariant& v : q.values)
             literal.replace(literal.indexOf(QLatin1Char('?')), 1,
                             QLatin1Char('\'') + v.toString() + QLatin1Char('\''));
-        QString script = QStringLiteral("\\timing on\n");
+        QString script = QStringLiteral("\\timing on\n\\o /dev/null\n");
         for (int run = 0; run < kRuns; ++run)
             script += literal + QStringLiteral(";\n");
-        QString failure;
-        const QString out = server.psql(database, script, &failure);
-        std::vector<double> theirs;
-        static const QRegularExpression timing(QStringLiteral("Time: ([0-9.]+) ms"));
-        for (auto it = timing.globalMatch(out); it.hasNext();)
-            theirs.push_back(it.next().captured(1).toDouble());
+        const QString out = server.psqlScript(database, script, &failure);
+        if (!failure.isEmpty())
+            throw tv::store::StoreError(failure);
+        const std::vector<double> theirs = timings(out, kRuns);
         const double oursMs = tv::bench::median(ours);
-        const double psqlMs = theirs.empty() ? 0 : tv::bench::median(theirs);
+        const double psqlMs = tv::bench::median(theirs);
         std::printf("pg_select_day_rows: %d\npg_select_day_ms: %.2f\npg_select_day_psql_ms: "
                     "%.2f\npg_select_day_ratio_to_psql: %.2f\n",
-                    rows, oursMs, psqlMs, psqlMs > 0 ? oursMs / psqlMs : 0.0);
+                    rows, oursMs, psqlMs, oursMs / psqlMs);
 
-        // Insert: a store command, on a connection of its own each time.
+        // Insert: a store command, each committed before the next (the
+        // thread's connection kept from one to the next, as in the window).
         std::vector<double> inserts;
         for (int n = 0; n < 200; ++n) {
             t.restart();
@@ -118,6 +144,22 @@ int main(int argc, char* argv[])
             inserts.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("pg_insert_ms_median: %.2f\n", tv::bench::median(inserts));
+        // The floor under it: the same insert as one statement of psql, whose
+        // time is mostly the commit's wait for the disk (synchronous_commit
+        // stays on: a call reported saved is saved).
+        QString insert = QStringLiteral("insert into events (%1) values (")
+                             .arg(tv::store::eventColumns().join(QStringLiteral(", ")));
+        const QVariantList values = tv::logic::callValues(sampleCall(0), QLocale::c());
+        for (int i = 0; i < values.size(); ++i)
+            insert += (i ? QStringLiteral(", '") : QStringLiteral("'")) + values.at(i).toString() +
+                      QLatin1Char('\'');
+        insert += QStringLiteral(");\n");
+        const QString timedInserts = server.psqlScript(
+            database, QStringLiteral("\\timing on\n") + insert.repeated(kPsqlInserts), &failure);
+        if (!failure.isEmpty())
+            throw tv::store::StoreError(failure);
+        std::printf("pg_insert_psql_ms_median: %.2f\n",
+                    tv::bench::median(timings(timedInserts, kPsqlInserts)));
 
         // 8 clients adding 200 calls each at once.
         t.restart();
@@ -137,6 +179,8 @@ int main(int argc, char* argv[])
         if (failures > 0)
             throw tv::store::StoreError(QStringLiteral("%1 clients failed").arg(failures.load()));
         std::printf("pg_concurrent_adds_per_s: %.0f\n", 1600.0 / (t.nsecsElapsed() / 1e9));
+        server.psql(QStringLiteral("postgres"),
+                    QStringLiteral("drop database %1 with (force)").arg(database));
     } catch (const tv::store::StoreError& e) {
         std::fprintf(stderr, "bench_pgstore: %s\n", qPrintable(e.description()));
         return 1;

@@ -14,7 +14,8 @@ namespace
 {
 
 constexpr int kPort = 5432;
-constexpr int kWaitMs = 60000;
+// A script may load a large table.
+constexpr int kScriptWaitMs = 30 * 60000;
 
 QString program(const QString& name)
 {
@@ -48,7 +49,7 @@ QStringList PgCluster::asServerUser(const QString& prog, const QStringList& args
            args;
 }
 
-bool PgCluster::run(const QString& prog, const QStringList& args, QString* output) const
+bool PgCluster::run(const QString& prog, const QStringList& args, QString* output, int waitMs) const
 {
     const QStringList line = asServerUser(prog, args);
     QProcess p;
@@ -59,7 +60,7 @@ bool PgCluster::run(const QString& prog, const QStringList& args, QString* outpu
     env.remove(QStringLiteral("PGPASSWORD"));
     p.setProcessEnvironment(env);
     p.start(line.first(), line.mid(1));
-    const bool finished = p.waitForFinished(kWaitMs);
+    const bool finished = p.waitForFinished(waitMs);
     const QString text = QString::fromLocal8Bit(p.readAll());
     if (output)
         *output = text;
@@ -77,7 +78,13 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
         return;
     }
     m_socketDir = m_dir->path();
-    m_dataDir = QDir(m_socketDir).filePath(QStringLiteral("data"));
+    const bool kept = !options.dataDir.isEmpty();
+    m_dataDir = kept ? QDir(options.dataDir).absolutePath()
+                     : QDir(m_socketDir).filePath(QStringLiteral("data"));
+    if (kept && !QDir().mkpath(m_dataDir)) {
+        m_error = QStringLiteral("cannot make %1").arg(m_dataDir);
+        return;
+    }
     if (geteuid() == 0) {
         const passwd* pw = getpwnam("postgres");
         if (!pw) {
@@ -86,10 +93,12 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
             return;
         }
         m_asPostgres = true;
-        if (::chown(QFile::encodeName(m_socketDir).constData(), pw->pw_uid, pw->pw_gid) != 0) {
-            m_error = QStringLiteral("cannot hand %1 to the postgres user").arg(m_socketDir);
-            return;
-        }
+        for (const QString& dir :
+             kept ? QStringList{m_socketDir, m_dataDir} : QStringList{m_socketDir})
+            if (::chown(QFile::encodeName(dir).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+                m_error = QStringLiteral("cannot hand %1 to the postgres user").arg(dir);
+                return;
+            }
     }
     // Stops the server and removes its folder if this process dies before
     // it does so itself.
@@ -106,6 +115,10 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
              .arg(stopLine, m_socketDir)});
 
     QString out;
+    if (kept && QFileInfo::exists(QDir(m_dataDir).filePath(QStringLiteral("PG_VERSION")))) {
+        start();
+        return;
+    }
     if (!run(program(QStringLiteral("initdb")),
              {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), QStringLiteral("postgres"),
               QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
@@ -179,6 +192,33 @@ QString PgCluster::psql(const QString& database, const QString& sql, QString* fa
              m_socketDir, QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
              QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql},
             &out);
+    if (failure)
+        *failure = ok ? QString() : out;
+    return ok ? out.trimmed() : QString();
+}
+
+QString PgCluster::psqlScript(const QString& database, const QString& script,
+                              QString* failure) const
+{
+    // In the socket folder, which the server's user may read.
+    QFile file(QDir(m_socketDir).filePath(QStringLiteral("script.sql")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 ||
+        !file.setPermissions(file.permissions() | QFileDevice::ReadOther)) {
+        if (failure)
+            *failure = QStringLiteral("cannot write %1").arg(file.fileName());
+        return {};
+    }
+    file.close();
+    QString out;
+    const bool ok =
+        run(program(QStringLiteral("psql")),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+             m_socketDir, QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
+             QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-f"),
+             file.fileName()},
+            &out, kScriptWaitMs);
+    file.remove();
     if (failure)
         *failure = ok ? QString() : out;
     return ok ? out.trimmed() : QString();

@@ -20,6 +20,10 @@ public:
         // Tests trade durability for speed; benchmarks measure the real thing.
         bool durable = false;
         QString sharedBuffers = QStringLiteral("16MB");
+        // A cluster kept in this folder from run to run (made there when the
+        // folder is missing or empty) instead of a temporary one; the socket
+        // stays in a temporary folder of the run.
+        QString dataDir;
     };
 
     // The folder of the server programs: $TICKVALE_PG_BINDIR, else Debian's.
@@ -46,6 +50,10 @@ public:
     // Runs SQL through psql on a database; returns its output (unaligned,
     // tuples only). Empty and error() set on failure.
     QString psql(const QString& database, const QString& sql, QString* failure = nullptr) const;
+    // The same for a script of several statements and psql commands (\timing,
+    // \copy ...), read by psql from a file.
+    QString psqlScript(const QString& database, const QString& script,
+                       QString* failure = nullptr) const;
 
     // Stops the server at once (as a crash or a restart would) and starts it again.
     void stop();
@@ -56,7 +64,8 @@ public:
 
 private:
     QStringList asServerUser(const QString& program, const QStringList& args) const;
-    bool run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+    bool run(const QString& program, const QStringList& args, QString* output = nullptr,
+             int waitMs = 60000) const;
 
     Options m_options;
     std::unique_ptr<QTemporaryDir> m_dir;

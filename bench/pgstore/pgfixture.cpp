@@ -1,0 +1,114 @@
+#include "pgfixture.h"
+
+#include "benchdata.h"
+#include "connection.h"
+#include "dialect.h"
+#include "pgcluster.h"
+#include "schema.h"
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tv::bench
+{
+
+namespace
+{
+
+// A value as a CSV field of PostgreSQL's COPY: a null is left empty, a text
+// quoted (an empty one too, so it stays an empty text).
+QByteArray csvField(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return QByteArray::number(v.toLongLong());
+    QByteArray text = v.toString().toUtf8();
+    text.replace('"', "\"\"");
+    return '"' + text + '"';
+}
+
+// The calls of the SQLite store as a CSV file, keys included.
+void writeCsv(const QString& storePath, const QString& csvPath)
+{
+    const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q =
+        tv::store::execBound(conn.db(),
+                             QStringLiteral("select UniqueID, %1 from events order by UniqueID")
+                                 .arg(tv::store::eventColumns().join(QStringLiteral(", "))),
+                             {}, true);
+    QFile out(csvPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw tv::store::StoreError(QStringLiteral("Cannot write %1").arg(csvPath));
+    const int columns = q.record().count();
+    QByteArray line;
+    while (q.next()) {
+        line.clear();
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += ',';
+            line += csvField(q.value(i));
+        }
+        line += '\n';
+        if (out.write(line) != line.size())
+            throw tv::store::StoreError(QStringLiteral("Cannot write %1").arg(csvPath));
+    }
+    if (!out.setPermissions(out.permissions() | QFileDevice::ReadOther))
+        throw tv::store::StoreError(QStringLiteral("Cannot share %1").arg(csvPath));
+}
+
+void psql(const tv::test::PgCluster& server, const QString& database, const QString& script)
+{
+    QString failure;
+    server.psqlScript(database, script, &failure);
+    if (!failure.isEmpty())
+        throw tv::store::StoreError(failure);
+}
+
+// Loads the SQLite store's calls into a new cluster in `dataDir`.
+void build(const QString& dataDir, const QString& csvPath)
+{
+    tv::test::PgCluster::Options options;
+    options.dataDir = dataDir;
+    options.sharedBuffers = QStringLiteral("256MB");
+    tv::test::PgCluster server(options);
+    if (!server.isRunning())
+        throw tv::store::StoreError(server.error());
+    psql(server, QStringLiteral("postgres"),
+         QStringLiteral("create database %1").arg(kMillionDatabase));
+    // The tables as the program makes them on first connection.
+    {
+        const tv::store::ScopedConnection made(server.url(kMillionDatabase));
+    }
+    writeCsv(QDir(ensureMillionCallStore()).filePath(tv::store::kDesktopStoreFile), csvPath);
+    psql(server, kMillionDatabase,
+         QStringLiteral("\\copy events (UniqueID, %1) from '%2' with (format csv)\n%3;\n"
+                        "vacuum analyze;\ncheckpoint;\n")
+             .arg(tv::store::eventColumns().join(QStringLiteral(", ")), csvPath,
+                  tv::store::postgresDialect().afterExplicitKeys()));
+}
+
+} // namespace
+
+QString ensureMillionCallCluster(const QString& root)
+{
+    const QString folder = QDir(root).filePath(QStringLiteral("pg-million-v%1-s%2")
+                                                   .arg(MillionCallStore::kVersion)
+                                                   .arg(tv::store::kServerSchemaVersion));
+    return QDir(ensureBuilt(folder,
+                            [](const QString& building) {
+                                const QString csv =
+                                    QDir(building).filePath(QStringLiteral("events.csv"));
+                                build(QDir(building).filePath(QStringLiteral("data")), csv);
+                                QFile::remove(csv);
+                            }))
+        .filePath(QStringLiteral("data"));
+}
+
+} // namespace tv::bench
