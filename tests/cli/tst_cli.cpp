@@ -228,7 +228,8 @@ private Q_SLOTS:
             QCOMPARE(count("select count(*) from tv_schema_version"), 1);
             QCOMPARE(psql("select string_agg(tablename, ',' order by tablename) from pg_tables "
                           "where schemaname = 'public'"),
-                     QStringLiteral("events,quicknotes,requester,taskid,tv_schema_version,userid"));
+                     QStringLiteral("events,quicknotes,requester,taskid,tv_imports,"
+                                    "tv_schema_version,userid"));
         } else {
             // No file half made or left beside the store.
             QCOMPARE(QDir(cli.dir.path()).entryList({"*.new*"}, QDir::Files), QStringList());
