@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "schema.h"
 #include "storecommand.h"
+#include "testrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
-#include <csignal>
 
 namespace
 {
@@ -184,7 +184,7 @@ private Q_SLOTS:
             cli.start(p, purge);
             QVERIFY(p.waitForStarted());
             QTest::qWait(int(rng.bounded(1, span)));
-            ::kill(pid_t(p.processId()), SIGKILL);
+            tv::test::killIfRunning(p);
             QVERIFY(p.waitForFinished(10000));
             const QString after = split(store(cli), cutoff);
             QVERIFY2(after == whole || after == QStringLiteral("0 6000"), qPrintable(after));

@@ -14,7 +14,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 
 namespace
 {
@@ -55,7 +54,7 @@ private Q_SLOTS:
             // Let it get into its loop, then kill it at a random moment.
             QVERIFY(p.waitForReadyRead(10000));
             QTest::qWait(int(rng.bounded(1, 60)));
-            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(tv::test::killIfRunning(p));
             QVERIFY(p.waitForFinished(10000));
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
             // Only whole lines were reported; a cut last line was not.
@@ -112,7 +111,7 @@ private Q_SLOTS:
             QVERIFY(p.waitForStarted());
             QVERIFY(p.waitForReadyRead(20000));
             QTest::qWait(int(rng.bounded(1, 40)));
-            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(tv::test::killIfRunning(p));
             QVERIFY(p.waitForFinished(10000));
             const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
             for (int i = 0; i + 1 < lines.size(); ++i)

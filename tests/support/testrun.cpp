@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <csignal>
 
 namespace tv::test
 {
@@ -15,6 +17,16 @@ QString binDir()
 QString builtFile(const QString& fileName)
 {
     return QDir(binDir()).filePath(fileName);
+}
+
+bool killIfRunning(QProcess& process)
+{
+    // Until QProcess reaps it, an ended child is a zombie whose pid is still
+    // its own, so nothing else can be hit between the check and the kill.
+    const qint64 pid = process.processId();
+    if (process.state() != QProcess::Running || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 } // namespace tv::test

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QProcess;
+
 // What every test binary needs to run by itself as well as under CTest. Each
 // test links it (tv_add_qtest does): before main it makes the test headless
 // when no platform is chosen, as CTest does.
@@ -16,5 +18,10 @@ QString binDir();
 
 // A program or library of the build, by file name ("tickvale-cli").
 QString builtFile(const QString& fileName);
+
+// SIGKILL to a child that is still running; false when it has already ended.
+// QProcess reports pid 0 once it has reaped the child, and kill(0, ...) would
+// take down the whole process group, CTest included.
+bool killIfRunning(QProcess& process);
 
 } // namespace tv::test
