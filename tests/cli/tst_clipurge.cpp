@@ -184,8 +184,9 @@ private Q_SLOTS:
             cli.start(p, purge);
             QVERIFY(p.waitForStarted());
             QTest::qWait(int(rng.bounded(1, span)));
-            tv::test::killIfRunning(p);
-            QVERIFY(p.waitForFinished(10000));
+            // The wait may outlast the purge: then it has ended by itself.
+            if (tv::test::killIfRunning(p))
+                QVERIFY(p.waitForFinished(10000));
             const QString after = split(store(cli), cutoff);
             QVERIFY2(after == whole || after == QStringLiteral("0 6000"), qPrintable(after));
             QCOMPARE(integrity(store(cli)), QStringLiteral("ok"));
