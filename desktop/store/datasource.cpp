@@ -150,26 +150,10 @@ void DataSource::open()
     const QString sql = selectSql();
     if (!selectHead().match(sql).hasMatch())
         throw StoreError(QStringLiteral("Invalid record source: %1").arg(m_source));
-    if (!m_conn)
-        m_conn = std::make_unique<ScopedConnection>(m_path);
-    m_pages.clear();
-    m_keyed = false;
-    m_keys.clear();
-    m_edited.clear();
-    m_added.clear();
-
     // The first pages tell the columns, and for a record set that ends within
     // them the count too: a small selection costs one query.
-    const QString paged = keyedSql();
-    QSqlQuery first;
-    try {
-        first = execBound(m_conn->db(), paged + QStringLiteral(" limit ? offset 0"),
-                          m_values + QVariantList{kReadAheadPages * kPageSize + 1}, kForwardOnly);
-    } catch (const ConnectionLostError&) {
-        // The shared store's server went away: the next open connects anew.
-        m_conn.reset();
-        throw;
-    }
+    QSqlQuery first = startReading(keyedSql() + QStringLiteral(" limit ? offset 0"),
+                                   m_values + QVariantList{kReadAheadPages * kPageSize + 1});
     const QSqlRecord rec = first.record();
     m_fields.clear();
     for (int i = 1; i < rec.count(); ++i)
@@ -206,25 +190,11 @@ void DataSource::openScanning(const QString& scan,
 {
     if (!selectHead().match(scan).hasMatch() || !selectHead().match(selectSql()).hasMatch())
         throw StoreError(QStringLiteral("Invalid record source: %1").arg(scan));
-    if (!m_conn)
-        m_conn = std::make_unique<ScopedConnection>(m_path);
-    m_pages.clear();
-    m_keyed = false;
-    m_keys.clear();
-    m_edited.clear();
-    m_added.clear();
-
     QString keyedScan = scan.trimmed();
     keyedScan.replace(
         selectHead(),
         QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
-    QSqlQuery q;
-    try {
-        q = execBound(m_conn->db(), keyedScan, m_values, kForwardOnly);
-    } catch (const ConnectionLostError&) {
-        m_conn.reset();
-        throw;
-    }
+    QSqlQuery q = startReading(keyedScan, m_values);
     const int columns = q.record().count();
     QVector<QVariant> keys;
     QVariantList row;
@@ -249,6 +219,26 @@ void DataSource::openScanning(const QString& scan,
     // The first page tells the columns.
     m_pages.insert(0, readKeyedPage(0, &m_fields));
     opened();
+}
+
+// Both ways of opening begin alike: a connection, nothing kept of the last
+// read, and the first query.
+QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
+{
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    m_pages.clear();
+    m_keyed = false;
+    m_keys.clear();
+    m_edited.clear();
+    m_added.clear();
+    try {
+        return execBound(m_conn->db(), sql, values, kForwardOnly);
+    } catch (const ConnectionLostError&) {
+        // The shared store's server went away: the next open connects anew.
+        m_conn.reset();
+        throw;
+    }
 }
 
 void DataSource::opened()

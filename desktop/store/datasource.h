@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -133,6 +134,7 @@ private:
     Row* mutableRow(int row);
     void fetchPage(int page) const;
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
+    QSqlQuery startReading(const QString& sql, const QVariantList& values);
     void opened();
     void setPosition(int row);
     void ensureCount() const;

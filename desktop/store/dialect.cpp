@@ -185,17 +185,6 @@ int storedVersion(const QSqlDatabase& db, QSqlQuery& q)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void bindAndRun(const QSqlDatabase& db, QSqlQuery& q, const QString& sql,
-                const QVariantList& values)
-{
-    if (!q.prepare(sql))
-        throwQueryError(db, q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throwQueryError(db, q.lastError());
-}
-
 } // namespace
 
 QStringList serverMigration(int version)
@@ -251,19 +240,18 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
                  QStringLiteral("create table tv_schema_version (version integer not null, "
                                 "applied timestamptz not null default now())"));
             const Profile profile{userId};
-            bindAndRun(conn, q,
-                       QStringLiteral("insert into UserID (UserID, UserField1Desc, "
-                                      "UserField2Desc) values (?, ?, ?)"),
-                       {profile.userId, profile.field1Desc, profile.field2Desc});
+            execBound(conn,
+                      QStringLiteral("insert into UserID (UserID, UserField1Desc, "
+                                     "UserField2Desc) values (?, ?, ?)"),
+                      {profile.userId, profile.field1Desc, profile.field2Desc});
         }
         // Each later version's additions in turn, a new store's included.
         for (int v = qMax(version + 1, 2); v <= kServerSchemaVersion; ++v)
             for (const QString& s : serverMigration(v))
                 exec(conn, q, s);
         if (version < kServerSchemaVersion)
-            bindAndRun(conn, q,
-                       QStringLiteral("insert into tv_schema_version (version) values (?)"),
-                       {kServerSchemaVersion});
+            execBound(conn, QStringLiteral("insert into tv_schema_version (version) values (?)"),
+                      {kServerSchemaVersion});
         q.finish();
         if (!conn.commit())
             throwQueryError(conn, conn.lastError());

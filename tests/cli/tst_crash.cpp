@@ -23,6 +23,32 @@ QString helperProgram()
     return tv::test::builtFile(QStringLiteral("tv_crash_adder"));
 }
 
+// A fresh data folder's desktop store on the given backend.
+QString freshStore(const QString& backend, const QTemporaryDir& dir)
+{
+    tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
+    return tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
+}
+
+// Starts the adder, lets it report its first work and kills it a random
+// moment later; false when a step did not happen.
+bool killWhileAdding(QProcess& p, const QStringList& args, QRandomGenerator& rng, int maxWaitMs)
+{
+    p.start(helperProgram(), args);
+    if (!p.waitForStarted() || !p.waitForReadyRead(20000))
+        return false;
+    QTest::qWait(int(rng.bounded(1, maxWaitMs)));
+    return tv::test::killIfRunning(p) && p.waitForFinished(10000);
+}
+
+// The whole lines a killed adder printed: a cut last line was not reported.
+QList<QByteArray> wholeLines(QProcess& p)
+{
+    QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 // Faults in the middle of work: a process adding calls is killed at random
@@ -38,29 +64,18 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         TV_REQUIRE_BACKEND(backend);
         QTemporaryDir dir;
-        tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
-        const QString store =
-            tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
-        const QString helper = helperProgram();
-        QVERIFY2(QFile::exists(helper), qPrintable(helper));
+        const QString store = freshStore(backend, dir);
+        QVERIFY2(QFile::exists(helperProgram()), qPrintable(helperProgram()));
 
         QRandomGenerator rng(20240315);
         QMap<qint64, QString> reported; // id -> notes it was stored with
         constexpr int kKills = 30;
         for (int run = 0; run < kKills; ++run) {
             QProcess p;
-            p.start(helper, {store, QString::number(run)});
-            QVERIFY(p.waitForStarted());
-            // Let it get into its loop, then kill it at a random moment.
-            QVERIFY(p.waitForReadyRead(10000));
-            QTest::qWait(int(rng.bounded(1, 60)));
-            QVERIFY(tv::test::killIfRunning(p));
-            QVERIFY(p.waitForFinished(10000));
+            QVERIFY(killWhileAdding(p, {store, QString::number(run)}, rng, 60));
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-            // Only whole lines were reported; a cut last line was not.
-            const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-            for (int i = 0; i + 1 < lines.size(); ++i) {
-                const QList<QByteArray> parts = lines.at(i).split(' ');
+            for (const QByteArray& line : wholeLines(p)) {
+                const QList<QByteArray> parts = line.split(' ');
                 QCOMPARE(parts.size(), 2);
                 reported.insert(parts.at(0).toLongLong(),
                                 QStringLiteral("run %1 call %2").arg(run).arg(parts.at(1)));
@@ -100,22 +115,15 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         TV_REQUIRE_BACKEND(backend);
         QTemporaryDir dir;
-        tv::store::createMissingFiles(dir.path(), {QStringLiteral("tester")});
-        const QString store =
-            tv::test::storeOf(backend, QDir(dir.path()).filePath(tv::store::kDesktopStoreFile));
+        const QString store = freshStore(backend, dir);
         QRandomGenerator rng(20261215);
         QSet<QString> reported;
         for (int run = 0; run < 10; ++run) {
             QProcess p;
-            p.start(helperProgram(), {store, QString::number(run), QStringLiteral("batch")});
-            QVERIFY(p.waitForStarted());
-            QVERIFY(p.waitForReadyRead(20000));
-            QTest::qWait(int(rng.bounded(1, 40)));
-            QVERIFY(tv::test::killIfRunning(p));
-            QVERIFY(p.waitForFinished(10000));
-            const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-            for (int i = 0; i + 1 < lines.size(); ++i)
-                reported << QStringLiteral("run %1 batch %2").arg(run).arg(lines.at(i).toInt());
+            QVERIFY(killWhileAdding(p, {store, QString::number(run), QStringLiteral("batch")}, rng,
+                                    40));
+            for (const QByteArray& line : wholeLines(p))
+                reported << QStringLiteral("run %1 batch %2").arg(run).arg(line.toInt());
         }
         tv::store::ScopedConnection conn(store, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q(conn.db());
