@@ -53,8 +53,7 @@ void setCriteria(tv::ui::frmTickvale& w, bool allDates)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const QString million = tv::bench::ensureMillionCallStore();
     const QDate day = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);

@@ -14,6 +14,12 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+void useOffscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
+
 long residentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));

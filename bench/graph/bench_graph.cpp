@@ -11,6 +11,7 @@
 #include "frmgraph.h"
 #include "graphchart.h"
 #include "graphquery.h"
+#include "measure.h"
 #include "storeerror.h"
 
 #include <QApplication>
@@ -79,8 +80,7 @@ int groupBy(const QString& store, const QString& user)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     ScriptedDialogs dialogs;
     setDialogs(&dialogs);

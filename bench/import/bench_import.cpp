@@ -7,6 +7,7 @@
 #include "handheld_files.h"
 #include "handheldevents.h"
 #include "import.h"
+#include "measure.h"
 #include "schema.h"
 
 #include <QApplication>
@@ -54,8 +55,7 @@ qint64 count(const QString& path)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
 
     const QString million = tv::bench::ensureMillionCallStore();

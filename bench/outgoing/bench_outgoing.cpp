@@ -35,8 +35,7 @@ double elapsedMs(const QElapsedTimer& timer)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
 
     const QString million = tv::bench::ensureMillionCallStore();

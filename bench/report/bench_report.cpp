@@ -9,6 +9,7 @@
 #include "fieldvalues.h"
 #include "frmprint.h"
 #include "frmtickvale.h"
+#include "measure.h"
 #include "pagepreview.h"
 #include "reportopener.h"
 
@@ -70,8 +71,7 @@ double runTimed(const QString& program, const QStringList& args)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const QString million = tv::bench::ensureMillionCallStore();
     const QDate from = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);

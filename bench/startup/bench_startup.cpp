@@ -32,8 +32,7 @@ double timeLoad(const QString& folder)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tv::bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const QString million = tv::bench::ensureMillionCallStore();
     QTemporaryDir empty;
