@@ -1,5 +1,6 @@
 # Install rules and the Debian package. Programs go to bin/, the wallpaper
-# control, the conversion library and the link library to a private library
+# control, the conversion library, the link library and tickvale-cli's report
+# library to a private library
 # folder reached through the programs' RUNPATH, relative to the program, so an
 # installed tree also runs after being moved.
 include(GNUInstallDirs)
@@ -9,7 +10,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 file(RELATIVE_PATH tv_bin_to_libdir /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${TICKVALE_PRIVATE_LIBDIR})
 
 set(tv_programs Tickvale tickvale-cli tickvale-handheld vorn-container)
-set(tv_private_libraries Vorn_Tilo adofiltr tv_rapi)
+set(tv_private_libraries Vorn_Tilo adofiltr tv_rapi tv_clireport)
 
 foreach(program IN LISTS tv_programs)
     if(TARGET ${program})

@@ -37,6 +37,15 @@ root="$work/relocated"
 "$root/bin/tickvale-cli" add --user "Install Check" --task Setup --start 09:00 --stop 09:30 \
     --rate 60 >/dev/null
 "$root/bin/tickvale-cli" list --all-dates | grep 'Install Check' >/dev/null
+# The report loads its library from the private library folder; every other
+# command starts without Qt's graphical side.
+"$root/bin/tickvale-cli" report --all-dates --pdf "$work/report.pdf"
+head -c 5 "$work/report.pdf" | grep -q '^%PDF-'
+if readelf -d "$root/bin/tickvale-cli" | grep -E 'NEEDED.*libQt6(Gui|Widgets)' ||
+    ldd "$root/bin/tickvale-cli" | grep -E 'libQt6(Gui|Widgets)'; then
+    echo "The installed tickvale-cli links Qt's graphical side:" >&2
+    exit 1
+fi
 "$root/bin/tickvale-handheld" --help >/dev/null
 
 # The window program: still running after a few seconds means it started, loaded its

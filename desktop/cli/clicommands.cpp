@@ -11,11 +11,9 @@
 #include "filelocations.h"
 #include "graphquery.h"
 #include "listoutput.h"
-#include "pagefeed.h"
-#include "pagepainter.h"
 #include "quotedvalue.h"
 #include "recordcommands.h"
-#include "reportwriter.h"
+#include "reportlibrary.h"
 #include "schema.h"
 #include "selectedcalls.h"
 #include "storeaddress.h"
@@ -348,28 +346,18 @@ void runReport(const Context& c, const Invocation& inv)
     const SelectionQuery query =
         buildSelection(criteria, c.locale, tv::store::dialectFor(c.storePath));
 
-    tv::report::ReportInput in;
-    std::tie(in.userField1Caption, in.userField2Caption) = userFieldCaptions(c.storePath);
-    in.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
-    in.today = tv::store::now().date();
-    in.locale = c.locale;
+    ReportJob job;
+    std::tie(job.userField1Caption, job.userField2Caption) = userFieldCaptions(c.storePath);
+    job.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
+    job.today = tv::store::now().date();
+    job.locale = c.locale;
+    job.forEachLine = [&](const std::function<void(QStringList &&)>& line) {
+        forEachSelectedLine(c.storePath, query, c.locale, line);
+    };
+    job.pdfPath = inv.values.value(QStringLiteral("pdf"));
+    const WriteReport writeReport = reportWriter();
     keepFreedMemory();
-    // The calls are read and laid out on a thread of their own while the
-    // pages already laid out are drawn.
-    tv::report::PageFeed feed([&](const tv::report::PageFeed::PageSink& sink) {
-        tv::report::ReportWriter writer(in, sink);
-        forEachSelectedLine(c.storePath, query, c.locale,
-                            [&writer](QStringList&& line) { writer.addLine(line); });
-        writer.finish();
-    });
-    std::optional<tv::report::Page> page;
-    const QString problem = tv::report::writePdf(
-        tv::report::format(in),
-        [&]() -> const tv::report::Page* {
-            page = feed.next();
-            return page ? &*page : nullptr;
-        },
-        inv.values.value(QStringLiteral("pdf")), in.title);
+    const QString problem = writeReport(job);
     if (!problem.isEmpty())
         throw FileError(problem);
 }

@@ -4,12 +4,12 @@
 #include "importcommand.h"
 #include "messages.h"
 #include "purge.h"
+#include "reportlibrary.h"
 #include "storeaddress.h"
 #include "storeerror.h"
 #include "valueerror.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 
@@ -46,13 +46,19 @@ int main(int argc, char* argv[])
     Invocation inv;
     const auto problem = parseArguments(arguments, inv);
 
-    // The report draws text, which needs the graphical side of Qt; it draws
-    // offscreen, so it runs without a display (from cron, say).
+    // The report draws text, which needs the graphical side of Qt, loaded
+    // with the report library; it draws offscreen, so it runs without a
+    // display (from cron, say).
     std::unique_ptr<QCoreApplication> app;
     if (!problem && inv.command == QLatin1String("report")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         standardMessages = qInstallMessageHandler(quietMessages);
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        try {
+            app.reset(reportApplicationMaker()(argc, argv));
+        } catch (const FileError& e) {
+            printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
+            return ExitStoreFailure;
+        }
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

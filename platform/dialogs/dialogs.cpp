@@ -1,9 +1,6 @@
 #include "dialogs.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include "installeddialogs.h"
 
 namespace tv
 {
@@ -11,16 +8,19 @@ namespace tv
 namespace
 {
 
-const QString kAppTitle = QStringLiteral("Tickvale");
-
-QString titleOrApp(const QString& title)
-{
-    return title.isEmpty() ? kAppTitle : title;
-}
-
 Dialogs* g_dialogs = nullptr;
 
 } // namespace
+
+QString titleOrApp(const QString& title)
+{
+    return title.isEmpty() ? QStringLiteral("Tickvale") : title;
+}
+
+Dialogs* installedDialogs()
+{
+    return g_dialogs;
+}
 
 void Dialogs::inform(const QString& text, const QString& title, Icon icon)
 {
@@ -30,77 +30,6 @@ void Dialogs::inform(const QString& text, const QString& title, Icon icon)
 Dialogs::Answer Dialogs::ask(const QString& text, const QString& title, Buttons buttons, Icon icon)
 {
     return message({text, title, buttons, icon});
-}
-
-Dialogs::Answer QtDialogs::message(const Message& m)
-{
-    QMessageBox box(m_parent);
-    box.setWindowTitle(titleOrApp(m.title));
-    box.setText(m.text);
-    switch (m.icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Icon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    }
-    switch (m.buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Ok;
-    }
-}
-
-std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
-                                        const QString& defaultText)
-{
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, titleOrApp(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QString> QtDialogs::file(const FileRequest& r)
-{
-    QString start = r.folder;
-    if (!r.fileName.isEmpty())
-        start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
-    const QString path =
-        r.save ? QFileDialog::getSaveFileName(m_parent, titleOrApp(r.title), start, r.filter)
-               : QFileDialog::getOpenFileName(m_parent, titleOrApp(r.title), start, r.filter);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
 }
 
 Dialogs::Answer ScriptedDialogs::message(const Message& m)
@@ -168,38 +97,9 @@ void ScriptedDialogs::clear()
     m_shown.clear();
 }
 
-Dialogs& dialogs()
-{
-    static QtDialogs real;
-    return g_dialogs ? *g_dialogs : real;
-}
-
 void setDialogs(Dialogs* d)
 {
     g_dialogs = d;
-}
-
-namespace
-{
-
-// The command line runs the same commands without a window: no pointer to set.
-bool hasPointer()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-} // namespace
-
-WaitCursor::WaitCursor()
-{
-    if (hasPointer())
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    if (hasPointer())
-        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace tv

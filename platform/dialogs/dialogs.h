@@ -52,7 +52,8 @@ public:
                Icon icon = Icon::Question);
 };
 
-// The real dialogs: modal Qt boxes over the given parent.
+// The real dialogs: modal Qt boxes over the given parent (in tv_dialogs, which
+// links the widgets).
 class QtDialogs : public Dialogs
 {
 public:
@@ -113,7 +114,9 @@ private:
     std::vector<Shown> m_shown;
 };
 
-// The program-wide dialogs. Defaults to QtDialogs; tests install a ScriptedDialogs.
+// The program-wide dialogs: the ones installed with setDialogs (tests install a
+// ScriptedDialogs), else the program's own, chosen by the library it links:
+// QtDialogs (tv_dialogs) or ConsoleDialogs (tv_consoledialogs).
 Dialogs& dialogs();
 void setDialogs(Dialogs* d); // nullptr restores the default
 

@@ -11,7 +11,11 @@ namespace
 
 QDir programDir()
 {
-    return QDir(QCoreApplication::applicationDirPath());
+    if (QCoreApplication::instance())
+        return QDir(QCoreApplication::applicationDirPath());
+    // Before the application object is made (the command line first loads
+    // the library that makes it): the program's file as the system names it.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absoluteDir();
 }
 
 QString underProgram(const char* relativeDir, const QString& relative)

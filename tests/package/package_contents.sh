@@ -16,6 +16,7 @@ status=0
 for f in \
     /usr/bin/Tickvale /usr/bin/tickvale-cli /usr/bin/tickvale-handheld \
     /usr/lib/tickvale/libVorn_Tilo.so /usr/lib/tickvale/libadofiltr.so /usr/lib/tickvale/libtv_rapi.so \
+    /usr/lib/tickvale/libtv_clireport.so \
     /usr/share/applications/org.tickvale.Tickvale.desktop \
     /usr/share/metainfo/org.tickvale.Tickvale.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/org.tickvale.Tickvale.svg \

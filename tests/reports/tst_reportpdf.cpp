@@ -119,6 +119,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf));
     }
 
+    // The drawing is a library the command loads; a program without it says
+    // what is missing and writes nothing, and the other commands still work.
+    void missingReportLibraryIsNamed()
+    {
+        QTemporaryDir alone;
+        const QString program = alone.filePath(QStringLiteral("tickvale-cli"));
+        QVERIFY(QFile::copy(CliRunner::program(), program));
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("alone.pdf"));
+        const QStringList dataDir{QStringLiteral("--data-dir"), m_cli.dir.path()};
+        QProcess p;
+        p.setProcessEnvironment(m_cli.environment());
+        p.start(program, dataDir + QStringList{"report", "--pdf", pdf});
+        auto r = CliRunner::finish(p);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("The report library libtv_clireport.so could not be loaded"),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(pdf));
+        p.start(program, dataDir + QStringList{"summary", "--from", "2026-12-01", "--to",
+                                               "2026-12-31", "--user", "ann"});
+        r = CliRunner::finish(p);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(r.out.contains("Printer setup"));
+    }
+
     void emptySelectionGivesOnePage()
     {
         const QString pdf = m_cli.dir.filePath(QStringLiteral("empty.pdf"));

@@ -1,0 +1,42 @@
+// The report's laying out and drawing for tickvale-cli. Both need the
+// graphical side of Qt (font metrics, the PDF writer), so they are a library
+// of their own: only `report` loads it, and every other command starts
+// without it.
+#include "pagefeed.h"
+#include "pagepainter.h"
+#include "reportjob.h"
+#include "reportwriter.h"
+
+#include <QGuiApplication>
+#include <optional>
+
+extern "C" Q_DECL_EXPORT QCoreApplication* tvMakeReportApplication(int& argc, char** argv)
+{
+    return new QGuiApplication(argc, argv);
+}
+
+extern "C" Q_DECL_EXPORT QString tvWriteReport(const tv::cli::ReportJob& job)
+{
+    using namespace tv::report;
+    ReportInput in;
+    in.title = job.title;
+    in.today = job.today;
+    in.locale = job.locale;
+    in.userField1Caption = job.userField1Caption;
+    in.userField2Caption = job.userField2Caption;
+    // The calls are read and laid out on a thread of their own while the
+    // pages already laid out are drawn.
+    PageFeed feed([&](const PageFeed::PageSink& sink) {
+        ReportWriter writer(in, sink);
+        job.forEachLine([&writer](QStringList&& line) { writer.addLine(line); });
+        writer.finish();
+    });
+    std::optional<Page> page;
+    return writePdf(
+        format(in),
+        [&]() -> const Page* {
+            page = feed.next();
+            return page ? &*page : nullptr;
+        },
+        job.pdfPath, in.title);
+}
