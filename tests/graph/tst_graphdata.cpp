@@ -1,12 +1,15 @@
 #include "categorytable.h"
 #include "chartdata.h"
 #include "chartstyles.h"
+#include "connection.h"
 #include "graphby.h"
 #include "graphquery.h"
 #include "storecommand.h"
+#include "storeerror.h"
 #include "storefixture.h"
 #include "valueerror.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace tv::reports;
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void badDateNamesItsBox();
     void storeIsTalliedByDayUserAndCategory();
     void emptyUserNameSelectsCallsWithoutUser();
+    void storeValuesCountAsTheyRead();
+    void lockedStoreIsNamed();
 };
 
 void TestGraphData::tableAddsMinutesByName_data()
@@ -230,6 +235,47 @@ void TestGraphData::emptyUserNameSelectsCallsWithoutUser()
     const GraphQuery q =
         buildGraphQuery({"2026-03-04", "2026-03-04", "", GraphBy::Task}, QLocale("en_US"));
     QCOMPARE(names(tallyCategories(s.store, q)), QStringLiteral("B=20"));
+}
+
+// The tally reads the file's values itself: names apart by letter case and
+// runs of one name count as in the table, and a number counts as its digits.
+void TestGraphData::storeValuesCountAsTheyRead()
+{
+    GraphStore s;
+    s.add("anna", "2026-03-04", "abc", 1);
+    s.add("anna", "2026-03-04", "ABC", 2);
+    s.add("anna", "2026-03-04", "abc", 4);
+    s.add("anna", "2026-03-04", qlonglong(42), 8);
+    s.add("anna", "2026-03-04", "42", 16);
+    s.add("anna", "2026-03-04", "B", 1.5);
+    s.add("anna", "2026-03-04", "B", "2.5");
+    const GraphQuery q =
+        buildGraphQuery({"2026-03-04", "2026-03-04", "anna", GraphBy::Task}, QLocale("en_US"));
+    QCOMPARE(names(tallyCategories(s.store, q, CategoryTable::kUnlimited)),
+             QStringLiteral("42=24 ABC=2 B=4 abc=5"));
+}
+
+// A store another program keeps locked is named, as every store command names it.
+void TestGraphData::lockedStoreIsNamed()
+{
+    GraphStore s;
+    s.add("anna", "2026-03-04", "A", 30);
+    tv::store::setLockWaitLimit(100);
+    tv::store::ScopedConnection holder(s.store);
+    QSqlQuery lock(holder.db());
+    QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+    QString error;
+    try {
+        tallyCategories(
+            s.store,
+            buildGraphQuery({"2026-03-04", "2026-03-04", "anna", GraphBy::Task}, QLocale("en_US")));
+    } catch (const tv::store::StoreError& e) {
+        error = e.description();
+    }
+    QVERIFY(lock.exec(QStringLiteral("rollback")));
+    tv::store::setLockWaitLimit(0);
+    QVERIFY2(error.contains(QStringLiteral("PCDizudavar.mdb is in use by another program")),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestGraphData)
