@@ -33,7 +33,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace tv::cli
@@ -73,23 +72,20 @@ void applyOptions(const Invocation& inv, EntryFields& f)
             f[field] = inv.values.value(QLatin1String(name));
 }
 
-// A column of the profile row.
-QString profileField(const QString& storePath, const char* column)
+// A column of the profile row, which a call's user needs.
+QString profileField(const Context& c, const char* column)
 {
-    tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    if (!q.exec(QStringLiteral("select %1 from UserID limit 1").arg(QLatin1String(column))))
-        throw tv::store::StoreError(q.lastError().databaseText());
-    if (!q.next())
+    const std::optional<QSqlRecord> row = profileRow(c);
+    if (!row)
         throw ValueError(QStringLiteral(
-            "No user is set: the store's profile (the table UserID) has no row, so a call "
-            "needs --user NAME."));
-    return q.value(0).toString();
+            "No user is set: the profile (the table UserID of the data folder's store file) "
+            "has no row, so a call needs --user NAME."));
+    return row->value(QLatin1String(column)).toString();
 }
 
-QString profileUser(const QString& storePath)
+QString profileUser(const Context& c)
 {
-    return profileField(storePath, "UserID");
+    return profileField(c, "UserID");
 }
 
 // The minutes from the start and stop fields when both read; the time that
@@ -180,6 +176,18 @@ bool makePath(const QByteArray& path)
 
 } // namespace
 
+std::optional<QSqlRecord> profileRow(const Context& c)
+{
+    tv::store::ScopedConnection conn(c.profilePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q(conn.db());
+    if (!q.exec(
+            QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID limit 1")))
+        throw tv::store::StoreError(q.lastError().databaseText());
+    if (!q.next())
+        return std::nullopt;
+    return q.record();
+}
+
 QString dataFolder(const Invocation& inv)
 {
     QByteArray given = inv.dataDir ? *inv.dataDir : qgetenv("TICKVALE_HOME");
@@ -197,20 +205,17 @@ QString dataFolder(const Invocation& inv)
     return QStringLiteral(".");
 }
 
-QString prepareStore(const QString& folder, const QString& storeOption)
+void prepareStore(Context& c, const QString& folder, const QString& storeOption)
 {
     if (!tv::store::DataFolder::ensure(folder))
         throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
                                         .arg(QDir::toNativeSeparators(folder)));
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
-    const QString file =
-        tv::store::existingSpelling(QDir(folder).filePath(tv::store::kDesktopStoreFile));
-    const QString store = tv::store::storeLocation(
+    c.profilePath = tv::store::profileLocation(folder);
+    tv::store::verifyFile(c.profilePath, tv::store::kDesktopStoreFile);
+    c.storePath = tv::store::storeLocation(
         storeOption, tv::store::existingSpelling(QDir(folder).filePath(tv::store::kSettingsFile)),
-        file);
-    if (store == file)
-        tv::store::verifyFile(store, tv::store::kDesktopStoreFile);
-    return store;
+        c.profilePath);
 }
 
 void runAdd(const Context& c, const Invocation& inv)
@@ -224,7 +229,7 @@ void runAdd(const Context& c, const Invocation& inv)
     f[FieldTimeStop] = tv::store::programTime(now.time());
     applyOptions(inv, f);
     if (!given(inv, "user"))
-        f[FieldUserID] = profileUser(c.storePath);
+        f[FieldUserID] = profileUser(c);
     if (!given(inv, "minutes"))
         computeMinutes(f, c.locale);
     if (!given(inv, "charge"))
@@ -274,18 +279,6 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
     criteria.toDate = inv.values.value(QStringLiteral("to"), today);
     criteria.userName = inv.values.value(QStringLiteral("user"));
     return criteria;
-}
-
-// The user's captions of the two user-defined fields, from the profile.
-std::pair<QString, QString> userFieldCaptions(const QString& storePath)
-{
-    tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    if (!q.exec(QStringLiteral("select UserField1Desc, UserField2Desc from UserID limit 1")))
-        throw tv::store::StoreError(q.lastError().databaseText());
-    if (!q.next())
-        throw tv::store::EndOfFileError();
-    return {q.value(0).toString(), q.value(1).toString()};
 }
 
 } // namespace
@@ -347,7 +340,11 @@ void runReport(const Context& c, const Invocation& inv)
         buildSelection(criteria, c.locale, tv::store::dialectFor(c.storePath));
 
     ReportJob job;
-    std::tie(job.userField1Caption, job.userField2Caption) = userFieldCaptions(c.storePath);
+    const std::optional<QSqlRecord> profile = profileRow(c);
+    if (!profile)
+        throw tv::store::EndOfFileError();
+    job.userField1Caption = profile->value(QStringLiteral("UserField1Desc")).toString();
+    job.userField2Caption = profile->value(QStringLiteral("UserField2Desc")).toString();
     job.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
     job.today = tv::store::now().date();
     job.locale = c.locale;
@@ -377,7 +374,7 @@ void runSummary(const Context& c, const Invocation& inv)
     criteria.endDate = inv.values.value(QStringLiteral("to"), today);
     criteria.userName = inv.values.contains(QStringLiteral("user"))
                             ? inv.values.value(QStringLiteral("user"))
-                            : profileUser(c.storePath);
+                            : profileUser(c);
     const QString by = inv.values.value(QStringLiteral("by"), QStringLiteral("task"));
     criteria.by = by == QLatin1String("reqby")    ? GraphBy::ReqBy
                   : by == QLatin1String("field1") ? GraphBy::UserField1
@@ -388,8 +385,8 @@ void runSummary(const Context& c, const Invocation& inv)
 
     QString caption = graphByEntries({}, {}).at(int(criteria.by));
     if (criteria.by == GraphBy::UserField1 || criteria.by == GraphBy::UserField2) {
-        caption = profileField(c.storePath, criteria.by == GraphBy::UserField1 ? "UserField1Desc"
-                                                                               : "UserField2Desc");
+        caption = profileField(c, criteria.by == GraphBy::UserField1 ? "UserField1Desc"
+                                                                     : "UserField2Desc");
         if (caption.isEmpty())
             caption = categoryColumn(criteria.by);
     }

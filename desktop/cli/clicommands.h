@@ -3,16 +3,20 @@
 #include "clioptions.h"
 
 #include <QLocale>
+#include <QSqlRecord>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace tv::cli
 {
 
-// Where a command runs: the desktop store (a file or a shared store), the user's
-// locale, and the streams it writes to.
+// Where a command runs: the desktop store (a file or a shared store), the data
+// folder's store file holding the profile, the user's locale, and the streams
+// it writes to.
 struct Context {
     QString storePath;
+    QString profilePath;
     QLocale locale;
     std::FILE* out = stdout;
 };
@@ -31,10 +35,15 @@ public:
 };
 
 // Makes the data folder and its files on first use, as the program does, and
-// checks the desktop store. Returns the store's location: the shared store
-// chosen by --store (`storeOption`), $TICKVALE_STORE or the settings file,
-// else the store file's path. Throws StoreError.
-QString prepareStore(const QString& folder, const QString& storeOption = {});
+// checks the store file, which holds the profile on a shared store too. Sets
+// the context's store: the shared store chosen by --store (`storeOption`),
+// $TICKVALE_STORE or the settings file, else the store file's path; and its
+// profile. Throws StoreError.
+void prepareStore(Context& c, const QString& folder, const QString& storeOption = {});
+
+// The profile row (UserID, UserField1Desc, UserField2Desc) of the context's
+// profile; no value when the table has no row. Throws StoreError.
+std::optional<QSqlRecord> profileRow(const Context& c);
 
 // Each command throws ValueError for input that does not read and StoreError
 // for a failure of the store; nothing is written then.

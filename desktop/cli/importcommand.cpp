@@ -1,6 +1,5 @@
 #include "importcommand.h"
 
-#include "connection.h"
 #include "consoledialogs.h"
 #include "datafolder.h"
 #include "devicepath.h"
@@ -10,31 +9,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <cstdio>
 
 namespace tv::cli
 {
 
-namespace
-{
-
-// The profile's user name, which names the import copy; empty without a
-// profile row (the import then says how to set one).
-QString profileUser(const QString& storePath)
-{
-    const store::ScopedConnection connection(storePath, store::ScopedConnection::ReadOnly);
-    QSqlQuery q(connection.db());
-    if (q.exec(QStringLiteral("select UserID from UserID limit 1")) && q.next())
-        return q.value(0).toString();
-    return {};
-}
-
-} // namespace
-
 int runImport(const Context& c, const Invocation& inv)
 {
-    const QString folder = QFileInfo(c.storePath).absolutePath();
+    // The data folder's files, a shared store's desktops included.
+    const QString folder = QFileInfo(c.profilePath).absolutePath();
     const QString withSeparator = store::DataFolder::withSeparator(folder);
     rapi::setDataFolder(folder);
     // The file locations as the window reads them at start.
@@ -44,8 +27,12 @@ int runImport(const Context& c, const Invocation& inv)
 
     ConsoleDialogs console(inv.yes);
     setDialogs(&console);
-    const exchange::ImportOutcome outcome = exchange::importFromHandheld(
-        {locations.desktop, locations.device, profileUser(c.storePath), c.storePath});
+    // The profile's user name names the import copy; empty without a profile
+    // row (the import then says how to set one).
+    const std::optional<QSqlRecord> profile = profileRow(c);
+    const QString user = profile ? profile->value(QStringLiteral("UserID")).toString() : QString();
+    const exchange::ImportOutcome outcome =
+        exchange::importFromHandheld({locations.desktop, locations.device, user, c.storePath});
     setDialogs(nullptr);
     return outcome == exchange::ImportOutcome::Imported ? ExitOk : ExitStoreFailure;
 }

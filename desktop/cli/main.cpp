@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
             runCopyStore(c, inv);
             return ExitOk;
         }
-        c.storePath = prepareStore(dataFolder(inv), inv.values.value(QStringLiteral("store")));
+        prepareStore(c, dataFolder(inv), inv.values.value(QStringLiteral("store")));
         if (inv.command == QLatin1String("add"))
             runAdd(c, inv);
         else if (inv.command == QLatin1String("update"))

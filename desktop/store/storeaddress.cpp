@@ -1,7 +1,9 @@
 #include "storeaddress.h"
 
+#include "datafiles.h"
 #include "filelocations.h"
 #include "profile.h"
+#include "schema.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -179,6 +181,11 @@ QString storeLocation(const QString& option, const QString& settingsPath, const 
         kLocationsSection, kStoreKey, QString(), std::numeric_limits<int>::max(), settingsPath);
     return chooseStoreLocation(option, qEnvironmentVariable("TICKVALE_STORE"), fromSettings,
                                storeFile);
+}
+
+QString profileLocation(const QString& folder)
+{
+    return existingSpelling(QDir(folder).filePath(kDesktopStoreFile));
 }
 
 QString displayLocation(const QString& location)

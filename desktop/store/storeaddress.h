@@ -51,6 +51,12 @@ QString chooseStoreLocation(const QString& option, const QString& environment,
 // The same, reading the environment and the settings file itself.
 QString storeLocation(const QString& option, const QString& settingsPath, const QString& storeFile);
 
+// Where a desktop's profile lives (the table UserID: the user name written
+// into new calls and the captions of the two user fields): the store file in
+// the data folder `folder`, a shared store's desktops included, since a team
+// shares its calls, not who sits at each desktop.
+QString profileLocation(const QString& folder);
+
 // A location fit to show: a file path as the user writes it, an address as given.
 QString displayLocation(const QString& location);
 

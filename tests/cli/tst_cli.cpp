@@ -3,6 +3,7 @@
 #include "dialect.h"
 #include "hostiletext.h"
 #include "schema.h"
+#include "storecommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,39 @@ private Q_SLOTS:
         QCOMPARE(calls[0].toObject()["UserID"].toString(), QStringLiteral("tester"));
         QCOMPARE(calls[0].toObject()["UniqueID"].toInt(),
                  QString::fromUtf8(r.out).trimmed().toInt());
+    }
+
+    // The profile is the data folder's own, beside a shared store too: add
+    // without --user and summary take its user; the shared store's profile
+    // row, made by whoever came first, is nobody's.
+    void profileIsTheDataFolders_data() { tv::test::addBackendRows(); }
+    void profileIsTheDataFolders()
+    {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        CliRunner cli(backend);
+        QCOMPARE(cli.run({"list"}).code, 0); // makes the folder's files and the store
+        const QString own = QDir(cli.dir.path()).filePath(tv::store::kDesktopStoreFile);
+        tv::store::runStoreCommand(own, QStringLiteral("update UserID set UserID = ?"),
+                                   {QStringLiteral("ann")});
+        if (backend == tv::test::kPostgres)
+            tv::store::runStoreCommand(cli.location(),
+                                       QStringLiteral("update UserID set UserID = ?"),
+                                       {QStringLiteral("lead")});
+        QCOMPARE(cli.run({"add", "--date", "2024-03-15", "--start", "10:00", "--stop", "10:30",
+                          "--rate", "60", "--user-field1", "T-1"})
+                     .code,
+                 0);
+        const QJsonArray calls =
+            QJsonDocument::fromJson(cli.run({"list", "--all-dates", "--format", "json"}).out)
+                .array();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].toObject()["UserID"].toString(), QStringLiteral("ann"));
+        const auto summary =
+            cli.run({"summary", "--from", "2024-03-15", "--to", "2024-03-15", "--by", "field1"});
+        QCOMPARE(summary.code, 0);
+        QVERIFY2(summary.out.contains("ann, ") && summary.out.contains("T-1"),
+                 summary.out.constData());
     }
 
     // Eight desktops' first commands at once against a store nobody has

@@ -53,8 +53,10 @@ struct Fixture {
         store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
         if (backend == test::kPostgres)
             paths.store = test::sharedCluster().createDatabase();
-        run(QStringLiteral("update UserID set UserID='alice', UserField1Desc='Ticket No', "
-                           "UserField2Desc='Site'"));
+        // The profile is the data folder's, beside a shared store too.
+        store::runStoreCommand(paths.profilePath(),
+                               QStringLiteral("update UserID set UserID='alice', UserField1Desc="
+                                              "'Ticket No', UserField2Desc='Site'"));
     }
     void run(const QString& sql, const QVariantList& values = {}) const
     {

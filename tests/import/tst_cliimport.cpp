@@ -1,6 +1,7 @@
 // "tickvale-cli import" against the handheld emulator: the same import for
 // scripts, its boxes on standard error and its outcome in the exit code.
 
+#include "backends.h"
 #include "handheldrun.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ private slots:
     {
         qunsetenv("TICKVALE_HOME");
         qunsetenv("TICKVALE_DEVICE_ROOT");
+        qunsetenv("TICKVALE_STORE");
         m_dir.reset();
     }
 
@@ -80,8 +82,15 @@ private slots:
         QCOMPARE(handheldCalls(), 1);
     }
 
+    // On a shared store the settings, the handheld and the profile's user
+    // are still the data folder's; the calls go to the shared store.
+    void yesImportsAndClears_data() { tv::test::addBackendRows(); }
     void yesImportsAndClears()
     {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        if (backend == tv::test::kPostgres)
+            qputenv("TICKVALE_STORE", tv::test::sharedCluster().createDatabase().toUtf8());
         const CliRun r = runCli({"import", "--yes"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QString());

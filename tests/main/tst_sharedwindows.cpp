@@ -1,6 +1,7 @@
 // Two desktops on one shared PostgreSQL store, as two people use them: each
-// program started on a fresh data folder with --store, a call typed with the
-// mouse and keys on one, seen on the other after Refresh, and changed on both.
+// program started on a fresh data folder with --store by a login of its own, a
+// call typed with the mouse and keys on one, seen on the other after Refresh,
+// and changed on both; each desktop keeps its own profile.
 // With TICKVALE_SCREENSHOT_DIR set it saves the second desktop's window there
 // (docs/main-window-shared-store.png: USER=sam, QT_QPA_PLATFORM=xcb, under
 // xvfb-run -s "-screen 0 1024x768x24").
@@ -11,13 +12,20 @@
 #include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
+#include "mainmenus.h"
+#include "menuclick.h"
 #include "program.h"
 #include "schema.h"
+#include "settingspanel.h"
+#include "storecommand.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,14 +38,17 @@ namespace
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
 
-// One desktop: the program started as `Tickvale --data-dir FOLDER --store URL`.
+// One desktop: the program started as `Tickvale --data-dir FOLDER --store URL`
+// by the login `login`.
 struct Desktop {
     QTemporaryDir dir;
     ProgramPaths paths;
     std::unique_ptr<frmTickvale> w;
 
-    explicit Desktop(const QString& store)
+    Desktop(const QString& store, const QByteArray& login)
     {
+        qputenv("USER", login);
+        strCurrentUser().clear(); // each desktop is a program of its own
         const QString problem =
             startupPaths({QStringLiteral("Tickvale"), QStringLiteral("--data-dir"), dir.path(),
                           QStringLiteral("--store"), store},
@@ -75,16 +86,29 @@ struct Desktop {
     QWidget* refresh() const { return w->criteria()->refreshButton(); }
 };
 
-QString storedNotes(const QString& store)
+// The rows of a one-column select, joined by '|'.
+QString stored(const QString& store, const QString& select)
 {
     store::DataSource ds(QStringLiteral("check"));
     ds.setDatabasePath(store);
-    ds.setRecordSource(QStringLiteral("select Notes from events"));
+    ds.setRecordSource(select);
     ds.open();
-    QStringList notes;
+    QStringList values;
     for (int r = 0; r < ds.recordCount(); ++r)
-        notes << ds.value(r, 0).toString();
-    return notes.join(QLatin1Char('|'));
+        values << ds.value(r, 0).toString();
+    return values.join(QLatin1Char('|'));
+}
+
+QString storedNotes(const QString& store)
+{
+    return stored(store, QStringLiteral("select Notes from events order by UniqueID"));
+}
+
+// A profile as user name and the two captions, joined by '|'.
+QString profileOf(const QString& location)
+{
+    return stored(location, QStringLiteral("select UserID || '|' || UserField1Desc || '|' || "
+                                           "UserField2Desc from UserID"));
 }
 
 } // namespace
@@ -104,6 +128,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        m_user = qgetenv("USER");
         store::pinClock(kNow);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         setDialogs(&m_dialogs);
@@ -112,6 +137,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        qputenv("USER", m_user);
         setDialogs(nullptr);
         QLocale::setDefault(QLocale::c());
         store::pinClock({});
@@ -121,17 +147,25 @@ private Q_SLOTS:
 
 private:
     ScriptedDialogs m_dialogs;
+    QByteArray m_user;
 };
 
 void TestSharedWindows::twoDesktopsShareTheirCalls()
 {
     TV_REQUIRE_BACKEND(test::kPostgres);
     const QString store = test::sharedCluster().createDatabase();
-    Desktop first(store);
+    // The shared store's own profile row, made by whoever came first, is
+    // nobody's profile: each desktop reads its data folder's.
+    qputenv("USER", "lead");
+    store::runStoreCommand(store, QStringLiteral("update UserID set UserField1Desc = ?"),
+                           {QStringLiteral("Lead's field")});
+    Desktop first(store, "ann");
     QCOMPARE(first.paths.storePath(), store);
-    strCurrentUser().clear(); // the other desktop is a program of its own
-    Desktop second(store);
+    Desktop second(store, "sam");
     QCOMPARE(second.e()->text(12), QString()); // nothing stored yet
+    QCOMPARE(first.e()->text(0), QStringLiteral("ann"));
+    QCOMPARE(second.e()->text(0), QStringLiteral("sam"));
+    QCOMPARE(first.e()->lblUser1()->text(), QStringLiteral("UserField1"));
 
     // On the first desktop a call is typed and saved.
     QVERIFY(first.activate());
@@ -152,6 +186,7 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     first.click(e->cmdBtr(2)); // Insert
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam"));
+    QCOMPARE(stored(store, QStringLiteral("select UserID from events")), QStringLiteral("ann"));
 
     // The second desktop shows it after Refresh.
     QVERIFY(second.activate());
@@ -193,6 +228,45 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     second.click(second.e()->cmdBtr(3));
     QCOMPARE(m_dialogs.shown().size(), size_t(1));
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, cable loose"));
+
+    // Sam corrects his profile on the settings panel: his desktop's alone.
+    MainMenus menus = second.w->menus();
+    QVERIFY(clickMenuItem(second.w->menuBar(), menus.mnuFile, menus.mnuEditActions));
+    SettingsPanel* panel = second.w->settings();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->txtUser()->text(), QStringLiteral("sam"));
+    second.retype(panel->txtUser(), QStringLiteral("Sam Berg"));
+    second.retype(panel->txtUserID(1), QStringLiteral("Ticket"));
+    second.click(panel->saveButton());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(profileOf(second.paths.profilePath()), QStringLiteral("Sam Berg|Ticket|UserField2"));
+    QCOMPARE(profileOf(first.paths.profilePath()), QStringLiteral("ann|UserField1|UserField2"));
+    QCOMPARE(profileOf(store), QStringLiteral("lead|Lead's field|UserField2"));
+    QCOMPARE(second.e()->lblUser1()->text(), QStringLiteral("Ticket"));
+
+    // A new call on each desktop carries its own user name.
+    second.click(second.e()->cmdBtr(1)); // Clear
+    QCOMPARE(second.e()->text(0), QStringLiteral("Sam Berg"));
+    second.retype(second.e()->field(4), QStringLiteral("14:20"));
+    second.click(second.e()->field(9));
+    second.type(QStringLiteral("60"));
+    second.click(second.e()->field(6)); // leaving the rate computes the charge
+    second.type(QStringLiteral("Password reset"));
+    second.click(second.e()->cmdBtr(2)); // Insert
+    QVERIFY(first.activate());
+    first.click(first.e()->cmdBtr(1));
+    QCOMPARE(first.e()->text(0), QStringLiteral("ann"));
+    QCOMPARE(first.e()->lblUser1()->text(), QStringLiteral("UserField1"));
+    first.retype(first.e()->field(4), QStringLiteral("14:25"));
+    first.click(first.e()->field(9));
+    first.type(QStringLiteral("60"));
+    first.click(first.e()->field(6));
+    first.type(QStringLiteral("VPN token"));
+    first.click(first.e()->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().size() == 1, qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(stored(store, QStringLiteral("select UserID || ':' || Notes from events order by "
+                                          "UniqueID")),
+             QStringLiteral("ann:Printer jam, cable loose|Sam Berg:Password reset|ann:VPN token"));
 }
 
 QTEST_MAIN(TestSharedWindows)

@@ -222,7 +222,9 @@ void frmTickvale::subSetFilePaths()
     m_dtaQuickNotes->setDatabasePath(store);
     m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by %1")
                                          .arg(dialect.caseless(QStringLiteral("quicknote"))));
-    m_dtaUserID->setDatabasePath(store);
+    // The profile is this desktop's own, read and saved in its data folder
+    // even when the calls live on a shared store.
+    m_dtaUserID->setDatabasePath(m_paths.profilePath());
     m_dtaUserID->setRecordSource(QStringLiteral("UserID"));
     m_dtaUserID->open();
     if (m_dtaUserID->recordCount() > 0)

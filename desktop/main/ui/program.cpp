@@ -50,6 +50,11 @@ QString ProgramPaths::storePath() const
     return store.isEmpty() ? file(store::kDesktopStoreFile) : store;
 }
 
+QString ProgramPaths::profilePath() const
+{
+    return store::profileLocation(folder);
+}
+
 QString ProgramPaths::outgoingPath() const
 {
     return file(store::kOutgoingFile);

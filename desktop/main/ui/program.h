@@ -19,6 +19,7 @@ struct ProgramPaths {
     // The folder followed by the separator, as locations are written.
     QString withSeparator() const;
     QString storePath() const;    // the shared store, else PCDizudavar.mdb
+    QString profilePath() const;  // PCDizudavar.mdb, on a shared store too
     QString outgoingPath() const; // CEImport.mdb
     QString settingsPath() const; // PCTickvale.ini
 };
