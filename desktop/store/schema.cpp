@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cerrno>
@@ -243,28 +245,37 @@ void verifyFile(const QString& path, const QString& fileName)
 {
     if (!QFileInfo::exists(path))
         throw StoreError(QStringLiteral("The file is missing."));
+    const QList<TableShape> required = requiredTables(fileName);
     ScopedConnection conn(path, ScopedConnection::ReadOnly);
     QSqlQuery q(conn.db());
+    q.setForwardOnly(true);
     // Reading the schema is the first touch of the file: a file that is not a
-    // database, or one locked by another program, fails here.
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+    // database, or one locked by another program, fails here. The required
+    // tables' columns in one statement: each program start and command reads
+    // them.
+    QStringList marks;
+    for (int i = 0; i < required.size(); ++i)
+        marks << QStringLiteral("?");
+    if (!q.prepare(QStringLiteral("SELECT m.name, c.name FROM sqlite_master AS m, "
+                                  "pragma_table_info(m.name) AS c WHERE m.type = 'table' "
+                                  "AND lower(m.name) IN (%1)")
+                       .arg(marks.join(QLatin1Char(',')))))
         throw StoreError(q.lastError().databaseText());
-    QStringList tables;
+    for (const TableShape& t : required)
+        q.addBindValue(t.name.toLower());
+    if (!q.exec())
+        throw StoreError(q.lastError().databaseText());
+    QHash<QString, QSet<QString>> tables; // lowered table name -> lowered column names
     while (q.next())
-        tables << q.value(0).toString().toLower();
-    for (const TableShape& t : requiredTables(fileName)) {
-        if (!tables.contains(t.name.toLower()))
+        tables[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+    if (q.lastError().isValid())
+        throw StoreError(q.lastError().databaseText());
+    for (const TableShape& t : required) {
+        const auto have = tables.constFind(t.name.toLower());
+        if (have == tables.constEnd())
             throw StoreError(QStringLiteral("The table \"%1\" is missing.").arg(t.name));
-        QSqlQuery cols(conn.db());
-        cols.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        cols.addBindValue(t.name);
-        if (!cols.exec())
-            throw StoreError(cols.lastError().databaseText());
-        QStringList have;
-        while (cols.next())
-            have << cols.value(0).toString().toLower();
         for (const QString& c : t.columns)
-            if (!have.contains(c.toLower()))
+            if (!have->contains(c.toLower()))
                 throw StoreError(
                     QStringLiteral("The table \"%1\" has no column \"%2\".").arg(t.name, c));
     }
