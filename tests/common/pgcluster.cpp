@@ -182,16 +182,23 @@ QString PgCluster::url(const QString& database) const
         .arg(kPort);
 }
 
+QStringList PgCluster::psqlArguments(const QString& database) const
+{
+    // Quiet, unaligned rows only, stopping at the first error.
+    return {QStringLiteral("-X"), QStringLiteral("-q"),
+            QStringLiteral("-A"), QStringLiteral("-t"),
+            QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+            QStringLiteral("-h"), m_socketDir,
+            QStringLiteral("-p"), QString::number(kPort),
+            QStringLiteral("-U"), QStringLiteral("postgres"),
+            QStringLiteral("-d"), database};
+}
+
 QString PgCluster::psql(const QString& database, const QString& sql, QString* failure) const
 {
     QString out;
-    const bool ok =
-        run(program(QStringLiteral("psql")),
-            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-             m_socketDir, QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
-             QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql},
-            &out);
+    const bool ok = run(program(QStringLiteral("psql")),
+                        psqlArguments(database) + QStringList{QStringLiteral("-c"), sql}, &out);
     if (failure)
         *failure = ok ? QString() : out;
     return ok ? out.trimmed() : QString();
@@ -212,12 +219,8 @@ QString PgCluster::psqlScript(const QString& database, const QString& script,
     QString out;
     const bool ok =
         run(program(QStringLiteral("psql")),
-            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-             m_socketDir, QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
-             QStringLiteral("postgres"), QStringLiteral("-d"), database, QStringLiteral("-f"),
-             file.fileName()},
-            &out, kScriptWaitMs);
+            psqlArguments(database) + QStringList{QStringLiteral("-f"), file.fileName()}, &out,
+            kScriptWaitMs);
     file.remove();
     if (failure)
         *failure = ok ? QString() : out;

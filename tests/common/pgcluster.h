@@ -63,6 +63,7 @@ public:
     qint64 serverPid() const;
 
 private:
+    QStringList psqlArguments(const QString& database) const;
     QStringList asServerUser(const QString& program, const QStringList& args) const;
     bool run(const QString& program, const QStringList& args, QString* output = nullptr,
              int waitMs = 60000) const;
