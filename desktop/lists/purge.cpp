@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "fieldvalues.h"
+#include "filecopy.h"
 #include "storeaddress.h"
 #include "storeerror.h"
 
@@ -14,10 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <sqlite3.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tv::lists
@@ -51,64 +49,6 @@ QString backupName(const QFileInfo& store, const QDateTime& at, int n)
     if (n > 1)
         name += QStringLiteral("-%1").arg(n);
     return name + QLatin1Char('.') + store.suffix();
-}
-
-QString sqliteMessage(sqlite3* db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// Flushes a file, or a folder's entries, to the disk.
-bool syncToDisk(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// Copies the whole database behind `source` into a new file at `target`
-// with SQLite's online backup. Throws PurgeError (Backup).
-void copyDatabase(sqlite3* source, const QString& target)
-{
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &dest,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString error;
-    if (rc == SQLITE_OK) {
-        // A new file needs no journal; it is synced once, whole, below.
-        sqlite3_exec(dest, "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr,
-                     nullptr);
-        if (sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main")) {
-            rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
-                error = QString::fromUtf8(sqlite3_errstr(rc));
-        } else {
-            error = sqliteMessage(dest);
-        }
-    } else {
-        error = dest ? sqliteMessage(dest) : QString::fromUtf8(sqlite3_errstr(rc));
-    }
-    if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
-        error = QStringLiteral("the copy could not be closed");
-    if (error.isEmpty() && !syncToDisk(partial))
-        error = QStringLiteral("the copy could not be written to disk");
-    // Only a finished copy carries the backup's name, and the name is on disk
-    // before anything is deleted.
-    if (error.isEmpty() && !QFile::rename(partial, target))
-        error = QStringLiteral("the copy could not be named %1").arg(QFileInfo(target).fileName());
-    if (error.isEmpty())
-        syncToDisk(QFileInfo(target).path());
-    if (!error.isEmpty()) {
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
-        throw PurgeError(PurgeError::Backup, target, error);
-    }
 }
 
 QString freeBackupPath(const QString& storePath, const QDateTime& at)
@@ -325,7 +265,11 @@ PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, cons
         q.finish();
         try {
             result.backupPath = freeBackupPath(storePath, at);
-            copyDatabase(store::sqliteHandle(db), result.backupPath);
+            try {
+                store::copyStoreFile(db, result.backupPath);
+            } catch (const store::StoreError& e) {
+                throw PurgeError(PurgeError::Backup, result.backupPath, e.description());
+            }
             try {
                 QSqlQuery del = store::execBound(db, kDeleteSql, {store::storedDate(cutoff)}, true);
                 result.deleted = del.numRowsAffected();

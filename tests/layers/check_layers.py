@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Checks the layers: which library's files may include which headers, where
+SQLite's C interface may be used, and that no library below the windows
+links Qt Widgets. Exits 1 and lists every breach."""
+import argparse
+import pathlib
+import re
+import sys
+
+# Each library's layer, lowest first. A file may include headers of its own
+# layer and of the layers below it, within the rules further down.
+LAYERS = [
+    ("platform", {"tv_installpaths", "tv_profile", "tv_dialogbase", "tv_dialogs",
+                  "tv_consoledialogs", "tv_ui", "tv_canvas", "tv_components", "tv_registry",
+                  "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
+    ("store", {"tv_store"}),
+    ("calls", {"tv_calls"}),
+    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_cedefaults", "tv_listrules", "tv_purge",
+                    "tv_report", "tv_graphdata", "tv_activeform"}),
+    ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
+                 "tv_printwindow", "tv_graph", "tv_mainui"}),
+    ("programs", {"Tickvale", "tickvale-cli", "tv_clireport", "tickvale-handheld",
+                  "tv_handheldreport", "vorn-container", "tickvale-screenshots",
+                  "tickvale-graph-styles"}),
+]
+RANK = {t: i for i, (_, ts) in enumerate(LAYERS) for t in ts}
+LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
+
+# The exchange is one subsystem: it takes nothing from the lists or the reports.
+EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_cedefaults"}
+OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform"}
+# Windows share only the shared widgets and the date picker; the main window
+# brings the others together.
+SHARED_WINDOWS = {"tv_widgets", "tv_datepicker", "tv_timegrid"}
+# Folders whose files never include a header of the main window's folder.
+BELOW_MAIN = ["desktop/store", "desktop/calls", "desktop/exchange", "desktop/reports",
+              "desktop/lists", "desktop/cli", "desktop/widgets", "desktop/cedefaults"]
+# The only folders that use SQLite's C interface.
+SQLITE_FOLDERS = ["desktop/store", "platform/adofiltr"]
+PRODUCT_FOLDERS = ["desktop", "platform", "wallpaper", "tools"]
+# Libraries below the windows: no widgets.
+NO_WIDGETS = set().union(*(ts for name, ts in LAYERS if name in ("platform", "store", "calls",
+                                                                  "subsystems"))) - {
+    "tv_dialogs", "tv_ui", "tv_canvas", "tv_components", "adofiltr", "Vorn_Tilo"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def read_build(links_file):
+    links, files = {}, {}
+    for line in pathlib.Path(links_file).read_text().splitlines():
+        kind, _, rest = line.partition(" ")
+        target, _, items = rest.partition(":")
+        (links if kind == "links" else files)[target] = items.split()
+    return links, files
+
+
+def under(path, folders):
+    return any(path == f or path.startswith(f + "/") for f in folders)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--links", required=True)
+    args = ap.parse_args()
+    root = pathlib.Path(args.source).resolve()
+    links, files = read_build(args.links)
+    breaches = []
+
+    owner = {}  # file (relative) -> target
+    for target, paths in files.items():
+        for p in paths:
+            rel = pathlib.Path(p).resolve().relative_to(root).as_posix()
+            owner.setdefault(rel, target)
+    headers = {}  # header name -> files of that name
+    for folder in PRODUCT_FOLDERS:
+        for h in (root / folder).rglob("*.h"):
+            headers.setdefault(h.name, []).append(h.relative_to(root).as_posix())
+
+    for folder in PRODUCT_FOLDERS:
+        for src in sorted((root / folder).rglob("*")):
+            if src.suffix not in (".cpp", ".h") or not src.is_file():
+                continue
+            rel = src.relative_to(root).as_posix()
+            me = owner.get(rel)
+            for n, line in enumerate(src.read_text(errors="replace").splitlines(), 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                name = m.group(2)
+                where = f"{rel}:{n}: {name}"
+                if name == "sqlite3.h" and not under(rel, SQLITE_FOLDERS):
+                    breaches.append(f"{where}: SQLite's C interface outside the store")
+                if m.group(1) != '"':
+                    continue
+                # A quoted include names a header of this tree by its file name.
+                candidates = headers.get(pathlib.PurePosixPath(name).name, [])
+                if (src.parent / name).is_file():
+                    candidates = [(src.parent / name).resolve().relative_to(root).as_posix()]
+                for h in candidates:
+                    if under(rel, BELOW_MAIN) and under(h, ["desktop/main"]):
+                        breaches.append(f"{where}: includes the main window's {h}")
+                    if under(rel, ["desktop/exchange"]) and under(h, ["desktop/lists"]):
+                        breaches.append(f"{where}: the exchange includes the lists' {h}")
+                    them = owner.get(h)
+                    if me is None or them is None or me == them:
+                        continue
+                    if me not in RANK or them not in RANK:
+                        continue
+                    if RANK[them] > RANK[me]:
+                        breaches.append(f"{where}: {LAYER_NAME[me]} ({me}) includes "
+                                        f"{LAYER_NAME[them]} ({them})")
+                    elif me in EXCHANGE and them in OTHER_SUBSYSTEMS:
+                        breaches.append(f"{where}: the exchange ({me}) includes {them}")
+                    elif (LAYER_NAME[me] == LAYER_NAME[them] == "windows" and me != "tv_mainui"
+                          and them not in SHARED_WINDOWS):
+                        breaches.append(f"{where}: the window library {me} includes another "
+                                        f"window library's header ({them})")
+
+    for target in sorted(NO_WIDGETS):
+        if target in links and "Qt6::Widgets" in links[target]:
+            breaches.append(f"{target} links Qt6::Widgets but is below the windows")
+    if "tickvale-cli" in links:
+        for qt in ("Qt6::Widgets", "Qt6::Gui"):
+            if qt in links["tickvale-cli"]:
+                breaches.append(f"tickvale-cli links {qt}: it starts with QtCore and QtSql only")
+    missing = [t for t in ("tv_store", "tv_calls", "tv_exchange", "tickvale-cli") if t not in links]
+    if missing:
+        breaches.append("the build's link list lacks " + ", ".join(missing))
+
+    for b in breaches:
+        print(b)
+    print(f"{len(breaches)} breach(es) of the layers" if breaches else "layers kept")
+    return 1 if breaches else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
