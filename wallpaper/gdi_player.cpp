@@ -77,25 +77,39 @@ QImage decodeDib(const QByteArray& dib, int bitsOffset)
     quint32 colours = 0;
     int entrySize = 4;
     quint32 masks = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 compression = 0;
     if (headerSize == 12) {
+        width = qFromLittleEndian<quint16>(data + 4);
+        height = qFromLittleEndian<quint16>(data + 6);
         bitCount = qFromLittleEndian<quint16>(data + 10);
         entrySize = 3;
     } else {
         if (headerSize < 40)
             return {};
+        width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
+        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
         bitCount = qFromLittleEndian<quint16>(data + 14);
-        const quint32 compression = qFromLittleEndian<quint32>(data + 16);
+        compression = qFromLittleEndian<quint32>(data + 16);
         colours = qFromLittleEndian<quint32>(data + 32);
         if (compression == 3 && headerSize == 40) // BI_BITFIELDS: three masks follow
             masks = 12;
     }
     if (colours == 0 && bitCount <= 8)
         colours = 1u << bitCount;
-    if (colours > 256)
+    if (colours > 256 || bitCount < 1 || bitCount > 32)
+        return {};
+    // A bitmap says how large it is before its bits: the size is checked first, and
+    // uncompressed bits must all be there, so a few bytes never ask for a huge image.
+    if (width * height > kMaxBitmapPixels)
         return {};
     const qint64 tableEnd = qint64(headerSize) + masks + qint64(colours) * entrySize;
     const qint64 bits = bitsOffset >= 0 ? bitsOffset : tableEnd;
     if (bits > dib.size())
+        return {};
+    const bool uncompressed = compression == 0 || compression == 3;
+    if (uncompressed && ((width * bitCount + 31) / 32) * 4 * height > dib.size() - bits)
         return {};
 
     // A BMP file is the bitmap behind a 14-byte file header.
@@ -219,16 +233,35 @@ void Player::reserveObjects(std::size_t count)
     m_objects.resize(std::min(count, kMaxObjects));
 }
 
+qint64 Player::patternPixels(const std::optional<Object>& slot)
+{
+    return slot ? qint64(slot->brush.pattern.width()) * slot->brush.pattern.height() : 0;
+}
+
+void Player::store(std::optional<Object>& slot, const Object& object)
+{
+    m_patternPixels -= patternPixels(slot);
+    slot = object;
+    // Past the patterns' share, a pattern brush fills with its plain colour.
+    const qint64 pixels = patternPixels(slot);
+    if (m_patternPixels + pixels > kMaxPatternPixels)
+        slot->brush.pattern = QImage();
+    else
+        m_patternPixels += pixels;
+}
+
 void Player::createObject(const Object& object)
 {
     for (auto& slot : m_objects) {
         if (!slot) {
-            slot = object;
+            store(slot, object);
             return;
         }
     }
-    if (m_objects.size() < kMaxObjects)
-        m_objects.push_back(object);
+    if (m_objects.size() < kMaxObjects) {
+        m_objects.emplace_back();
+        store(m_objects.back(), object);
+    }
 }
 
 void Player::createObjectAt(std::size_t slot, const Object& object)
@@ -237,7 +270,7 @@ void Player::createObjectAt(std::size_t slot, const Object& object)
         return;
     if (slot >= m_objects.size())
         m_objects.resize(slot + 1);
-    m_objects[slot] = object;
+    store(m_objects[slot], object);
 }
 
 void Player::selectObject(std::size_t slot)
@@ -279,8 +312,10 @@ void Player::selectStockObject(unsigned stock)
 
 void Player::deleteObject(std::size_t slot)
 {
-    if (slot < m_objects.size())
+    if (slot < m_objects.size()) {
+        m_patternPixels -= patternPixels(m_objects[slot]);
         m_objects[slot].reset();
+    }
 }
 
 void Player::applyPen()
@@ -493,9 +528,19 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     else if (m_dc.textAlign & TA_BOTTOM)
         dy = -metrics.descent();
 
-    m_painter.setTransform(QTransform());
-    m_painter.translate(map.map(reference));
-    m_painter.rotate(-logical.escapement / 10.0);
+    QTransform place;
+    place.translate(map.map(reference).x(), map.map(reference).y());
+    place.rotate(-logical.escapement / 10.0);
+    // Text that falls wholly outside what is drawn is not shaped or drawn.
+    const QRectF box(dx, dy - metrics.ascent(), width, metrics.height());
+    const QRectF device(0, 0, m_painter.device()->width(), m_painter.device()->height());
+    if (!place.mapRect(box).intersects(device)) {
+        m_painter.restore();
+        if (m_dc.textAlign & TA_UPDATECP)
+            m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+        return;
+    }
+    m_painter.setTransform(place);
     m_painter.setFont(font);
     if (m_dc.bkOpaque && !(options & ETO_OPAQUE))
         m_painter.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()),

@@ -140,6 +140,8 @@ private:
         QPointF position;
     };
 
+    static qint64 patternPixels(const std::optional<Object>& slot);
+    void store(std::optional<Object>& slot, const Object& object);
     QTransform logicalToImage() const;
     void fillAndStroke(const class QPainterPath& path);
     void stroke(const class QPainterPath& path);
@@ -152,7 +154,15 @@ private:
     Dc m_dc;
     std::vector<Dc> m_saved;
     std::vector<std::optional<Object>> m_objects;
+    qint64 m_patternPixels = 0;
 };
+
+// Bounds that keep what one picture may ask for in proportion to what it can show: a bitmap
+// of more pixels than this is not drawn, pattern brushes alive at once hold no more pixels
+// than this between them, and a shape of more points than this is not drawn.
+constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
+constexpr qint64 kMaxPatternPixels = 16 * 1024 * 1024;
+constexpr qsizetype kMaxShapePoints = 1024 * 1024;
 
 // Decodes a device-independent bitmap: its header (and colours) followed by its bits.
 // bitsOffset is where the bits start within dib, or -1 to take them right after the colours.

@@ -20,7 +20,6 @@ using gdi::Object;
 
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr quint32 kEmfSignature = 0x464D4520; // " EMF"
-constexpr double kMaxSide = 16384;
 
 // A bounds-checked view of little-endian values. A read past the end gives 0 and marks the
 // view as overrun, so a record that lies about its size is skipped rather than trusted.
@@ -82,17 +81,37 @@ View viewOf(const QByteArray& bytes)
     return View(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
 }
 
-QImage blankImage(QSizeF size)
+// The natural size in pixels of a frame, when it is one that can be drawn.
+bool drawableSize(QSizeF size)
 {
-    if (!(size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide &&
-          size.height() <= kMaxSide))
-        return {};
-    QImage image(int(std::lround(size.width())), int(std::lround(size.height())),
-                 QImage::Format_ARGB32_Premultiplied);
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxMetafileSide &&
+           size.height() <= kMaxMetafileSide;
+}
+
+QSizeF roundedSize(QSizeF size)
+{
+    return QSizeF(std::lround(size.width()), std::lround(size.height()));
+}
+
+// The image the shown part of a picture is drawn into: never more than the picture, nor more
+// than what is shown.
+QImage canvasFor(QSizeF natural, QSize shown)
+{
+    QSize size(int(std::lround(natural.width())), int(std::lround(natural.height())));
+    if (!shown.isEmpty())
+        size = size.boundedTo(shown);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.fill(Qt::transparent);
     return image;
+}
+
+// Whether a drawing has run out of time or been told to stop; checked between records.
+bool outOfTime(const DrawLimits& limits)
+{
+    return (limits.stop && limits.stop->load(std::memory_order_relaxed)) ||
+           limits.deadline.hasExpired();
 }
 
 // Text of the records: single-byte text in the picture's code page (Latin-1 here).
@@ -154,7 +173,7 @@ bool isWmf(const View& file)
 QPolygonF wmfPoints(const View& r, qsizetype at, qsizetype count)
 {
     QPolygonF points;
-    if (!r.has(at, count * 4))
+    if (count > gdi::kMaxShapePoints || !r.has(at, count * 4))
         return points;
     points.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
@@ -246,8 +265,12 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         const qsizetype count = r.u16(0);
         QList<QPolygonF> polygons;
         qsizetype at = 2 + 2 * count;
+        qsizetype total = 0;
         for (qsizetype i = 0; i < count && !r.overrun(); ++i) {
             const qsizetype points = r.u16(2 + 2 * i);
+            total += points;
+            if (total > gdi::kMaxShapePoints)
+                return;
             polygons << wmfPoints(r, at, points);
             at += 4 * points;
         }
@@ -341,7 +364,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     }
 }
 
-QImage renderWmf(const View& file, double dotsPerInch)
+DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& limits)
 {
     const auto layout = wmfLayout(file);
     if (!layout)
@@ -350,12 +373,8 @@ QImage renderWmf(const View& file, double dotsPerInch)
     const quint16 objects = file.u16(h + 10);
 
     // Records start after the 18-byte header; each is its size in words, function, parameters.
-    struct Record {
-        quint16 function;
-        qsizetype at;
-        qsizetype size;
-    };
-    std::vector<Record> records;
+    // A first pass checks them and finds the frame; nothing is kept per record, so a file of
+    // many tiny records costs no memory beyond its own bytes.
     QRectF frame = layout->frame;
     qsizetype at = h + 18;
     bool ended = false;
@@ -368,7 +387,6 @@ QImage renderWmf(const View& file, double dotsPerInch)
         }
         if (words < 3 || words * 2 > file.size() - at)
             return {};
-        records.push_back({function, at + 6, qsizetype(words * 2 - 6)});
         // A plain metafile has no frame of its own: its window gives it.
         const View r = file.sub(at + 6, qsizetype(words * 2 - 6));
         if (layout->start == 0 && function == 0x020C && frame.size().isEmpty())
@@ -379,19 +397,30 @@ QImage renderWmf(const View& file, double dotsPerInch)
     }
     if (!ended && at != file.size())
         return {};
+    const qsizetype end = at;
 
     const QSizeF inches(std::abs(frame.width()) / layout->unitsPerInch,
                         std::abs(frame.height()) / layout->unitsPerInch);
-    QImage image = blankImage(inches * dotsPerInch);
+    const QSizeF natural = inches * dotsPerInch;
+    if (!drawableSize(natural))
+        return {};
+    QImage image = canvasFor(natural, limits.shown);
     if (image.isNull())
         return {};
-    QPainter painter(&image);
-    gdi::Player player(painter, QTransform());
-    player.reserveObjects(objects);
-    player.fixViewport(QRectF(QPointF(0, 0), image.size()), frame);
-    for (const Record& record : records)
-        playWmfRecord(player, record.function, file.sub(record.at, record.size));
-    return image;
+    {
+        QPainter painter(&image);
+        gdi::Player player(painter, QTransform());
+        player.reserveObjects(objects);
+        player.fixViewport(QRectF(QPointF(0, 0), roundedSize(natural)), frame);
+        for (at = h + 18; at < end;) {
+            if (outOfTime(limits))
+                return {};
+            const qsizetype words = qsizetype(file.u32(at));
+            playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
+            at += words * 2;
+        }
+    }
+    return {image, natural};
 }
 
 // ---- Enhanced metafiles ----
@@ -410,7 +439,7 @@ QPolygonF emfPoints(const View& r, qsizetype at, qint64 count, bool wide)
 {
     QPolygonF points;
     const qsizetype each = wide ? 8 : 4;
-    if (count < 0 || !r.has(at, qsizetype(count) * each))
+    if (count < 0 || count > gdi::kMaxShapePoints || !r.has(at, qsizetype(count) * each))
         return points;
     points.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
@@ -434,8 +463,12 @@ QList<QPolygonF> emfPolyPoly(const View& r, bool wide)
     if (!r.has(32, qsizetype(std::min<qint64>(count, r.size())) * 4))
         return polygons;
     qsizetype at = 32 + qsizetype(count) * 4;
+    qint64 total = 0;
     for (qint64 i = 0; i < count && !r.overrun(); ++i) {
         const qint64 points = r.u32(32 + qsizetype(i) * 4);
+        total += points;
+        if (total > gdi::kMaxShapePoints)
+            return {};
         const QPolygonF polygon = emfPoints(r, at, points, wide);
         if (polygon.isEmpty())
             break;
@@ -650,7 +683,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
     }
 }
 
-QImage renderEmf(const View& file, double dotsPerInch)
+DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& limits)
 {
     if (!isEmf(file))
         return {};
@@ -677,17 +710,12 @@ QImage renderEmf(const View& file, double dotsPerInch)
             QRectF(bounds.left() * mmPerPixel.width(), bounds.top() * mmPerPixel.height(),
                    bounds.width() * mmPerPixel.width(), bounds.height() * mmPerPixel.height());
     }
-    QImage image = blankImage(frameMm.size() / 25.4 * dotsPerInch);
-    if (image.isNull())
+    const QSizeF natural = frameMm.size() / 25.4 * dotsPerInch;
+    if (!drawableSize(natural))
         return {};
 
-    // Records must run, whole, to the end-of-file record.
-    struct Record {
-        quint32 type;
-        qsizetype at;
-        qsizetype size;
-    };
-    std::vector<Record> records;
+    // Records must run, whole, to the end-of-file record. A first pass checks them; nothing
+    // is kept per record.
     qsizetype at = headerSize;
     bool ended = false;
     while (at + 8 <= qsizetype(total)) {
@@ -699,25 +727,36 @@ QImage renderEmf(const View& file, double dotsPerInch)
             ended = true;
             break;
         }
-        records.push_back({type, at, qsizetype(size)});
         at += size;
     }
     if (!ended)
         return {};
+    const qsizetype end = at;
 
+    QImage image = canvasFor(natural, limits.shown);
+    if (image.isNull())
+        return {};
     // Device pixels of the reference device to millimetres, then the frame onto the image.
+    const QSizeF whole = roundedSize(natural);
     QTransform deviceToImage;
-    deviceToImage.scale(image.width() / frameMm.width(), image.height() / frameMm.height());
+    deviceToImage.scale(whole.width() / frameMm.width(), whole.height() / frameMm.height());
     deviceToImage.translate(-frameMm.left(), -frameMm.top());
     deviceToImage = QTransform::fromScale(mmPerPixel.width(), mmPerPixel.height()) * deviceToImage;
 
-    QPainter painter(&image);
-    gdi::Player player(painter, deviceToImage);
-    player.setDeviceMillimetres(mmPerPixel);
-    player.reserveObjects(file.u16(56));
-    for (const Record& record : records)
-        playEmfRecord(player, record.type, file.sub(record.at, record.size));
-    return image;
+    {
+        QPainter painter(&image);
+        gdi::Player player(painter, deviceToImage);
+        player.setDeviceMillimetres(mmPerPixel);
+        player.reserveObjects(file.u16(56));
+        for (at = headerSize; at < end;) {
+            if (outOfTime(limits))
+                return {};
+            const quint32 size = file.u32(at + 4);
+            playEmfRecord(player, file.u32(at), file.sub(at, size));
+            at += size;
+        }
+    }
+    return {image, natural};
 }
 
 } // namespace
@@ -732,18 +771,23 @@ MetafileFormat metafileFormat(const QByteArray& bytes)
     return MetafileFormat::None;
 }
 
-QImage renderMetafile(const QByteArray& bytes, double dotsPerInch)
+DrawnMetafile drawMetafile(const QByteArray& bytes, double dotsPerInch, const DrawLimits& limits)
 {
     const View file = viewOf(bytes);
     switch (metafileFormat(bytes)) {
     case MetafileFormat::Emf:
-        return renderEmf(file, dotsPerInch);
+        return renderEmf(file, dotsPerInch, limits);
     case MetafileFormat::Wmf:
-        return renderWmf(file, dotsPerInch);
+        return renderWmf(file, dotsPerInch, limits);
     case MetafileFormat::None:
         break;
     }
     return {};
+}
+
+QImage renderMetafile(const QByteArray& bytes, double dotsPerInch)
+{
+    return drawMetafile(bytes, dotsPerInch, DrawLimits{}).image;
 }
 
 } // namespace vorn
