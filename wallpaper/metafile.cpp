@@ -152,16 +152,17 @@ std::optional<WmfLayout> wmfLayout(const View& file)
             return std::nullopt;
     }
     const qsizetype h = layout.start;
+    if (!file.has(h, 18))
+        return std::nullopt;
     const quint16 type = file.u16(h);
     const quint16 headerWords = file.u16(h + 2);
     const quint16 version = file.u16(h + 4);
-    const quint32 words = file.u32(h + 6);
     if (file.overrun() || (type != 1 && type != 2) || headerWords != 9 ||
         (version != 0x0100 && version != 0x0300))
         return std::nullopt;
-    // A file shorter than its header says was cut short.
-    if (qint64(words) * 2 > file.size() - h)
-        return std::nullopt;
+    // The header's size field is not trusted: writers count it in words, in bytes, with or
+    // without the placeable header, or leave it 0. Records are played until the end record or
+    // the file's end, whichever comes first.
     return layout;
 }
 
@@ -377,14 +378,12 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
     // many tiny records costs no memory beyond its own bytes.
     QRectF frame = layout->frame;
     qsizetype at = h + 18;
-    bool ended = false;
     while (at + 6 <= file.size()) {
         const qint64 words = file.u32(at);
         const quint16 function = file.u16(at + 4);
-        if (function == 0x0000) {
-            ended = true;
+        if (function == 0x0000)
             break;
-        }
+        // A record that runs past the file's end was cut short: the file is damaged.
         if (words < 3 || words * 2 > file.size() - at)
             return {};
         // A plain metafile has no frame of its own: its window gives it.
@@ -395,8 +394,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
             frame.moveTopLeft(QPointF(r.i16(2), r.i16(0)));
         at += qsizetype(words * 2);
     }
-    if (!ended && at != file.size())
-        return {};
+    // Without an end record, what follows the last whole record is too short to be one.
     const qsizetype end = at;
 
     const QSizeF inches(std::abs(frame.width()) / layout->unitsPerInch,

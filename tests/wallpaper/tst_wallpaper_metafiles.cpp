@@ -46,6 +46,8 @@ private slots:
     void scalesToDotsPerInch();
     void loadsAsPictureWithItsBytes();
     void hostileValuesStillDraw();
+    void wmfPlaysToEndRecordOrFileEnd_data();
+    void wmfPlaysToEndRecordOrFileEnd();
     void notAPicture_data();
     void notAPicture();
     void wallpaperTilesMetafile();
@@ -161,13 +163,58 @@ void TstWallpaperMetafiles::hostileValuesStillDraw()
     QVERIFY(near(image.pixelColor(150, 40), Qt::red));
 }
 
+void TstWallpaperMetafiles::wmfPlaysToEndRecordOrFileEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole"); // the whole drawing, or what precedes the text
+
+    // The header's size field (after the 22-byte placeable header and 6 bytes of the
+    // metafile header) counts words of the metafile; writers put other things there.
+    const QByteArray wmf = fixture("shapes.wmf");
+    auto withSize = [&](quint32 size) {
+        QByteArray bytes = wmf;
+        qToLittleEndian<quint32>(size, bytes.data() + 28);
+        return bytes;
+    };
+    QTest::newRow("size counts the placeable header too")
+        << withSize(quint32(wmf.size() / 2)) << true;
+    QTest::newRow("size in bytes") << withSize(quint32(wmf.size() - 22)) << true;
+    QTest::newRow("size left 0") << withSize(0) << true;
+    QTest::newRow("size larger than the file") << withSize(0x7fffffff) << true;
+    QTest::newRow("no end record") << wmf.left(wmf.size() - 6) << true;
+    QTest::newRow("no end record, a stray byte after the last record")
+        << wmf.left(wmf.size() - 6) + '\0' << true;
+    QTest::newRow("file ends between two records") << wmf.left(440) << false;
+}
+
+void TstWallpaperMetafiles::wmfPlaysToEndRecordOrFileEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(200, 150));
+    const QImage original = vorn::renderMetafile(fixture("shapes.wmf"));
+    if (whole) {
+        QCOMPARE(image, original);
+    } else {
+        // Everything up to the text is there, and the text is not.
+        QVERIFY(near(image.pixelColor(150, 40), Qt::red));
+        QVERIFY(near(image.pixelColor(190, 130), QColor(128, 0, 0)));
+        QVERIFY(image != original);
+    }
+
+    vorn::Picture picture;
+    QVERIFY(vorn::decodePicture(bytes, &picture));
+}
+
 void TstWallpaperMetafiles::notAPicture_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
     const QByteArray wmf = fixture("shapes.wmf");
     const QByteArray emf = fixture("shapes.emf");
-    QTest::newRow("WMF cut in its records") << wmf.left(wmf.size() - 30);
+    // Cut inside a record: the record says it runs past the file's end.
+    QTest::newRow("WMF cut in its records") << wmf.left(wmf.size() - 15);
     QTest::newRow("WMF cut in its header") << wmf.left(30);
     QTest::newRow("EMF cut in its records") << emf.left(emf.size() - 30);
     QTest::newRow("EMF cut in its header") << emf.left(60);
