@@ -52,6 +52,7 @@ struct Font {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    int charset = 1; // the code page its single-byte text is in
     QString face;
 };
 
@@ -94,6 +95,7 @@ public:
     void setTextColour(QColor colour) { m_dc.textColour = colour; }
     void setTextAlign(unsigned align) { m_dc.textAlign = align; }
     void setPolyFillMode(int mode) { m_dc.winding = mode == 2; }
+    const Font& font() const { return m_dc.font; }
     void saveDc();
     void restoreDc(int which); // negative: relative to the current one; positive: absolute
 

@@ -1,5 +1,6 @@
 #include "metafile.h"
 
+#include "codepage.h"
 #include "gdi_player.h"
 
 #include <QPainter>
@@ -114,13 +115,6 @@ bool outOfTime(const DrawLimits& limits)
            limits.deadline.hasExpired();
 }
 
-// Text of the records: single-byte text in the picture's code page (Latin-1 here).
-QString latin1(const QByteArray& bytes)
-{
-    const qsizetype end = bytes.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
-}
-
 QString utf16(const View& record, qsizetype at, qsizetype chars)
 {
     QString text;
@@ -198,7 +192,9 @@ Object wmfFont(const View& r)
     object.font.italic = r.u8(10) != 0;
     object.font.underline = r.u8(11) != 0;
     object.font.strikeOut = r.u8(12) != 0;
-    object.font.face = latin1(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)));
+    object.font.charset = r.u8(13);
+    object.font.face =
+        gdi::decodeText(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)), object.font.charset);
     return object;
 }
 
@@ -281,7 +277,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     case 0x0521: { // TEXTOUT: length, text (padded to a word), y, x
         const qsizetype length = r.i16(0);
         const qsizetype padded = (length + 1) & ~qsizetype(1);
-        const QString text = QString::fromLatin1(r.bytes(2, length));
+        const QString text = gdi::decodeText(r.bytes(2, length), player.font().charset);
         player.textOut(QPointF(r.i16(2 + padded + 2), r.i16(2 + padded)), text);
         break;
     }
@@ -294,7 +290,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
             rect = QRectF(QPointF(r.i16(8), r.i16(10)), QPointF(r.i16(12), r.i16(14)));
             at += 8;
         }
-        const QString text = QString::fromLatin1(r.bytes(at, length));
+        const QString text = gdi::decodeText(r.bytes(at, length), player.font().charset);
         player.textOut(QPointF(r.i16(2), r.i16(0)), text, options, rect);
         break;
     }
@@ -619,6 +615,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         object.font.italic = r.u8(32) != 0;
         object.font.underline = r.u8(33) != 0;
         object.font.strikeOut = r.u8(34) != 0;
+        object.font.charset = r.u8(35);
         QString face = utf16(r, 40, 32);
         face.truncate(face.indexOf(QChar(0)) < 0 ? face.size() : face.indexOf(QChar(0)));
         object.font.face = face;
@@ -645,9 +642,10 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         const unsigned options = r.u32(52);
         const QRectF rect = emfRect(r, 56);
         const QString text =
-            type == 84 ? utf16(r, offset, qsizetype(std::min<qint64>(chars, r.size())))
-                       : QString::fromLatin1(
-                             r.bytes(offset, qsizetype(std::min<qint64>(chars, r.size()))));
+            type == 84
+                ? utf16(r, offset, qsizetype(std::min<qint64>(chars, r.size())))
+                : gdi::decodeText(r.bytes(offset, qsizetype(std::min<qint64>(chars, r.size()))),
+                                  player.font().charset);
         player.textOut(reference, text, options, rect);
         break;
     }

@@ -1,5 +1,7 @@
 // Vector pictures: the WMF and EMF fixtures (made by fixtures/make-metafiles.py) drawn at their
 // natural size, what they draw where, and files that are not pictures.
+#include "codepage.h"
+#include "hostile_pictures.h"
 #include "metafile.h"
 #include "picture.h"
 #include "recording_target.h"
@@ -46,6 +48,10 @@ private slots:
     void scalesToDotsPerInch();
     void loadsAsPictureWithItsBytes();
     void hostileValuesStillDraw();
+    void textInTheFontsCodePage_data();
+    void textInTheFontsCodePage();
+    void wmfTextDrawsAsTheSameTextInUnicode_data();
+    void wmfTextDrawsAsTheSameTextInUnicode();
     void wmfPlaysToEndRecordOrFileEnd_data();
     void wmfPlaysToEndRecordOrFileEnd();
     void notAPicture_data();
@@ -161,6 +167,163 @@ void TstWallpaperMetafiles::hostileValuesStillDraw()
     const QImage image = vorn::renderMetafile(emf);
     QCOMPARE(image.size(), QSize(200, 150));
     QVERIFY(near(image.pixelColor(150, 40), Qt::red));
+}
+
+namespace
+{
+
+struct CodePageCase {
+    const char* rule;
+    int charset;
+    QByteArray bytes;
+    QString text;
+};
+
+QList<CodePageCase> codePageCases()
+{
+    using namespace vorn::gdi;
+    return {
+        {"ANSI: euro sign and curly quotes", ANSI_CHARSET, "\x80 \x93quoted\x94 \x91x\x92",
+         QString::fromUtf8("€ “quoted” ‘x’")},
+        {"default set reads as ANSI", DEFAULT_CHARSET, "\x80", QString::fromUtf8("€")},
+        {"Russian: Windows-1251", RUSSIAN_CHARSET, "\xCF\xF0\xE8\xE2\xE5\xF2",
+         QString::fromUtf8("Привет")},
+        {"Greek: Windows-1253", GREEK_CHARSET, "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1",
+         QString::fromUtf8("Καλημέρα")},
+        {"Central European: Windows-1250", EASTEUROPE_CHARSET,
+         "\xA3\xF3"
+         "d\x9F",
+         QString::fromUtf8("Łódź")},
+        {"Hebrew: Windows-1255", HEBREW_CHARSET, "\xF9\xEC\xE5\xED", QString::fromUtf8("שלום")},
+        {"Japanese: Shift-JIS, two bytes a character", SHIFTJIS_CHARSET, "\x93\xFA\x96\x7B\x8C\xEA",
+         QString::fromUtf8("日本語")},
+        {"Simplified Chinese: GBK", GB2312_CHARSET, "\xD6\xD0\xCE\xC4", QString::fromUtf8("中文")},
+        {"Korean: Windows-949", HANGUL_CHARSET, "\xC7\xD1\xB1\xB9\xBE\xEE",
+         QString::fromUtf8("한국어")},
+        {"a lead byte at the end becomes a replacement", SHIFTJIS_CHARSET, "A\x93",
+         QString::fromUtf8("A\uFFFD")},
+        {"text ends at its first NUL", RUSSIAN_CHARSET, QByteArray("\xCF\0\xF0", 3),
+         QString::fromUtf8("П")},
+    };
+}
+
+// A placeable WMF, 240 x 100 pixels at 96 dpi, of one line of text in a font of a charset.
+QByteArray wmfText(int charset, const QByteArray& text)
+{
+    hostile::Bytes font;
+    // Height, width, escapement, orientation, weight; italic, underline; strike-out, charset;
+    // precisions, quality and pitch; then the face name.
+    font.i16(-20).i16(0).i16(0).i16(0).i16(400).u16(0).u16(quint16(charset) << 8);
+    font.u16(0).u16(0);
+    QByteArray face("DejaVu Sans");
+    face.resize(32, '\0');
+    QByteArray fontParams = font.bytes() + face;
+    QByteArray textParams = text;
+    if (textParams.size() % 2)
+        textParams += '\0';
+
+    hostile::Bytes b;
+    b.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(240).i16(100).u16(96).u32(0).u16(0);
+    const auto record = [&b](quint16 function, const QByteArray& params) {
+        b.u32(quint32(3 + params.size() / 2)).u16(function);
+        QByteArray all = b.bytes() + params;
+        b = hostile::Bytes();
+        return all;
+    };
+    QByteArray body;
+    hostile::Bytes header;
+    header.u16(1).u16(9).u16(0x0300).u32(0).u16(1).u32(0).u16(0);
+    body += b.bytes() + header.bytes();
+    b = hostile::Bytes();
+    body += record(0x02FB, fontParams);
+    hostile::Bytes select;
+    select.u16(0);
+    body += record(0x012D, select.bytes());
+    hostile::Bytes mode;
+    mode.u16(1);
+    body += record(0x0102, mode.bytes()); // transparent background
+    hostile::Bytes out;
+    out.i16(qint16(text.size()));
+    hostile::Bytes at;
+    at.i16(40).i16(10); // y, x
+    body += record(0x0521, out.bytes() + textParams + at.bytes());
+    body += record(0x0000, {});
+    return body;
+}
+
+// The same picture as an EMF whose text is UTF-16.
+QByteArray emfText(const QString& text)
+{
+    hostile::Bytes records;
+    // EXTCREATEFONTINDIRECTW: handle 1, a logical font of 92 bytes.
+    hostile::Bytes font;
+    font.u32(82).u32(8 + 4 + 92).u32(1);
+    font.i32(-20).i32(0).i32(0).i32(0).i32(400).u32(0).u32(0);
+    QByteArray fontBytes = font.bytes();
+    for (QChar c : QStringLiteral("DejaVu Sans").leftJustified(32, QChar(0))) {
+        fontBytes += char(c.unicode() & 0xff);
+        fontBytes += char(c.unicode() >> 8);
+    }
+    hostile::Bytes rest;
+    rest.u32(37).u32(12).u32(1); // SELECTOBJECT
+    rest.u32(18).u32(12).u32(1); // SETBKMODE transparent
+    QByteArray utf16;
+    for (QChar c : text) {
+        utf16 += char(c.unicode() & 0xff);
+        utf16 += char(c.unicode() >> 8);
+    }
+    while (utf16.size() % 4)
+        utf16 += '\0';
+    hostile::Bytes out;
+    out.u32(84).u32(quint32(76 + utf16.size()));
+    out.i32(0).i32(0).i32(-1).i32(-1).u32(1).u32(0).u32(0);       // bounds, mode, scales
+    out.i32(10).i32(40).u32(quint32(text.size())).u32(76).u32(0); // reference, chars, offset
+    out.i32(0).i32(0).i32(0).i32(0).u32(0);                       // rectangle, spacing
+    QByteArray body = fontBytes + rest.bytes() + out.bytes() + utf16;
+    hostile::Bytes end;
+    end.u32(14).u32(20).u32(0).u32(16).u32(20);
+    body += end.bytes();
+    const quint32 total = quint32(88 + body.size());
+    return hostile::emfHeader(6350, 2646, total, 6).bytes() + body;
+}
+
+} // namespace
+
+void TstWallpaperMetafiles::textInTheFontsCodePage_data()
+{
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    for (const CodePageCase& c : codePageCases())
+        QTest::newRow(c.rule) << c.charset << c.bytes << c.text;
+}
+
+void TstWallpaperMetafiles::textInTheFontsCodePage()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(vorn::gdi::decodeText(bytes, charset), text);
+}
+
+void TstWallpaperMetafiles::wmfTextDrawsAsTheSameTextInUnicode_data()
+{
+    textInTheFontsCodePage_data();
+}
+
+void TstWallpaperMetafiles::wmfTextDrawsAsTheSameTextInUnicode()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QImage wmf = vorn::renderMetafile(wmfText(charset, bytes));
+    const QImage emf = vorn::renderMetafile(emfText(text));
+    QCOMPARE(wmf.size(), QSize(240, 100));
+    QCOMPARE(emf.size(), wmf.size());
+    QImage blank(wmf.size(), wmf.format());
+    blank.fill(Qt::transparent);
+    QVERIFY(wmf != blank); // something was drawn
+    QCOMPARE(wmf, emf);
 }
 
 void TstWallpaperMetafiles::wmfPlaysToEndRecordOrFileEnd_data()
