@@ -18,6 +18,11 @@ namespace
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
 
+// Raster operations of bitmaps.
+constexpr unsigned kSrcCopy = 0x00CC0020;
+constexpr unsigned kSrcPaint = 0x00EE0086; // OR
+constexpr unsigned kSrcAnd = 0x008800C6;
+
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
     switch (hatch) {
@@ -53,6 +58,19 @@ double fixedModeMillimetres(int mode)
     default:
         return 0;
     }
+}
+
+// The image with every pixel of one colour made transparent.
+QImage withoutPixels(const QImage& image, QRgb colour)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] | 0xff000000u) == (colour | 0xff000000u))
+                line[x] = 0;
+    }
+    return result;
 }
 
 } // namespace
@@ -197,7 +215,7 @@ QTransform Player::logicalToImage() const
     }
     const QTransform toDevice(sx, 0, 0, sy, m_dc.viewportOrg.x() - m_dc.windowOrg.x() * sx,
                               m_dc.viewportOrg.y() - m_dc.windowOrg.y() * sy);
-    return toDevice * m_deviceToImage;
+    return m_dc.world * toDevice * m_deviceToImage;
 }
 
 void Player::saveDc()
@@ -302,9 +320,9 @@ void Player::selectStockObject(unsigned stock)
     } else if (stock == 5) {
         m_dc.brush = Brush{1, Qt::white, 0, {}};
     } else if (stock == 6 || stock == 7) {
-        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black)};
+        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black), 0};
     } else if (stock == 8) {
-        m_dc.pen = Pen{5, 0, Qt::black};
+        m_dc.pen = Pen{5, 0, Qt::black, 0};
     } else if (stock >= 10 && stock <= 17 && stock != 15) {
         m_dc.font = Font{};
     }
@@ -344,27 +362,197 @@ void Player::applyPen()
         qpen.setStyle(Qt::SolidLine);
         break;
     }
-    qpen.setCapStyle(Qt::RoundCap);
-    qpen.setJoinStyle(Qt::RoundJoin);
+    switch (pen.endsAndJoins & 0xf00) {
+    case 0x100:
+        qpen.setCapStyle(Qt::SquareCap);
+        break;
+    case 0x200:
+        qpen.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        qpen.setCapStyle(Qt::RoundCap);
+        break;
+    }
+    switch (pen.endsAndJoins & 0xf000) {
+    case 0x1000:
+        qpen.setJoinStyle(Qt::BevelJoin);
+        break;
+    case 0x2000:
+        qpen.setJoinStyle(Qt::MiterJoin);
+        qpen.setMiterLimit(std::clamp(m_dc.miterLimit, 1.0, 100.0));
+        break;
+    default:
+        qpen.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
     m_painter.setPen(qpen);
+}
+
+void Player::applyClip()
+{
+    m_painter.setTransform(QTransform());
+    if (m_dc.clip)
+        m_painter.setClipPath(*m_dc.clip);
+    else
+        m_painter.setClipping(false);
+}
+
+void Player::combineClip(const QPainterPath& imagePath, int mode)
+{
+    QPainterPath everything;
+    everything.addRect(QRectF(0, 0, m_painter.device()->width(), m_painter.device()->height()));
+    const QPainterPath current = m_dc.clip ? *m_dc.clip : everything;
+    switch (mode) {
+    case 1: // AND
+        m_dc.clip = current.intersected(imagePath);
+        break;
+    case 2: // OR
+        m_dc.clip = current.united(imagePath);
+        break;
+    case 3: // XOR
+        m_dc.clip = current.united(imagePath).subtracted(current.intersected(imagePath));
+        break;
+    case 4: // DIFF
+        m_dc.clip = current.subtracted(imagePath);
+        break;
+    case 5: // COPY
+        m_dc.clip = imagePath;
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::modifyWorldTransform(const QTransform& xform, int mode)
+{
+    switch (mode) {
+    case 1: // identity
+        m_dc.world = QTransform();
+        break;
+    case 2: // the new one applies first
+        m_dc.world = xform * m_dc.world;
+        break;
+    case 3:
+        m_dc.world = m_dc.world * xform;
+        break;
+    case 4:
+        m_dc.world = xform;
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::beginPath()
+{
+    m_inPath = true;
+    m_path = QPainterPath();
+    m_path.moveTo(m_dc.position);
+}
+
+void Player::abortPath()
+{
+    m_inPath = false;
+    m_path = QPainterPath();
+}
+
+void Player::closeFigure()
+{
+    if (m_inPath)
+        m_path.closeSubpath();
+}
+
+bool Player::addToPath(const QPainterPath& shape)
+{
+    if (!m_inPath)
+        return false;
+    if (m_path.elementCount() + shape.elementCount() <= kMaxShapePoints * 4)
+        m_path.addPath(shape);
+    return true;
+}
+
+void Player::fillPath()
+{
+    m_inPath = false;
+    fillAndStroke(m_path, true, false);
+    m_path = QPainterPath();
+}
+
+void Player::strokePath()
+{
+    m_inPath = false;
+    stroke(m_path);
+    m_path = QPainterPath();
+}
+
+void Player::strokeAndFillPath()
+{
+    m_inPath = false;
+    fillAndStroke(m_path);
+    m_path = QPainterPath();
+}
+
+void Player::selectClipPath(int mode)
+{
+    m_inPath = false;
+    QPainterPath path = m_path;
+    path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    combineClip(logicalToImage().map(path), mode);
+    m_path = QPainterPath();
+}
+
+void Player::intersectClipRect(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect.normalized());
+    combineClip(logicalToImage().map(path), 1);
+}
+
+void Player::excludeClipRect(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect.normalized());
+    combineClip(logicalToImage().map(path), 4);
+}
+
+void Player::selectClipRegion(const QList<QRectF>& deviceRects, int mode)
+{
+    if (deviceRects.isEmpty()) {
+        if (mode == 5)
+            m_dc.clip.reset();
+        return;
+    }
+    QPainterPath path;
+    for (const QRectF& rect : deviceRects)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    combineClip(m_deviceToImage.map(path).simplified(), mode);
 }
 
 void Player::stroke(const QPainterPath& path)
 {
+    if (addToPath(path))
+        return;
+    finish();
+    applyClip();
     m_painter.setTransform(logicalToImage());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
 }
 
-void Player::fillAndStroke(const QPainterPath& shape)
+void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
 {
+    if (addToPath(shape))
+        return;
+    finish();
     QPainterPath path = shape;
     path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    applyClip();
     m_painter.setTransform(logicalToImage());
     m_painter.setPen(Qt::NoPen);
     const Brush& brush = m_dc.brush;
-    switch (brush.style) {
+    switch (fill ? brush.style : 1u) {
     case 1: // hollow
         break;
     case 2: // hatched, over the background colour when the background is opaque
@@ -387,16 +575,29 @@ void Player::fillAndStroke(const QPainterPath& shape)
         m_painter.fillPath(path, brush.colour);
         break;
     }
+    if (!outline)
+        return;
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
 }
 
+void Player::moveTo(QPointF point)
+{
+    m_dc.position = point;
+    if (m_inPath)
+        m_path.moveTo(point);
+}
+
 void Player::lineTo(QPointF point)
 {
-    QPainterPath path(m_dc.position);
-    path.lineTo(point);
-    stroke(path);
+    if (m_inPath) {
+        m_path.lineTo(point);
+    } else {
+        QPainterPath path(m_dc.position);
+        path.lineTo(point);
+        stroke(path);
+    }
     m_dc.position = point;
 }
 
@@ -413,9 +614,15 @@ void Player::polylineTo(const QPolygonF& points)
 {
     if (points.isEmpty())
         return;
-    QPolygonF line;
-    line << m_dc.position << points;
-    polyline(line);
+    if (m_inPath) {
+        if (m_path.elementCount() + points.size() <= kMaxShapePoints * 4)
+            for (const QPointF& point : points)
+                m_path.lineTo(point);
+    } else {
+        QPolygonF line;
+        line << m_dc.position << points;
+        polyline(line);
+    }
     m_dc.position = points.last();
 }
 
@@ -452,10 +659,19 @@ void Player::polyBezier(const QPolygonF& points, bool fromCurrent)
         all.prepend(m_dc.position);
     if (all.size() < 4)
         return;
-    QPainterPath path(all.first());
-    for (qsizetype i = 1; i + 2 < all.size(); i += 3)
-        path.cubicTo(all[i], all[i + 1], all[i + 2]);
-    stroke(path);
+    if (m_inPath) {
+        // Within a path the curve continues the figure, or starts one at its first point.
+        if (!fromCurrent)
+            m_path.moveTo(all.first());
+        if (m_path.elementCount() + all.size() <= kMaxShapePoints * 4)
+            for (qsizetype i = 1; i + 2 < all.size(); i += 3)
+                m_path.cubicTo(all[i], all[i + 1], all[i + 2]);
+    } else {
+        QPainterPath path(all.first());
+        for (qsizetype i = 1; i + 2 < all.size(); i += 3)
+            path.cubicTo(all[i], all[i + 1], all[i + 2]);
+        stroke(path);
+    }
     if (fromCurrent)
         m_dc.position = all.last();
 }
@@ -484,15 +700,20 @@ void Player::ellipse(const QRectF& rect)
 
 void Player::textOut(QPointF reference, const QString& text, unsigned options, const QRectF& rect)
 {
+    finish();
     const QTransform map = logicalToImage();
+    applyClip();
     m_painter.save();
     if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
         if (options & ETO_OPAQUE) {
             m_painter.setTransform(map);
             m_painter.fillRect(rect.normalized(), m_dc.bkColour);
         }
-        if (options & ETO_CLIPPED)
-            m_painter.setClipRect(map.mapRect(rect.normalized()));
+        if (options & ETO_CLIPPED) {
+            m_painter.setTransform(QTransform());
+            m_painter.setClipRect(map.mapRect(rect.normalized()),
+                                  m_dc.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
     }
     if (m_dc.textAlign & TA_UPDATECP)
         reference = m_dc.position;
@@ -556,6 +777,45 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
 void Player::stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                         unsigned rop)
 {
+    // A transparent bitmap comes as a mask ORed in and the picture ANDed over it at the same
+    // place. With no background here to combine with, the pair is drawn as one picture whose
+    // opacity is the mask's lightness.
+    if (rop == kSrcPaint && !image.isNull()) {
+        finish();
+        m_pendingMask = PendingMask{destination, image, source};
+        return;
+    }
+    if (rop == kSrcAnd && m_pendingMask && m_pendingMask->destination == destination &&
+        m_pendingMask->image.size() == image.size()) {
+        const QImage mask = m_pendingMask->image.convertToFormat(QImage::Format_RGB32);
+        QImage combined = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < combined.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(combined.scanLine(y));
+            const auto* alpha = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < combined.width(); ++x)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qGray(alpha[x]));
+        }
+        m_pendingMask.reset();
+        drawBitmap(destination, combined, source, kSrcCopy);
+        return;
+    }
+    finish();
+    drawBitmap(destination, image, source, rop);
+}
+
+void Player::finish()
+{
+    if (!m_pendingMask)
+        return;
+    const PendingMask mask = *m_pendingMask;
+    m_pendingMask.reset();
+    drawBitmap(mask.destination, mask.image, mask.source, kSrcPaint);
+}
+
+void Player::drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
+                        unsigned rop)
+{
+    applyClip();
     m_painter.setTransform(logicalToImage());
     const QRectF target = destination.normalized();
     switch (rop) {
@@ -574,16 +834,23 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     if (image.isNull())
         return;
     // Negative extents mirror the bitmap.
-    const QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+    QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+    // A picture has no background under it to combine with: where a combining bitmap would
+    // leave what lies below unchanged (black for OR, white for AND), it draws nothing. That
+    // keeps the usual mask-then-image pair of a transparent bitmap right.
+    if (rop == kSrcPaint)
+        drawn = withoutPixels(drawn, qRgb(0, 0, 0));
+    else if (rop == kSrcAnd)
+        drawn = withoutPixels(drawn, qRgb(255, 255, 255));
     QRectF from = source.normalized();
     if (from.isEmpty())
         from = drawn.rect();
     m_painter.save();
     // Bitmaps stretch by repeating pixels, as the records' default stretch mode does.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (rop == 0x008800C6) // SRCAND
+    if (rop == kSrcAnd)
         m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    else if (rop == 0x00EE0086) // SRCPAINT
+    else if (rop == kSrcPaint)
         m_painter.setCompositionMode(QPainter::CompositionMode_Lighten);
     m_painter.drawImage(target, drawn, from);
     m_painter.restore();

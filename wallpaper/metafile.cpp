@@ -413,6 +413,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
             playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
             at += words * 2;
         }
+        player.finish();
     }
     return {image, natural};
 }
@@ -581,6 +582,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         Object object;
         object.kind = Object::Kind::Pen;
         object.pen.style = r.u32(28) & 0xf;
+        object.pen.endsAndJoins = (r.u32(28) & 0x00010000u) ? r.u32(28) & 0xff00 : 0;
         object.pen.width = (r.u32(28) & 0x00010000u) ? double(r.u32(32)) : 0.0;
         object.pen.colour = gdi::colourRef(r.u32(40));
         if (r.u32(36) == 1) // a hollow brush draws no line
@@ -625,6 +627,67 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
     case 48: // SELECTPALETTE
     case 49: // CREATEPALETTE
         break;
+    case 59: // BEGINPATH
+        player.beginPath();
+        break;
+    case 60: // ENDPATH
+        player.endPath();
+        break;
+    case 61: // CLOSEFIGURE
+        player.closeFigure();
+        break;
+    case 62: // FILLPATH
+        player.fillPath();
+        break;
+    case 63: // STROKEANDFILLPATH
+        player.strokeAndFillPath();
+        break;
+    case 64: // STROKEPATH
+        player.strokePath();
+        break;
+    case 68: // ABORTPATH
+        player.abortPath();
+        break;
+    case 67: // SELECTCLIPPATH: the mode
+        player.selectClipPath(r.i32(8));
+        break;
+    case 30: // INTERSECTCLIPRECT
+        player.intersectClipRect(emfRect(r, 8));
+        break;
+    case 29: // EXCLUDECLIPRECT
+        player.excludeClipRect(emfRect(r, 8));
+        break;
+    case 75: { // EXTSELECTCLIPRGN: region size, mode, region (header, then rectangles)
+        const quint32 regionSize = r.u32(8);
+        const int mode = r.i32(12);
+        QList<QRectF> rects;
+        if (regionSize >= 32 && r.has(16, regionSize)) {
+            const qint64 count = r.u32(24);
+            if (count <= gdi::kMaxShapePoints && r.has(48, qsizetype(count) * 16))
+                for (qsizetype i = 0; i < count; ++i)
+                    rects << emfRect(r, 48 + i * 16);
+        }
+        player.selectClipRegion(rects, mode);
+        break;
+    }
+    case 35:   // SETWORLDTRANSFORM
+    case 36: { // MODIFYWORLDTRANSFORM: the transform, then the mode
+        const QTransform xform(r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28));
+        const bool finite = std::isfinite(xform.m11()) && std::isfinite(xform.m12()) &&
+                            std::isfinite(xform.m21()) && std::isfinite(xform.m22()) &&
+                            std::isfinite(xform.dx()) && std::isfinite(xform.dy());
+        const int mode = type == 35 ? 4 : r.i32(32);
+        if (finite || mode == 1)
+            player.modifyWorldTransform(xform, mode);
+        break;
+    }
+    case 58: { // SETMITERLIMIT: a whole number, though some writers store a float
+        const quint32 bits = r.u32(8);
+        const double limit = bits < 0x10000 ? double(bits) : double(r.f32(8));
+        if (std::isfinite(limit))
+            player.setMiterLimit(limit);
+        break;
+    }
     case 42: // ELLIPSE
         player.ellipse(emfRect(r, 8));
         break;
@@ -675,7 +738,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         break;
     }
     default:
-        break; // paths, clipping, transforms and comments draw nothing here
+        break; // palettes, comments and the rest draw nothing here
     }
 }
 
@@ -751,6 +814,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
             playEmfRecord(player, file.u32(at), file.sub(at, size));
             at += size;
         }
+        player.finish();
     }
     return {image, natural};
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +49,8 @@ private slots:
     void scalesToDotsPerInch();
     void loadsAsPictureWithItsBytes();
     void hostileValuesStillDraw();
+    void pathsClipsAndTransforms_data();
+    void pathsClipsAndTransforms();
     void textInTheFontsCodePage_data();
     void textInTheFontsCodePage();
     void wmfTextDrawsAsTheSameTextInUnicode_data();
@@ -288,6 +291,130 @@ QByteArray emfText(const QString& text)
 }
 
 } // namespace
+
+namespace
+{
+
+// EMF records for the path tests: one logical unit is one pixel of a 240-pixel square.
+struct Emf {
+    hostile::Bytes b;
+    int records = 0;
+    Emf& rec(quint32 type, std::initializer_list<qint32> values)
+    {
+        b.u32(type).u32(quint32(8 + 4 * values.size()));
+        for (qint32 v : values)
+            b.i32(v);
+        ++records;
+        return *this;
+    }
+    Emf& brush(quint32 handle, QRgb colour)
+    {
+        rec(39, {qint32(handle), 0,
+                 qint32(qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16), 0});
+        return rec(37, {qint32(handle)});
+    }
+    Emf& transform(float m11, float m12, float m21, float m22, float dx, float dy, int mode)
+    {
+        b.u32(36).u32(36);
+        for (float f : {m11, m12, m21, m22, dx, dy}) {
+            quint32 bits;
+            std::memcpy(&bits, &f, 4);
+            b.u32(bits);
+        }
+        b.i32(mode);
+        ++records;
+        return *this;
+    }
+    QByteArray bytes()
+    {
+        rec(14, {0, 16, 20});
+        const QByteArray body = b.bytes();
+        return hostile::emfHeader(6350, 6350, quint32(88 + body.size()), quint32(records + 1))
+                   .bytes() +
+               body;
+    }
+};
+
+// A figure of lines and a curve: 20..120 across and down, the lower right corner rounded.
+Emf& roundedFigure(Emf& e)
+{
+    e.rec(59, {}).rec(27, {20, 20}).rec(54, {120, 20});
+    e.b.u32(88).u32(28 + 12).i32(0).i32(0).i32(0).i32(0).u32(3);
+    e.b.i16(120).i16(70).i16(120).i16(120).i16(70).i16(120);
+    ++e.records;
+    return e.rec(54, {20, 120}).rec(61, {}).rec(60, {});
+}
+
+} // namespace
+
+void TstWallpaperMetafiles::pathsClipsAndTransforms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor none = Qt::transparent;
+
+    Emf filled;
+    filled.brush(1, qRgb(255, 0, 0));
+    roundedFigure(filled).rec(62, {0, 0, 0, 0});
+    const QByteArray fill = filled.bytes();
+    QTest::newRow("filled path: inside the figure") << fill << QPoint(60, 60) << QColor(Qt::red);
+    QTest::newRow("filled path: inside the curve") << fill << QPoint(100, 100) << QColor(Qt::red);
+    QTest::newRow("filled path: beyond the curve") << fill << QPoint(117, 117) << none;
+    QTest::newRow("filled path: no outline drawn") << fill << QPoint(20, 60) << QColor(Qt::red);
+
+    Emf stroked;
+    stroked.brush(1, qRgb(255, 0, 0)).rec(38, {2, 0, 5, 0, 0}).rec(37, {2}); // a 5-unit pen
+    roundedFigure(stroked).rec(64, {0, 0, 0, 0});
+    const QByteArray stroke = stroked.bytes();
+    QTest::newRow("stroked path: not filled") << stroke << QPoint(60, 60) << none;
+    QTest::newRow("stroked path: its closing line")
+        << stroke << QPoint(20, 70) << QColor(Qt::black);
+
+    Emf lines;
+    lines.rec(59, {}).rec(27, {20, 20}).rec(54, {120, 20}).rec(60, {});
+    lines.brush(1, qRgb(0, 0, 255)).rec(43, {150, 150, 200, 200});
+    QTest::newRow("lines inside a path draw nothing by themselves")
+        << lines.bytes() << QPoint(70, 20) << none;
+
+    Emf clipped;
+    clipped.rec(33, {}); // SAVEDC
+    clipped.rec(59, {}).rec(43, {0, 0, 100, 100}).rec(60, {}).rec(67, {5});
+    clipped.brush(1, qRgb(0, 0, 255)).rec(43, {50, 50, 200, 200});
+    clipped.rec(34, {-1}); // RESTOREDC: the clip goes with the state
+    clipped.brush(2, qRgb(0, 255, 0)).rec(43, {150, 150, 220, 220});
+    const QByteArray clip = clipped.bytes();
+    QTest::newRow("clip path: inside") << clip << QPoint(75, 75) << QColor(Qt::blue);
+    QTest::newRow("clip path: outside") << clip << QPoint(120, 120) << none;
+    QTest::newRow("clip path: gone with the restored state")
+        << clip << QPoint(180, 180) << QColor(Qt::green);
+
+    Emf rects;
+    rects.rec(30, {0, 0, 100, 240}); // INTERSECTCLIPRECT
+    rects.rec(29, {0, 0, 50, 50});   // EXCLUDECLIPRECT
+    rects.brush(1, qRgb(0, 0, 255)).rec(43, {0, 0, 240, 240});
+    const QByteArray rectClip = rects.bytes();
+    QTest::newRow("clip rectangles: kept") << rectClip << QPoint(75, 75) << QColor(Qt::blue);
+    QTest::newRow("clip rectangles: excluded") << rectClip << QPoint(25, 25) << none;
+    QTest::newRow("clip rectangles: outside") << rectClip << QPoint(150, 75) << none;
+
+    Emf moved;
+    moved.transform(1, 0, 0, 1, 100, 0, 4).brush(1, qRgb(255, 0, 0)).rec(43, {0, 0, 50, 50});
+    const QByteArray move = moved.bytes();
+    QTest::newRow("world transform: moved") << move << QPoint(125, 25) << QColor(Qt::red);
+    QTest::newRow("world transform: not where it was") << move << QPoint(25, 25) << none;
+}
+
+void TstWallpaperMetafiles::pathsClipsAndTransforms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
 
 void TstWallpaperMetafiles::textInTheFontsCodePage_data()
 {
