@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -108,12 +109,32 @@ QImage canvasFor(QSizeF natural, QSize shown)
     return image;
 }
 
-// Whether a drawing has run out of time or been told to stop; checked between records.
-bool outOfTime(const DrawLimits& limits)
+// The processor time of the calling thread.
+qint64 threadCpuNs()
 {
-    return (limits.stop && limits.stop->load(std::memory_order_relaxed)) ||
-           limits.deadline.hasExpired();
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// Whether a drawing has run out of time or been told to stop; checked between records.
+class Budget
+{
+public:
+    explicit Budget(const DrawLimits& limits)
+        : m_limits(limits), m_endNs(threadCpuNs() + qint64(limits.budgetMs) * 1000000)
+    {
+    }
+    bool spent() const
+    {
+        return (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed)) ||
+               threadCpuNs() > m_endNs;
+    }
+
+private:
+    const DrawLimits& m_limits;
+    qint64 m_endNs;
+};
 
 QString utf16(const View& record, qsizetype at, qsizetype chars)
 {
@@ -406,8 +427,9 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
         gdi::Player player(painter, QTransform());
         player.reserveObjects(objects);
         player.fixViewport(QRectF(QPointF(0, 0), roundedSize(natural)), frame);
+        const Budget budget(limits);
         for (at = h + 18; at < end;) {
-            if (outOfTime(limits))
+            if (budget.spent())
                 return {};
             const qsizetype words = qsizetype(file.u32(at));
             playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
@@ -807,8 +829,9 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
         gdi::Player player(painter, deviceToImage);
         player.setDeviceMillimetres(mmPerPixel);
         player.reserveObjects(file.u16(56));
+        const Budget budget(limits);
         for (at = headerSize; at < end;) {
-            if (outOfTime(limits))
+            if (budget.spent())
                 return {};
             const quint32 size = file.u32(at + 4);
             playEmfRecord(player, file.u32(at), file.sub(at, size));

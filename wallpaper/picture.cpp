@@ -25,9 +25,6 @@ namespace vorn
 namespace
 {
 
-// How much longer than its budget a caller waits for a drawing that has not stopped by itself
-// (one record can take a while); after that the drawing is left to stop on its own.
-constexpr int kWaitGraceMs = 250;
 constexpr qint64 kMaxPicturePixels = qint64(kMaxPictureMegabytes) * 1024 * 1024 / 4;
 
 // A metafile being drawn on a thread of its own.
@@ -90,7 +87,6 @@ DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown)
     auto drawing = std::make_shared<Drawing>();
     DrawLimits limits;
     limits.shown = shown;
-    limits.deadline = QDeadlineTimer(kDrawBudgetMs);
     limits.stop = &drawing->stop;
     std::thread worker([drawing, bytes, limits] {
         DrawnMetafile result = drawMetafile(bytes, 96.0, limits);
@@ -100,7 +96,7 @@ DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown)
         drawing->finished.notify_all();
     });
     std::unique_lock lock(drawing->mutex);
-    if (drawing->finished.wait_for(lock, std::chrono::milliseconds(kDrawBudgetMs + kWaitGraceMs),
+    if (drawing->finished.wait_for(lock, std::chrono::milliseconds(kLongestWaitMs),
                                    [&] { return drawing->done; })) {
         DrawnMetafile result = std::move(drawing->result);
         lock.unlock();

@@ -44,7 +44,7 @@ QSize desktopPixels();
 // EMF metafiles drawn at their natural size) by its content, not its name. A metafile is
 // drawn only as far as shown (pixels from its top-left corner; empty: desktopPixels()), and
 // only within its time budget: one that takes longer is refused as not a valid picture, and
-// the caller never waits much longer than the budget.
+// the caller never waits longer than kLongestWaitMs.
 LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown = {});
 
 // Decodes encoded picture bytes, as saved with a form.

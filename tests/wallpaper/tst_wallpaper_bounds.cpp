@@ -18,8 +18,8 @@
 namespace
 {
 
-// Longest a caller may be held by one picture: its budget and a margin for a busy machine.
-constexpr qint64 kLongestWaitMs = vorn::kDrawBudgetMs + 3000;
+// Longest a caller may be held by one picture, and a margin for a busy machine.
+constexpr qint64 kLongestHeldMs = vorn::kLongestWaitMs + 2000;
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -146,7 +146,7 @@ void TstWallpaperBounds::drawingPastItsBudgetIsRefused()
     held.start();
     vorn::Picture picture;
     QCOMPARE(vorn::loadPictureFile(path, &picture), vorn::LoadFailure::InvalidPicture);
-    QVERIFY2(held.elapsed() < kLongestWaitMs, qPrintable(QString::number(held.elapsed())));
+    QVERIFY2(held.elapsed() < kLongestHeldMs, qPrintable(QString::number(held.elapsed())));
     QVERIFY(picture.isNull());
 }
 
@@ -164,7 +164,7 @@ void TstWallpaperBounds::refusedRememberedPictureShowsTheMessageEachTime()
         QElapsedTimer held;
         held.start();
         f.control.LoadWallpaper(QStringLiteral("Slow"), &target);
-        QVERIFY2(held.elapsed() < kLongestWaitMs, qPrintable(QString::number(held.elapsed())));
+        QVERIFY2(held.elapsed() < kLongestHeldMs, qPrintable(QString::number(held.elapsed())));
     }
     QCOMPARE(f.messages, QStringList(2, QStringLiteral("Vorn_WallPaper: Invalid Picture Format "
                                                        "Selected")));
