@@ -187,8 +187,9 @@ void TstWallpaperCorpus::drawnLikeItsSource()
     qInfo("%s: %.3f of %lld drawn pixels alike (threshold %.3f)", qPrintable(file), share, drawn,
           threshold);
     if (qEnvironmentVariableIsSet("VORN_CORPUS_KEEP")) {
-        shot.save(m_dir.filePath(QFileInfo(file).fileName() + ".shot.png"));
-        expected.save(m_dir.filePath(QFileInfo(file).fileName() + ".svg.png"));
+        const QString name = QString(file).replace(QLatin1Char('/'), QLatin1Char('-'));
+        shot.save(m_dir.filePath(name + ".shot.png"));
+        expected.save(m_dir.filePath(name + ".svg.png"));
         m_dir.setAutoRemove(false);
     }
     QVERIFY2(share >= threshold, qPrintable(QString::number(share, 'f', 3)));
