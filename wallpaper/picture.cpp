@@ -81,9 +81,11 @@ LeftDrawings& leftDrawings()
 }
 
 // Draws a metafile on another thread, so that a drawing that overruns its budget can be
-// left behind instead of holding the caller (a window's event loop) for longer.
-DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown)
+// left behind instead of holding the caller (a window's event loop) for longer. *left tells
+// whether it was.
+DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown, bool* left)
 {
+    *left = false;
     auto drawing = std::make_shared<Drawing>();
     DrawLimits limits;
     limits.shown = shown;
@@ -106,6 +108,7 @@ DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown)
     drawing->stop = true;
     lock.unlock();
     leftDrawings().leave(std::move(worker), std::move(drawing));
+    *left = true;
     return {};
 }
 
@@ -135,11 +138,17 @@ QSize withinPictureCap(QSize shown)
     return shown;
 }
 
-bool decodeImage(const QByteArray& bytes, QSize shown, QImage* image, QSizeF* natural)
+// *certain is false when the answer depends on how busy the machine was (the caller stopped
+// waiting), so that it is not remembered.
+bool decodeImage(const QByteArray& bytes, QSize shown, QImage* image, QSizeF* natural,
+                 bool* certain)
 {
+    *certain = true;
     // Metafiles are known by their headers; anything else goes to Qt's image readers.
     if (metafileFormat(bytes) != MetafileFormat::None) {
-        const DrawnMetafile drawn = drawWithinBudget(bytes, shown);
+        bool left = false;
+        const DrawnMetafile drawn = drawWithinBudget(bytes, shown, &left);
+        *certain = !left;
         if (drawn.image.isNull())
             return false;
         *image = drawn.image;
@@ -228,8 +237,9 @@ bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown)
             image = last.image;
             natural = last.natural;
         } else {
-            valid = decodeImage(bytes, shown, &image, &natural);
-            last.bytes = bytes;
+            bool certain = true;
+            valid = decodeImage(bytes, shown, &image, &natural, &certain);
+            last.bytes = certain ? bytes : QByteArray();
             last.shown = shown;
             last.valid = valid;
             last.image = image;
