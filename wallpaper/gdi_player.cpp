@@ -23,6 +23,9 @@ constexpr unsigned kSrcCopy = 0x00CC0020;
 constexpr unsigned kSrcPaint = 0x00EE0086; // OR
 constexpr unsigned kSrcAnd = 0x008800C6;
 
+// Clip paths larger than this together are not combined (see combineClip).
+constexpr int kMaxClipElements = 4096;
+
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
     switch (hatch) {
@@ -242,6 +245,7 @@ void Player::restoreDc(int which)
     }
     const bool fixed = m_fixedViewport;
     m_dc = m_saved[keep];
+    ++m_clipVersion;
     m_fixedViewport = fixed;
     m_saved.resize(keep);
 }
@@ -391,6 +395,10 @@ void Player::applyPen()
 void Player::applyClip()
 {
     m_painter.setTransform(QTransform());
+    // Setting a clip path makes the painter rasterise it: done again only when it changed.
+    if (m_appliedClip == m_clipVersion)
+        return;
+    m_appliedClip = m_clipVersion;
     if (m_dc.clip)
         m_painter.setClipPath(*m_dc.clip);
     else
@@ -399,9 +407,21 @@ void Player::applyClip()
 
 void Player::combineClip(const QPainterPath& imagePath, int mode)
 {
+    ++m_clipVersion;
+    if (mode == 5 || (mode == 1 && !m_dc.clip)) { // COPY, or AND with nothing clipped yet
+        m_dc.clip = imagePath;
+        return;
+    }
     QPainterPath everything;
     everything.addRect(QRectF(0, 0, m_painter.device()->width(), m_painter.device()->height()));
     const QPainterPath current = m_dc.clip ? *m_dc.clip : everything;
+    // Combining paths costs more than the square of their sizes: past a bound, an AND keeps
+    // the newer path and the other combinations keep the clip as it was.
+    if (current.elementCount() + imagePath.elementCount() > kMaxClipElements) {
+        if (mode == 1)
+            m_dc.clip = imagePath;
+        return;
+    }
     switch (mode) {
     case 1: // AND
         m_dc.clip = current.intersected(imagePath);
@@ -414,9 +434,6 @@ void Player::combineClip(const QPainterPath& imagePath, int mode)
         break;
     case 4: // DIFF
         m_dc.clip = current.subtracted(imagePath);
-        break;
-    case 5: // COPY
-        m_dc.clip = imagePath;
         break;
     default:
         break;
@@ -518,8 +535,10 @@ void Player::excludeClipRect(const QRectF& rect)
 void Player::selectClipRegion(const QList<QRectF>& deviceRects, int mode)
 {
     if (deviceRects.isEmpty()) {
-        if (mode == 5)
+        if (mode == 5) {
             m_dc.clip.reset();
+            ++m_clipVersion;
+        }
         return;
     }
     QPainterPath path;

@@ -198,6 +198,8 @@ private:
         QRectF source;
     };
     std::optional<PendingMask> m_pendingMask;
+    quint64 m_clipVersion = 0;     // changes whenever the clip does
+    quint64 m_appliedClip = ~0ull; // the version the painter has
     bool m_inPath = false;
     QPainterPath m_path; // logical units
 };

@@ -398,6 +398,17 @@ void TstWallpaperMetafiles::pathsClipsAndTransforms_data()
     QTest::newRow("clip rectangles: excluded") << rectClip << QPoint(25, 25) << none;
     QTest::newRow("clip rectangles: outside") << rectClip << QPoint(150, 75) << none;
 
+    Emf joined;
+    joined.rec(59, {}).rec(43, {0, 0, 50, 50}).rec(60, {}).rec(67, {5});       // COPY
+    joined.rec(59, {}).rec(43, {100, 100, 150, 150}).rec(60, {}).rec(67, {2}); // OR
+    joined.rec(59, {}).rec(43, {110, 110, 120, 120}).rec(60, {}).rec(67, {4}); // DIFF
+    joined.brush(1, qRgb(0, 0, 255)).rec(43, {0, 0, 240, 240});
+    const QByteArray join = joined.bytes();
+    QTest::newRow("clip paths joined: first") << join << QPoint(25, 25) << QColor(Qt::blue);
+    QTest::newRow("clip paths joined: second") << join << QPoint(140, 140) << QColor(Qt::blue);
+    QTest::newRow("clip paths joined: hole") << join << QPoint(115, 115) << none;
+    QTest::newRow("clip paths joined: between") << join << QPoint(75, 75) << none;
+
     Emf moved;
     moved.transform(1, 0, 0, 1, 100, 0, 4).brush(1, qRgb(255, 0, 0)).rec(43, {0, 0, 50, 50});
     const QByteArray move = moved.bytes();
