@@ -86,7 +86,7 @@ QColor colourRef(unsigned value)
     return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
 }
 
-QImage decodeDib(const QByteArray& dib, int bitsOffset)
+QImage decodeDib(const QByteArray& dib, int bitsOffset, bool alpha)
 {
     if (dib.size() < 12)
         return {};
@@ -132,6 +132,28 @@ QImage decodeDib(const QByteArray& dib, int bitsOffset)
     const bool uncompressed = compression == 0 || compression == 3;
     if (uncompressed && ((width * bitCount + 31) / 32) * 4 * height > dib.size() - bits)
         return {};
+
+    // Blending bitmaps carry premultiplied alpha in their fourth byte, which the BMP reader
+    // drops: those are read here. Rows run bottom up unless the height is negative.
+    if (alpha && bitCount == 32 && compression == 0 && headerSize >= 40) {
+        QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row =
+                data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const uchar* p = row + qint64(x) * 4;
+                const int a = p[3];
+                // Colour never above its alpha, as premultiplied pixels must be.
+                line[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a),
+                                std::min<int>(p[0], a), a);
+            }
+        }
+        return image;
+    }
 
     // A BMP file is the bitmap behind a 14-byte file header.
     QByteArray file(14, '\0');
@@ -820,6 +842,18 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     }
     finish();
     drawBitmap(destination, image, source, rop);
+}
+
+void Player::alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,
+                        int constantAlpha)
+{
+    finish();
+    if (image.isNull())
+        return;
+    m_painter.save();
+    m_painter.setOpacity(std::clamp(constantAlpha, 0, 255) / 255.0);
+    drawBitmap(destination, image, source, kSrcCopy);
+    m_painter.restore();
 }
 
 void Player::finish()

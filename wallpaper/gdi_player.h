@@ -147,6 +147,9 @@ public:
                  const QRectF& rect = {});
     void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
+    // A bitmap blended over what is drawn, by its own alpha and a constant one (0-255).
+    void alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,
+                    int constantAlpha);
     // Draws what is still held back (a bitmap's mask waiting for its picture).
     void finish();
 
@@ -213,7 +216,8 @@ constexpr qsizetype kMaxShapePoints = 1024 * 1024;
 
 // Decodes a device-independent bitmap: its header (and colours) followed by its bits.
 // bitsOffset is where the bits start within dib, or -1 to take them right after the colours.
-QImage decodeDib(const QByteArray& dib, int bitsOffset = -1);
+// A 32-bit bitmap keeps its fourth byte as premultiplied alpha when alpha is true.
+QImage decodeDib(const QByteArray& dib, int bitsOffset = -1, bool alpha = false);
 
 // A COLORREF (0x00BBGGRR).
 QColor colourRef(unsigned value);

@@ -495,7 +495,7 @@ QList<QPolygonF> emfPolyPoly(const View& r, bool wide)
     return polygons;
 }
 
-QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt)
+QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt, bool alpha = false)
 {
     const quint32 offHeader = r.u32(headerAt);
     const quint32 header = r.u32(headerAt + 4);
@@ -503,7 +503,7 @@ QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt)
     const quint32 bits = r.u32(bitsAt + 4);
     if (header == 0 || !r.has(offHeader, header) || !r.has(offBits, bits))
         return {};
-    return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header));
+    return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header), alpha);
 }
 
 void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
@@ -751,6 +751,15 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
         const QRectF source(r.i32(44), r.i32(48), r.i32(100), r.i32(104));
         player.stretchDib(destination, emfBitmap(r, 84, 92), source, r.u32(40));
+        break;
+    }
+    case 114: { // ALPHABLEND: as STRETCHBLT, with a blend function for the raster operation
+        const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        const QRectF source(r.i32(44), r.i32(48), r.i32(100), r.i32(104));
+        const quint32 blend = r.u32(40); // operation, flags, constant alpha, alpha format
+        const bool perPixel = ((blend >> 24) & 0xff) == 1;
+        player.alphaBlend(destination, emfBitmap(r, 84, 92, perPixel), source,
+                          int((blend >> 16) & 0xff));
         break;
     }
     case 76: { // BITBLT: as STRETCHBLT without the source size

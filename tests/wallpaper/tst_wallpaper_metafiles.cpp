@@ -51,6 +51,8 @@ private slots:
     void hostileValuesStillDraw();
     void pathsClipsAndTransforms_data();
     void pathsClipsAndTransforms();
+    void alphaBlendedBitmap_data();
+    void alphaBlendedBitmap();
     void textInTheFontsCodePage_data();
     void textInTheFontsCodePage();
     void wmfTextDrawsAsTheSameTextInUnicode_data();
@@ -422,6 +424,48 @@ void TstWallpaperMetafiles::pathsClipsAndTransforms()
     QFETCH(QPoint, pixel);
     QFETCH(QColor, colour);
     const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::alphaBlendedBitmap_data()
+{
+    QTest::addColumn<int>("constantAlpha");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("opaque pixel") << 255 << QPoint(60, 120) << QColor(255, 0, 0);
+    QTest::newRow("half-transparent pixel") << 255 << QPoint(180, 120) << QColor(0, 0, 255, 128);
+    QTest::newRow("constant alpha on an opaque pixel")
+        << 128 << QPoint(60, 120) << QColor(255, 0, 0, 128);
+}
+
+void TstWallpaperMetafiles::alphaBlendedBitmap()
+{
+    // A 2 x 1 bitmap of premultiplied pixels, opaque red and half-transparent blue, blended
+    // over the whole picture.
+    QFETCH(int, constantAlpha);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    hostile::Bytes b;
+    b.u32(114).u32(108 + 40 + 8);
+    b.i32(0).i32(0).i32(240).i32(240);              // bounds
+    b.i32(0).i32(0).i32(240).i32(240);              // destination
+    b.u32(quint32(constantAlpha) << 16 | 1u << 24); // blend: over, constant, per-pixel alpha
+    b.i32(0).i32(0);                                // source origin
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+        quint32 bits;
+        std::memcpy(&bits, &f, 4);
+        b.u32(bits);
+    }
+    b.u32(0).u32(0).u32(108).u32(40).u32(148).u32(8).i32(2).i32(1);
+    b.u32(40).i32(2).i32(1).u16(1).u16(32).u32(0).u32(8).i32(0).i32(0).u32(0).u32(0);
+    b.u32(0xFFFF0000u).u32(0x80000080u); // BGRA: red, alpha 255; blue 128, alpha 128
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    const QByteArray emf =
+        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QImage image = vorn::renderMetafile(emf);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);
     QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
