@@ -1,6 +1,7 @@
 #include "gdi_player.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
@@ -842,6 +843,40 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     }
     finish();
     drawBitmap(destination, image, source, rop);
+}
+
+void Player::gradientRect(const QRectF& rect, QColor from, QColor to, bool across)
+{
+    finish();
+    applyClip();
+    m_painter.setTransform(logicalToImage());
+    // The colours run from the rectangle's first corner to its second, as given.
+    QLinearGradient gradient(rect.topLeft(), across ? QPointF(rect.right(), rect.top())
+                                                    : QPointF(rect.left(), rect.bottom()));
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    m_painter.fillRect(rect.normalized(), gradient);
+}
+
+void Player::gradientTriangle(const QPolygonF& corners, const QList<QColor>& colours)
+{
+    finish();
+    if (corners.size() != 3 || colours.size() != 3)
+        return;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    for (const QColor& c : colours) {
+        red += c.red();
+        green += c.green();
+        blue += c.blue();
+    }
+    applyClip();
+    m_painter.setTransform(logicalToImage());
+    QPainterPath path;
+    path.addPolygon(corners);
+    path.closeSubpath();
+    m_painter.fillPath(path, QColor(red / 3, green / 3, blue / 3));
 }
 
 void Player::alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,

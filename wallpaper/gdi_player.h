@@ -147,6 +147,10 @@ public:
                  const QRectF& rect = {});
     void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
+    // Gradient fills: a rectangle from one colour to another across (or down) it, and a
+    // triangle between the colours of its corners (drawn in their mean colour).
+    void gradientRect(const QRectF& rect, QColor from, QColor to, bool across);
+    void gradientTriangle(const QPolygonF& corners, const QList<QColor>& colours);
     // A bitmap blended over what is drawn, by its own alpha and a constant one (0-255).
     void alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,
                     int constantAlpha);

@@ -753,6 +753,37 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         player.stretchDib(destination, emfBitmap(r, 84, 92), source, r.u32(40));
         break;
     }
+    case 118: { // GRADIENTFILL: bounds, vertices, shapes, mode; the vertices, then the shapes
+        const qint64 vertices = r.u32(24);
+        const qint64 shapes = r.u32(28);
+        const quint32 mode = r.u32(32);
+        const qint64 each = mode == 2 ? 12 : 8;
+        if (vertices > gdi::kMaxShapePoints || shapes > gdi::kMaxShapePoints ||
+            !r.has(36, qsizetype(vertices * 16 + shapes * each)))
+            break;
+        const auto point = [&r](qint64 i) {
+            return QPointF(r.i32(36 + qsizetype(i) * 16), r.i32(40 + qsizetype(i) * 16));
+        };
+        const auto colour = [&r](qint64 i) { // 16 bits a channel
+            const qsizetype at = 44 + qsizetype(i) * 16;
+            return QColor(r.u16(at) >> 8, r.u16(at + 2) >> 8, r.u16(at + 4) >> 8);
+        };
+        const qsizetype shapesAt = 36 + qsizetype(vertices) * 16;
+        for (qint64 i = 0; i < shapes; ++i) {
+            const qsizetype at = shapesAt + qsizetype(i * each);
+            const quint32 a = r.u32(at);
+            const quint32 b = r.u32(at + 4);
+            const quint32 c = mode == 2 ? r.u32(at + 8) : 0;
+            if (a >= vertices || b >= vertices || c >= vertices)
+                continue;
+            if (mode == 2)
+                player.gradientTriangle({point(a), point(b), point(c)},
+                                        {colour(a), colour(b), colour(c)});
+            else if (mode <= 1)
+                player.gradientRect(QRectF(point(a), point(b)), colour(a), colour(b), mode == 0);
+        }
+        break;
+    }
     case 114: { // ALPHABLEND: as STRETCHBLT, with a blend function for the raster operation
         const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
         const QRectF source(r.i32(44), r.i32(48), r.i32(100), r.i32(104));

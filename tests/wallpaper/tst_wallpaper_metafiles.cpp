@@ -51,6 +51,8 @@ private slots:
     void hostileValuesStillDraw();
     void pathsClipsAndTransforms_data();
     void pathsClipsAndTransforms();
+    void gradientFills_data();
+    void gradientFills();
     void alphaBlendedBitmap_data();
     void alphaBlendedBitmap();
     void textInTheFontsCodePage_data();
@@ -424,6 +426,49 @@ void TstWallpaperMetafiles::pathsClipsAndTransforms()
     QFETCH(QPoint, pixel);
     QFETCH(QColor, colour);
     const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::gradientFills_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("across: its first colour at the left") << 0 << QPoint(2, 120) << QColor(Qt::red);
+    QTest::newRow("across: its second at the right") << 0 << QPoint(237, 120) << QColor(Qt::blue);
+    QTest::newRow("across: between, halfway") << 0 << QPoint(120, 120) << QColor(127, 0, 128);
+    QTest::newRow("down: its first colour at the top") << 1 << QPoint(120, 2) << QColor(Qt::red);
+    QTest::newRow("down: its second at the bottom") << 1 << QPoint(120, 237) << QColor(Qt::blue);
+    QTest::newRow("triangle: inside, the corners' mean")
+        << 2 << QPoint(60, 180) << QColor(170, 0, 85);
+    QTest::newRow("triangle: beyond its long side")
+        << 2 << QPoint(200, 40) << QColor(Qt::transparent);
+}
+
+void TstWallpaperMetafiles::gradientFills()
+{
+    // Three vertices: red at the top left, blue at the bottom right, red at the bottom left;
+    // a rectangle of the first two, or the triangle of all three.
+    QFETCH(int, mode);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const bool triangle = mode == 2;
+    hostile::Bytes b;
+    b.u32(118).u32(quint32(36 + 3 * 16 + (triangle ? 12 : 8)));
+    b.i32(0).i32(0).i32(240).i32(240).u32(3).u32(1).u32(quint32(mode));
+    b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
+    b.i32(240).i32(240).u16(0).u16(0).u16(0xff00).u16(0);
+    b.i32(0).i32(240).u16(0xff00).u16(0).u16(0).u16(0);
+    b.u32(0).u32(1);
+    if (triangle)
+        b.u32(2);
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    const QByteArray emf =
+        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QImage image = vorn::renderMetafile(emf);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);
     QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
