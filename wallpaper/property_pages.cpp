@@ -156,7 +156,7 @@ void StandardPicturePage::browse()
             return;
         m_folder = QFileInfo(*answer.chosen).path();
         Picture loaded;
-        switch (loadPictureFile(*answer.chosen, &loaded)) {
+        switch (loadPictureFile(*answer.chosen, &loaded, m_control->shownPixels())) {
         case LoadFailure::None:
             m_pending = loaded;
             m_changed = true;
