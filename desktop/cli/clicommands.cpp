@@ -254,8 +254,12 @@ void runUpdate(const Context& c, const Invocation& inv)
         computeCharge(*f, c.locale);
     // A call deleted in between is not brought back: the update changes no
     // row. One changed in between by someone else is not overwritten.
-    if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
+    try {
+        if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
+            noSuchCall(id);
+    } catch (const CallDeletedError&) {
         noSuchCall(id);
+    }
 }
 
 void runDelete(const Context& c, const Invocation& inv)
@@ -302,6 +306,19 @@ void runCopyStore(const Context& c, const Invocation& inv)
 {
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
+    if (inv.newKeys) {
+        const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
+        std::fprintf(c.out, "%lld calls appended under new keys from %s to %s",
+                     static_cast<long long>(o.appended),
+                     qPrintable(tv::store::displayLocation(from)),
+                     qPrintable(tv::store::displayLocation(to)));
+        if (o.copiedBefore > 0)
+            std::fprintf(c.out, "; %lld calls were appended from there before and left out",
+                         static_cast<long long>(o.copiedBefore));
+        std::fprintf(c.out, ".\n");
+        std::fflush(c.out);
+        return;
+    }
     const qint64 n = tv::store::copyStore(from, to);
     std::fprintf(c.out, "%lld calls copied from %s to %s.\n", static_cast<long long>(n),
                  qPrintable(tv::store::displayLocation(from)),

@@ -142,7 +142,7 @@ QStringList allowedFor(const QString& command)
         names << QStringLiteral("user") << QStringLiteral("all-dates");
     }
     if (command == QLatin1String("copy-store"))
-        names << QStringLiteral("from") << QStringLiteral("to");
+        names << QStringLiteral("from") << QStringLiteral("to") << QStringLiteral("new-keys");
     if (command == QLatin1String("report")) {
         names.removeAll(QStringLiteral("format"));
         for (const OptionInfo& o : kReportOptions)
@@ -168,24 +168,27 @@ QString helpText()
         "\n"
         "Commands:\n"
         "  add              store a new call; prints its id\n"
-        "  update --id N    overwrite the given columns of call N; minutes and charge\n"
-        "                   follow changed times and rate unless given\n"
-        "  delete --id N    delete call N\n"
+        "  update           overwrite the given columns of call --id N; minutes and\n"
+        "                   charge follow changed times and rate unless given\n"
+        "  delete           delete call --id N\n"
         "  list             print the selected calls ordered by user, date and start\n"
-        "  purge --older-than DAYS [--yes]\n"
-        "                   delete the calls dated more than DAYS days before today,\n"
-        "                   after a backup copy of the store (the last five are kept);\n"
-        "                   without --yes only print how many calls would go\n"
-        "  report --pdf FILE\n"
-        "                   write the activity report of the selected calls as PDF\n"
+        "  purge            delete the calls dated more than --older-than DAYS days\n"
+        "                   before today, after a backup copy of the store (the last\n"
+        "                   five are kept); without --yes only print how many calls\n"
+        "                   would go\n"
+        "  report           write the activity report of the selected calls as PDF to\n"
+        "                   --pdf FILE\n"
         "  summary          one user's minutes in a date range added up by task,\n"
         "                   requester or user field, in ascending order of the names\n"
-        "  import [--yes]   bring the calls recorded on the handheld into the store and\n"
+        "  import           bring the calls recorded on the handheld into the store and\n"
         "                   clear them there; --yes answers OK to both questions\n"
-        "  copy-store --from FOLDER|URL --to FOLDER|URL\n"
-        "                   copy every call of one store into another, all or\n"
-        "                   nothing, keys kept: a data folder's store file or a\n"
-        "                   shared store (postgresql://...)\n"
+        "  copy-store       copy every call of the store --from FOLDER|URL into the\n"
+        "                   store --to FOLDER|URL, all or nothing, keys kept: a data\n"
+        "                   folder's store file or a shared store (postgresql://...).\n"
+        "                   With --new-keys the calls are appended to a shared store\n"
+        "                   under new keys, each call once however often its store\n"
+        "                   is appended: how every member after the first brings\n"
+        "                   their calls\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) {
@@ -228,6 +231,10 @@ QString helpText()
         "                             from ~/.pgpass or PGPASSWORD only\n"
         "  -h, --help                 show this text\n"
         "\n"
+        "Every command waits at most %1 seconds for the store: to connect to a\n"
+        "shared store, for a lock another program holds, for one statement to run.\n"
+        "Then it says the store is busy or unreachable and exits 1.\n"
+        "\n"
         "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
         "option needs a value.\n"
         "\n"
@@ -238,7 +245,7 @@ QString helpText()
         "Exit status: 0 success, 1 store failure or a file that cannot be written,\n"
         "2 bad input. import exits 1 also when it was cancelled or a call stayed on\n"
         "the handheld (its messages say why).\n");
-    return text;
+    return text.arg(kStoreWaitSeconds);
 }
 
 std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Invocation& out)
@@ -257,6 +264,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("all-dates")));
     parser.addOption(QCommandLineOption(QStringLiteral("yes")));
+    parser.addOption(QCommandLineOption(QStringLiteral("new-keys")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
     if (const auto problem = checkBytes(rawArguments, valued, out.dataDir))
@@ -310,6 +318,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         out.dataDir.reset();
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     out.yes = parser.isSet(QStringLiteral("yes"));
+    out.newKeys = parser.isSet(QStringLiteral("new-keys"));
     if (out.command == QLatin1String("purge") && !out.values.contains(QStringLiteral("older-than")))
         return QStringLiteral("purge needs --older-than DAYS.");
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&

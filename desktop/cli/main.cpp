@@ -1,6 +1,7 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "clipurge.h"
+#include "connection.h"
 #include "importcommand.h"
 #include "messages.h"
 #include "purge.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
         return ExitOk;
     }
 
+    tv::store::setLockWaitLimit(kStoreWaitSeconds * 1000);
     try {
         Context c;
         c.locale = QLocale::system();

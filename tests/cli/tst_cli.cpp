@@ -527,6 +527,74 @@ private Q_SLOTS:
                  team.run({"list", "--all-dates"}).out);
     }
 
+    // Every member's store appended to the team's under new keys: each
+    // call once, also when a store is appended twice; a store that cannot
+    // be appended whole appends nothing.
+    void copyStoreNewKeysAppendsEveryMembersCallsOnce()
+    {
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        CliRunner ann;
+        CliRunner bob;
+        for (const char* start : {"09:00", "10:00"})
+            QCOMPARE(ann.run(call("ann", "2024-03-15", start, "23:00")).code, 0);
+        for (const char* start : {"11:00", "12:00", "13:00"})
+            QCOMPARE(bob.run(call("bob", "2024-03-15", start, "23:00")).code, 0);
+        CliRunner team(tv::test::kPostgres);
+        const auto append = [&](const CliRunner& member) {
+            return team.run(
+                {"copy-store", "--new-keys", "--from", member.dir.path(), "--to", team.store},
+                false);
+        };
+        const auto users = [&] {
+            QStringList u;
+            for (const QStringList& row : parseCsv(team.run({"list", "--all-dates"}).out).mid(1))
+                u << row.value(1) + QLatin1Char(' ') + row.value(4);
+            return u.join(QLatin1Char('|'));
+        };
+        const auto first = append(ann);
+        QVERIFY2(first.code == 0, first.err.constData());
+        QVERIFY2(first.out.startsWith("2 calls appended under new keys"), first.out.constData());
+        // Bob's keys 1 to 3 are taken by Ann's calls and the next: new ones.
+        const auto second = append(bob);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.startsWith("3 calls appended"), second.out.constData());
+        const QString all = QStringLiteral("ann 09:00:00|ann 10:00:00|bob 11:00:00|bob "
+                                           "12:00:00|bob 13:00:00");
+        QCOMPARE(users(), all);
+
+        // Appended again, with one call more: only that one comes.
+        QCOMPARE(bob.run(call("bob", "2024-03-15", "14:00", "23:00")).code, 0);
+        const auto again = append(bob);
+        QCOMPARE(again.code, 0);
+        QVERIFY2(again.out.startsWith("1 calls appended") &&
+                     again.out.contains("3 calls were appended from there before and left out"),
+                 again.out.constData());
+        QCOMPARE(users(), all + QStringLiteral("|bob 14:00:00"));
+
+        // A store holding a call the shared store cannot keep appends nothing.
+        CliRunner carl;
+        QCOMPARE(carl.run(call("carl", "2024-03-15", "15:00", "23:00")).code, 0);
+        {
+            const tv::store::ScopedConnection c(carl.location());
+            tv::store::execBound(c.db(),
+                                 QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                                 {QStringLiteral("carl"), QStringLiteral("a\u0000b")});
+        }
+        const auto refused = append(carl);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("NUL character") &&
+                     refused.err.contains("nothing was copied"),
+                 refused.err.constData());
+        QCOMPARE(users(), all + QStringLiteral("|bob 14:00:00"));
+
+        // Appending is for a shared store: a store file is filled by a plain copy.
+        const auto toFile = ann.run(
+            {"copy-store", "--new-keys", "--from", bob.dir.path(), "--to", ann.dir.path()}, false);
+        QCOMPARE(toFile.code, 1);
+        QVERIFY2(toFile.err.contains("--new-keys appends to a shared store"),
+                 toFile.err.constData());
+    }
+
     void datesFollowTheLocale_data()
     {
         QTest::addColumn<QString>("locale");

@@ -27,6 +27,7 @@
 #include "selection.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
+#include "storeaddress.h"
 #include "timegrid.h"
 #include "timing.h"
 #include "twips.h"
@@ -69,7 +70,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTickvale"));
     // The window waits a few seconds for another program's lock on a store,
-    // then says so, rather than freezing for the store command's 600 s.
+    // for a shared store's server and for any one statement, then says so,
+    // rather than freezing for the store command's 600 s.
     store::setLockWaitLimit(kLockWaitMs);
     setWindowTitle(QStringLiteral("Darezo Tickvale - DeskTop Module"));
 
@@ -168,6 +170,14 @@ void frmTickvale::load()
         return;
     m_loaded = true;
     setWindowTitle(caption());
+    // Which store the calls go to shows at all times, at the right of the
+    // menu bar: the file, or the team's database and its server.
+    auto* storeLine = new QLabel(
+        QStringLiteral("Store: %1").arg(store::storeDescription(m_paths.storePath())), menuBar());
+    storeLine->setObjectName(QStringLiteral("lblStore"));
+    storeLine->setToolTip(store::displayLocation(m_paths.storePath()));
+    storeLine->setContentsMargins(0, 0, 8, 0);
+    menuBar()->setCornerWidget(storeLine, Qt::TopRightCorner);
     subSetFilePaths();
     sizePanelsToScreen();
     for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_settings),
