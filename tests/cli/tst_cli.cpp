@@ -99,7 +99,7 @@ private Q_SLOTS:
             << "Data error Hourly \"\" is not a valid value.";
         QTest::newRow("bad date as on Insert")
             << QStringList{"add", "--date", "13-45-2024", "--rate", "60"} << 2
-            << "Data error DateComplete \"13-45-2024\"";
+            << "tickvale-cli: --date \"13-45-2024\" is not a date";
         QTest::newRow("bad start time") << QStringList{"add", "--start", "soon", "--rate", "60"}
                                         << 2 << "Data error TimeStart \"soon\"";
         QTest::newRow("zero minutes leave the charge empty")
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QTest::newRow("too long a task")
             << QStringList{"add", "--rate", "60", "--charge", "1", "--task", QString(256, 'a')} << 2
             << "Data error The field is too small";
-        QTest::newRow("bad criteria date")
-            << QStringList{"list", "--from", "someday"} << 2 << "Data error From date \"someday\"";
+        QTest::newRow("bad criteria date") << QStringList{"list", "--from", "someday"} << 2
+                                           << "tickvale-cli: --from \"someday\" is not a date";
         QTest::newRow("unknown format")
             << QStringList{"list", "--format", "xml"} << 2 << "Unknown format 'xml'";
         QTest::newRow("good add") << QStringList{"add", "--rate", "60", "--charge", "0"} << 0 << "";
@@ -623,7 +623,8 @@ private Q_SLOTS:
                 << QStringList{"add", "--date", "soon", "--rate", "60"} << 2
                 << "tickvale-cli: --date \"soon\" is not a date";
             row(QStringLiteral("iso date on add"))
-                << QStringList{"add", "--date", "2026-12-31", "--rate", "60", "--charge", "1"} << 0 << "";
+                << QStringList{"add", "--date", "2026-12-31", "--rate", "60", "--charge", "1"} << 0
+                << "";
         }
     }
     void dateRuleOfTheCommandLine()
