@@ -56,6 +56,10 @@ int main(int argc, char* argv[])
         standardMessages = qInstallMessageHandler(quietMessages);
         try {
             app.reset(reportApplicationMaker()(argc, argv));
+        } catch (const UsageError& e) {
+            printError(
+                QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(e.message()));
+            return ExitBadInput;
         } catch (const FileError& e) {
             printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
             return ExitStoreFailure;
@@ -99,6 +103,9 @@ int main(int argc, char* argv[])
             runList(c, inv);
         else
             runReport(c, inv);
+    } catch (const UsageError& e) {
+        printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(e.message()));
+        return ExitBadInput;
     } catch (const FileError& e) {
         printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
         return ExitStoreFailure;

@@ -100,7 +100,7 @@ private Q_SLOTS:
             << "Option --format does not apply to report.";
         QTest::newRow("bad criteria date")
             << QStringList{"report", "--from", "someday", "--pdf", pdf} << 2
-            << "Data error From date \"someday\"";
+            << "tickvale-cli: --from \"someday\" is not a date";
         QTest::newRow("folder that does not exist")
             << QStringList{"report", "--pdf", "no/such/folder/r.pdf"} << 1 << "Cannot write";
     }

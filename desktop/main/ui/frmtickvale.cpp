@@ -390,6 +390,13 @@ void frmTickvale::emptyWithoutACall(int row)
         return;
     for (int i = 0; i < EntryArea::kFieldCount; ++i)
         m_entry->setText(i, QString());
+    // The lists over the task and requester fields show them: left with the
+    // call shown before, leaving the list would copy its text back.
+    for (QComboBox* list : {m_entry->cboAction(), m_entry->cboReqBy()}) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(-1);
+        list->setEditText(QString());
+    }
 }
 
 void frmTickvale::copyListText(QComboBox* list, int field)
