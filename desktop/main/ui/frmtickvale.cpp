@@ -110,7 +110,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_wallpaper = new WallpaperHost(this);
     m_settingsController = new SettingsController(*this);
     m_listing = new ActivityListing(*this);
-    m_listing->setPrintCommand([this] { m_reports->subPrintReport(); });
+    // Print follows the order the listing shows, a column head's sort included.
+    m_listing->setPrintCommand([this] { m_reports->subPrintReport(m_listing->sortedLines()); });
     m_listing->setExportTaskCommand([this] {
         exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
         m_ceImport->requery();
