@@ -1,5 +1,6 @@
 #include "frmprint.h"
 
+#include "accessnames.h"
 #include "activeform.h"
 #include "clock.h"
 #include "controls.h"
@@ -55,6 +56,7 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     // main window, and this window named as the one the date picker fills.
     m_preview = new PagePreview(surface);
     m_preview->setObjectName(QStringLiteral("pp1"));
+    m_preview->setAccessibleName(QStringLiteral("Report preview"));
     buildMenus();
     buildFrame();
     m_title->setText(kDefaultTitle);
@@ -62,6 +64,8 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     strActiveForm() = kPrintForm;
     const QSize screen = twips::screenSize(this);
     twips::place(m_preview, 50, 100, screen.width() - 200, screen.height() - 2000);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmPrint::~frmPrint()
