@@ -9,6 +9,7 @@ packages=(
     libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth poppler-utils imagemagick
+    dbus at-spi2-core python3-pyatspi
     python3 help2man dpkg-dev desktop-file-utils appstream lintian
 )
 

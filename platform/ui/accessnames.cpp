@@ -100,13 +100,23 @@ void tieLabels(QWidget* form)
     for (auto* b : form->findChildren<QAbstractButton*>())
         if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())
             b->setAccessibleName(b->toolTip());
-    // A month calendar is read through its table of days.
+    // A month calendar is read through its table of days and its month
+    // buttons, which show only arrows.
     for (auto* calendar : form->findChildren<QCalendarWidget*>()) {
-        const QString name = calendar->accessibleName().isEmpty() ? QStringLiteral("Calendar")
-                                                                  : calendar->accessibleName();
+        if (calendar->accessibleName().isEmpty())
+            calendar->setAccessibleName(QStringLiteral("Calendar"));
         for (auto* days : calendar->findChildren<QAbstractItemView*>())
             if (days->accessibleName().isEmpty())
-                days->setAccessibleName(name);
+                days->setAccessibleName(calendar->accessibleName());
+        const struct {
+            const char* child;
+            const char* name;
+        } arrows[] = {{"qt_calendar_prevmonth", "Previous month"},
+                      {"qt_calendar_nextmonth", "Next month"}};
+        for (const auto& a : arrows)
+            if (auto* b = calendar->findChild<QAbstractButton*>(QLatin1String(a.child));
+                b && b->accessibleName().isEmpty())
+                b->setAccessibleName(QString::fromLatin1(a.name));
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTableView>
 #include <QWidget>
@@ -56,15 +59,21 @@ inline bool exposesColumnHeads(QWidget* table)
 }
 
 // Controls of the window itself (not of windows opened over it) a person can
-// see and reach with the focus, each described when it lacks a name.
+// see and reach with the focus, and the text boxes and buttons a reader shows
+// even when the focus passes them by, each described when it lacks a name.
 inline QStringList unnamedControls(QWidget* window)
 {
     QStringList unnamed;
     QList<QWidget*> all = window->findChildren<QWidget*>();
     all.prepend(window);
     for (QWidget* w : all) {
-        if (w->window() != window || !w->isVisible() || !w->isEnabled() ||
-            w->focusPolicy() == Qt::NoFocus || w->focusProxy())
+        // A table is read by its cells and heads, not by the widgets it is built of.
+        const bool insideTable = qobject_cast<QAbstractItemView*>(w->parentWidget());
+        const bool shownToReaders =
+            !insideTable && (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractButton*>(w));
+        if (w->window() != window || !w->isVisible() || !w->isEnabled() || w->focusProxy() ||
+            (w->focusPolicy() == Qt::NoFocus && !shownToReaders))
             continue;
         const QString name = accessibleName(w);
         if (name.isEmpty())

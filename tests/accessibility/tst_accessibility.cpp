@@ -18,11 +18,13 @@
 #include "graphwindow.h"
 #include "mainmenus.h"
 #include "program.h"
+#include "property_pages.h"
 #include "reportopener.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
 #include "storecommand.h"
 #include "tableeditor.h"
+#include "vorn_tilo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,6 +35,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,7 +56,9 @@ enum class Window {
     DatePicker,
     HandheldDefaults,
     About,
-    MessageBox
+    MessageBox,
+    WallpaperPicturePage,
+    WallpaperAboutPage
 };
 
 // A fresh data folder; the profile's user-field captions as given (empty: the
@@ -92,6 +97,12 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The wallpaper control remembers pictures per user: kept out of the real settings.
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
     void init()
     {
         store::pinClock(kNow);
@@ -106,6 +117,7 @@ private Q_SLOTS:
 
 private:
     ScriptedDialogs m_dialogs;
+    QTemporaryDir m_settings;
 };
 
 void TestAccessibility::everyControlHasAName_data()
@@ -125,7 +137,9 @@ void TestAccessibility::everyControlHasAName_data()
                    {"date picker", Window::DatePicker},
                    {"handheld defaults", Window::HandheldDefaults},
                    {"about window", Window::About},
-                   {"message box", Window::MessageBox}};
+                   {"message box", Window::MessageBox},
+                   {"wallpaper picture page", Window::WallpaperPicturePage},
+                   {"wallpaper about page", Window::WallpaperAboutPage}};
     for (const auto& w : windows) {
         QTest::addRow("%s, en_US", w.name) << w.window << "en_US" << QString() << QString();
         QTest::addRow("%s, de_DE, profile captions", w.name)
@@ -198,6 +212,20 @@ void TestAccessibility::everyControlHasAName()
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        break;
+    }
+    case Window::WallpaperPicturePage: {
+        Vorn_TILO control;
+        vorn::StandardPicturePage page(control);
+        page.show();
+        unnamed = unnamedIn(&page);
+        break;
+    }
+    case Window::WallpaperAboutPage: {
+        Vorn_TILO control;
+        vorn::PropertyPage1 page(control);
+        page.show();
+        unnamed = unnamedIn(&page);
         break;
     }
     }

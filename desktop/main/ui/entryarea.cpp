@@ -111,6 +111,8 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     // Hidden under their lists, the two fields are reached through the lists.
     m_fields[1]->setFocusPolicy(Qt::NoFocus);
     m_fields[11]->setFocusPolicy(Qt::NoFocus);
+    m_fields[1]->setAccessibleName(QStringLiteral("Task"));
+    m_fields[11]->setAccessibleName(QStringLiteral("Req By"));
 
     const struct {
         int top;
