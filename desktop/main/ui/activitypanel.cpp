@@ -73,6 +73,7 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
 
     m_grid = new QTableView(this);
     setControlName(m_grid, QStringLiteral("grdActivity"));
+    m_grid->setAccessibleName(QStringLiteral("Activity"));
     twips::place(m_grid, 120, 1080, 8895, 2055);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

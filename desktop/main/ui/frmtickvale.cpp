@@ -1,5 +1,6 @@
 #include "frmtickvale.h"
 
+#include "accessnames.h"
 #include "activitylisting.h"
 #include "activitypanel.h"
 #include "callentry.h"
@@ -133,6 +134,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
             [this] { copyListText(m_entry->cboReqBy(), 11); });
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmTickvale::~frmTickvale()

@@ -1,5 +1,6 @@
 #include "frmgraph.h"
 
+#include "accessnames.h"
 #include "activeform.h"
 #include "chartdata.h"
 #include "chartstyles.h"
@@ -119,6 +120,8 @@ frmGraph::frmGraph(GraphHost host, QWidget* parent)
     for (QLineEdit* box : {m_start, m_stop, m_user})
         connect(box, &QLineEdit::returnPressed, this, &frmGraph::getData);
     load();
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 void frmGraph::buildControls(QWidget* surface)

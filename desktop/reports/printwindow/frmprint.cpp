@@ -1,5 +1,6 @@
 #include "frmprint.h"
 
+#include "accessnames.h"
 #include "activeform.h"
 #include "clock.h"
 #include "controls.h"
@@ -66,6 +67,7 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     // main window, and this window named as the one the date picker fills.
     m_preview = new PagePreview(surface);
     m_preview->setObjectName(QStringLiteral("pp1"));
+    m_preview->setAccessibleName(QStringLiteral("Report preview"));
     buildMenus();
     buildFrame();
     m_title->setText(kDefaultTitle);
@@ -77,6 +79,8 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     fill->setContentsMargins(twips::toPixels(50, this), twips::toPixels(100, this),
                              twips::toPixels(50, this), twips::toPixels(50, this));
     fill->addWidget(m_preview);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmPrint::~frmPrint()
