@@ -107,10 +107,10 @@ private Q_SLOTS:
         QTest::newRow("a call within one minute costs nothing")
             << QStringList{"add", "--start", "10:00:05", "--stop", "10:00:50", "--rate", "60"} << 0
             << "";
-        QTest::newRow("empty charge names its option")
-            << QStringList{"add", "--rate", "60", "--charge", ""} << 2
-            << "Data error The option --charge is empty. Type the charge as a number, such as "
-               "22.50.";
+        QTest::newRow("a charge that is no number names its option")
+            << QStringList{"add", "--rate", "60", "--charge", "abc"} << 2
+            << "Data error The option --charge holds \"abc\", which is not a number. Type the "
+               "charge as a number, such as 22.50.";
         QTest::newRow("too long a task")
             << QStringList{"add", "--rate", "60", "--charge", "1", "--task", QString(256, 'a')} << 2
             << "Data error The option --task holds 256 characters, more than the 255 it takes.";
@@ -368,11 +368,11 @@ private Q_SLOTS:
         QCOMPARE(after[6], QStringLiteral("30"));
         QCOMPARE(after[12], QStringLiteral("12.5"));
 
-        // A rate of 0 leaves the charge as it was.
+        // A rate of 0 costs nothing, as in the window.
         QCOMPARE(cli.run({"update", "--id", id, "--rate", "0"}).code, 0);
         after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
         QCOMPARE(after[11], QStringLiteral("0"));
-        QCOMPARE(after[12], QStringLiteral("12.5"));
+        QCOMPARE(after[12], QStringLiteral("0"));
 
         // A value that does not read changes nothing.
         const auto bad = cli.run({"update", "--id", id, "--date", "never", "--notes", "third"});
