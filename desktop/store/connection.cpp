@@ -162,8 +162,8 @@ int serverSocket(const QSqlDatabase& db)
         return -1;
     const QVariant v = db.driver()->handle();
     // The driver's handle names libpq's connection by its struct.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 &&
-                         qstrcmp(v.typeName(), "pg_conn*") != 0))
+    if (!v.isValid() ||
+        (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
         return -1;
     void* conn = *static_cast<void* const*>(v.constData());
     using SocketOf = int (*)(const void*);
@@ -418,12 +418,8 @@ namespace
 {
 
 // The wait limit each of this thread's connections to a shared store was
-// given, by connection name.
-QHash<QString, int>& appliedLimits()
-{
-    thread_local QHash<QString, int> limits;
-    return limits;
-}
+// given, by connection name (kept with the thread's kept connections).
+QHash<QString, int>& appliedLimits();
 
 // Gives a connection to a shared store the process's wait limit: how long
 // the server lets its statements wait for a lock and run.
@@ -445,14 +441,20 @@ void applyLimit(const QString& name)
 }
 
 // Closes a connection and forgets its name.
-void drop(const QString& name)
+void closeConnection(const QString& name)
 {
-    appliedLimits().remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The same, forgetting its wait limit too.
+void drop(const QString& name)
+{
+    appliedLimits().remove(name);
+    closeConnection(name);
 }
 
 // Opens a connection to a shared store; its tables are made on the first
@@ -553,9 +555,12 @@ public:
         // gone already: that list closes them as it goes.
         if (!QCoreApplication::instance())
             return;
+        // Their limits go with this object.
         for (const Kept& k : m_kept)
-            drop(k.name);
+            closeConnection(k.name);
     }
+
+    QHash<QString, int>& limits() { return m_limits; }
 
     // The name of the connection kept for the address, taken out of the
     // keeping, or empty.
@@ -593,12 +598,18 @@ private:
         QString name;
     };
     std::vector<Kept> m_kept;
+    QHash<QString, int> m_limits;
 };
 
 KeptConnections& keptConnections()
 {
     thread_local KeptConnections kept;
     return kept;
+}
+
+QHash<QString, int>& appliedLimits()
+{
+    return keptConnections().limits();
 }
 
 QString newConnectionName()
