@@ -235,8 +235,9 @@ void runAdd(const Context& c, const Invocation& inv)
     if (!given(inv, "charge"))
         computeCharge(f, c.locale);
     const qint64 id = insertCall(c.storePath, f, c.locale);
-    std::fprintf(c.out, "%lld\n", static_cast<long long>(id));
-    std::fflush(c.out);
+    // A script that reads the id cannot tell the call was stored: say so.
+    printAll(c.out, QByteArray::number(id) + '\n',
+             QStringLiteral("The call was stored with the id %1").arg(id));
 }
 
 void runUpdate(const Context& c, const Invocation& inv)
@@ -303,10 +304,10 @@ void runCopyStore(const Context& c, const Invocation& inv)
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
     const qint64 n = tv::store::copyStore(from, to);
-    std::fprintf(c.out, "%lld calls copied from %s to %s.\n", static_cast<long long>(n),
-                 qPrintable(tv::store::displayLocation(from)),
-                 qPrintable(tv::store::displayLocation(to)));
-    std::fflush(c.out);
+    const QString done = QStringLiteral("%1 calls copied from %2 to %3")
+                             .arg(n)
+                             .arg(tv::store::displayLocation(from), tv::store::displayLocation(to));
+    printAll(c.out, (done + QStringLiteral(".\n")).toLocal8Bit(), done);
 }
 
 namespace

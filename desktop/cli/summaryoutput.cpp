@@ -13,8 +13,7 @@ namespace
 
 void put(std::FILE* out, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    writeOut(out, text.toUtf8());
 }
 
 QString minutesText(double minutes)
@@ -36,7 +35,7 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
     put(out, QStringLiteral("%1\n%2, %3 to %4\n\n").arg(h.title, h.user, h.from, h.to));
     if (table.categories().isEmpty()) {
         put(out, QStringLiteral("No records meet that criteria.\n"));
-        std::fflush(out);
+        flushOut(out);
         return;
     }
     const QString total = QStringLiteral("Total");
@@ -62,7 +61,7 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
         line(s.name, minutesText(s.minutes), hoursText(s.minutes));
     rule();
     line(total, minutesText(table.totalMinutes()), hoursText(table.totalMinutes()));
-    std::fflush(out);
+    flushOut(out);
 }
 
 void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,
