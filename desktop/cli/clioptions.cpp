@@ -158,15 +158,32 @@ QStringList allowedFor(const QString& command)
     return names;
 }
 
-// One option's line of the help, its description in a column of its own.
+// One option's line of the help, its description in a column of its own
+// (the common options'), wrapped to a terminal's 80 columns.
 QString optionLine(const QString& name, const QString& description)
 {
-    // In the column of the common options; a long name puts its description
-    // on a line of its own.
     constexpr int kColumn = 29;
-    const QString lead = name.size() < kColumn ? name.leftJustified(kColumn)
-                                               : name + QLatin1Char('\n') + QString(kColumn, u' ');
-    return lead + description + QLatin1Char('\n');
+    constexpr int kWidth = 80;
+    // A long name puts its description on a line of its own.
+    QString text = name.size() < kColumn ? name.leftJustified(kColumn)
+                                         : name + QLatin1Char('\n') + QString(kColumn, u' ');
+    int used = kColumn;
+    bool first = true;
+    for (const QString& word : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && used + 1 + word.size() > kWidth) {
+            text += QLatin1Char('\n') + QString(kColumn, u' ');
+            used = kColumn;
+            first = true;
+        }
+        if (!first) {
+            text += QLatin1Char(' ');
+            ++used;
+        }
+        text += word;
+        used += int(word.size());
+        first = false;
+    }
+    return text + QLatin1Char('\n');
 }
 
 QString optionLine(const OptionInfo& o)
@@ -278,10 +295,14 @@ QString commandOptions(const QString& command)
 
 QString commandHelpText(const CommandHelp& h)
 {
-    return QStringLiteral("Usage: tickvale-cli [--data-dir DIR] [--store URL] %1\n\n%2\n\n"
-                          "Options:\n%3\n%4")
-        .arg(QLatin1String(h.usage), QLatin1String(h.description),
-             commandOptions(QLatin1String(h.name)), commonOptions());
+    QString usage = QStringLiteral("Usage: tickvale-cli [--data-dir DIR] [--store URL]");
+    // A long command line goes on a line of its own.
+    const QLatin1String command(h.usage);
+    usage +=
+        usage.size() + 1 + command.size() > 80 ? QStringLiteral("\n       ") : QStringLiteral(" ");
+    return QStringLiteral("%1%2\n\n%3\n\nOptions:\n%4\n%5")
+        .arg(usage, command, QLatin1String(h.description), commandOptions(QLatin1String(h.name)),
+             commonOptions());
 }
 
 } // namespace
