@@ -26,11 +26,32 @@ foreach(library IN LISTS tv_private_libraries)
     endif()
 endforeach()
 
+# Dates of the release, from the sources, so two builds of one commit are the
+# same: SOURCE_DATE_EPOCH when set, else the last commit's date, else a fixed one.
+set(tv_source_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT tv_source_epoch)
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                        OUTPUT_VARIABLE tv_source_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET)
+    endif()
+endif()
+if(NOT tv_source_epoch MATCHES "^[0-9]+$")
+    set(tv_source_epoch 0)
+endif()
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself.
+set(tv_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${tv_source_epoch})
+string(TIMESTAMP TICKVALE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP TICKVALE_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${tv_saved_epoch}")
+
 # Help and documents.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TICKVALE_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${TICKVALE_DOCDIR})
 # A Debian native package carries its changelog, compressed.
-string(TIMESTAMP TICKVALE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 find_program(TICKVALE_GZIP gzip REQUIRED)
 add_custom_command(
@@ -52,7 +73,6 @@ foreach(size 16 24 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${tv_app_id}.png)
 endforeach()
-string(TIMESTAMP TICKVALE_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${tv_app_id}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${tv_app_id}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${tv_app_id}.metainfo.xml
@@ -66,21 +86,27 @@ find_program(TICKVALE_HELP2MAN help2man)
 if(TICKVALE_HELP2MAN)
     set(tv_man_pages)
     foreach(entry "tickvale-cli|record, list and report support calls from the shell"
-                  "tickvale-handheld|play the Darezo PC handheld on a device root")
+                  "tickvale-handheld|play the Darezo PC handheld on a device root"
+                  "vorn-container|try the Vorn_Tilo wallpaper control on a window")
         string(REPLACE "|" ";" entry "${entry}")
         list(GET entry 0 program)
         list(GET entry 1 summary)
+        if(NOT TARGET ${program})
+            continue()
+        endif()
         set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
         add_custom_command(
             OUTPUT ${page}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+                    QT_LOGGING_RULES=*.warning=false
                     TICKVALE_HOME=${CMAKE_BINARY_DIR}/man/home
                     ${TICKVALE_HELP2MAN} --no-info --no-discard-stderr
                     --version-string=${PROJECT_VERSION} --name=${summary} --section=1
+                    --include=${CMAKE_SOURCE_DIR}/packaging/${program}.h2m
                     --output=${CMAKE_BINARY_DIR}/man/${program}.1 $<TARGET_FILE:${program}>
             COMMAND ${TICKVALE_GZIP} -n -9 -f ${CMAKE_BINARY_DIR}/man/${program}.1
-            DEPENDS ${program}
+            DEPENDS ${program} ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m
             VERBATIM)
         list(APPEND tv_man_pages ${page})
         install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -130,5 +156,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The private libraries are found where they are built, wherever cpack stages the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-liberation2")
+# A team's shared store is reached through Qt's PostgreSQL driver.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -58,7 +58,7 @@ int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
         const QString chosen = *answer.chosen;
 
         vorn::Picture loaded;
-        const vorn::LoadFailure result = vorn::loadPictureFile(chosen, &loaded);
+        const vorn::LoadFailure result = vorn::loadPictureFile(chosen, &loaded, shownPixels());
         if (result == vorn::LoadFailure::InvalidPicture) {
             showMessage(frm, kInvalidChoice);
             continue; // the dialog again, in the same folder

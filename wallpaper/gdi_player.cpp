@@ -1,6 +1,7 @@
 #include "gdi_player.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
@@ -17,6 +18,14 @@ namespace
 // hostile file cannot make the player grow without bound.
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
+
+// Raster operations of bitmaps.
+constexpr unsigned kSrcCopy = 0x00CC0020;
+constexpr unsigned kSrcPaint = 0x00EE0086; // OR
+constexpr unsigned kSrcAnd = 0x008800C6;
+
+// Clip paths larger than this together are not combined (see combineClip).
+constexpr int kMaxClipElements = 4096;
 
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
@@ -55,6 +64,19 @@ double fixedModeMillimetres(int mode)
     }
 }
 
+// The image with every pixel of one colour made transparent.
+QImage withoutPixels(const QImage& image, QRgb colour)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] | 0xff000000u) == (colour | 0xff000000u))
+                line[x] = 0;
+    }
+    return result;
+}
+
 } // namespace
 
 QColor colourRef(unsigned value)
@@ -65,7 +87,7 @@ QColor colourRef(unsigned value)
     return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
 }
 
-QImage decodeDib(const QByteArray& dib, int bitsOffset)
+QImage decodeDib(const QByteArray& dib, int bitsOffset, bool alpha)
 {
     if (dib.size() < 12)
         return {};
@@ -77,26 +99,62 @@ QImage decodeDib(const QByteArray& dib, int bitsOffset)
     quint32 colours = 0;
     int entrySize = 4;
     quint32 masks = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 compression = 0;
     if (headerSize == 12) {
+        width = qFromLittleEndian<quint16>(data + 4);
+        height = qFromLittleEndian<quint16>(data + 6);
         bitCount = qFromLittleEndian<quint16>(data + 10);
         entrySize = 3;
     } else {
         if (headerSize < 40)
             return {};
+        width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
+        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
         bitCount = qFromLittleEndian<quint16>(data + 14);
-        const quint32 compression = qFromLittleEndian<quint32>(data + 16);
+        compression = qFromLittleEndian<quint32>(data + 16);
         colours = qFromLittleEndian<quint32>(data + 32);
         if (compression == 3 && headerSize == 40) // BI_BITFIELDS: three masks follow
             masks = 12;
     }
     if (colours == 0 && bitCount <= 8)
         colours = 1u << bitCount;
-    if (colours > 256)
+    if (colours > 256 || bitCount < 1 || bitCount > 32)
+        return {};
+    // A bitmap says how large it is before its bits: the size is checked first, and
+    // uncompressed bits must all be there, so a few bytes never ask for a huge image.
+    if (width * height > kMaxBitmapPixels)
         return {};
     const qint64 tableEnd = qint64(headerSize) + masks + qint64(colours) * entrySize;
     const qint64 bits = bitsOffset >= 0 ? bitsOffset : tableEnd;
     if (bits > dib.size())
         return {};
+    const bool uncompressed = compression == 0 || compression == 3;
+    if (uncompressed && ((width * bitCount + 31) / 32) * 4 * height > dib.size() - bits)
+        return {};
+
+    // Blending bitmaps carry premultiplied alpha in their fourth byte, which the BMP reader
+    // drops: those are read here. Rows run bottom up unless the height is negative.
+    if (alpha && bitCount == 32 && compression == 0 && headerSize >= 40) {
+        QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row =
+                data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const uchar* p = row + qint64(x) * 4;
+                const int a = p[3];
+                // Colour never above its alpha, as premultiplied pixels must be.
+                line[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a),
+                                std::min<int>(p[0], a), a);
+            }
+        }
+        return image;
+    }
 
     // A BMP file is the bitmap behind a 14-byte file header.
     QByteArray file(14, '\0');
@@ -183,7 +241,7 @@ QTransform Player::logicalToImage() const
     }
     const QTransform toDevice(sx, 0, 0, sy, m_dc.viewportOrg.x() - m_dc.windowOrg.x() * sx,
                               m_dc.viewportOrg.y() - m_dc.windowOrg.y() * sy);
-    return toDevice * m_deviceToImage;
+    return m_dc.world * toDevice * m_deviceToImage;
 }
 
 void Player::saveDc()
@@ -210,6 +268,7 @@ void Player::restoreDc(int which)
     }
     const bool fixed = m_fixedViewport;
     m_dc = m_saved[keep];
+    ++m_clipVersion;
     m_fixedViewport = fixed;
     m_saved.resize(keep);
 }
@@ -219,16 +278,35 @@ void Player::reserveObjects(std::size_t count)
     m_objects.resize(std::min(count, kMaxObjects));
 }
 
+qint64 Player::patternPixels(const std::optional<Object>& slot)
+{
+    return slot ? qint64(slot->brush.pattern.width()) * slot->brush.pattern.height() : 0;
+}
+
+void Player::store(std::optional<Object>& slot, const Object& object)
+{
+    m_patternPixels -= patternPixels(slot);
+    slot = object;
+    // Past the patterns' share, a pattern brush fills with its plain colour.
+    const qint64 pixels = patternPixels(slot);
+    if (m_patternPixels + pixels > kMaxPatternPixels)
+        slot->brush.pattern = QImage();
+    else
+        m_patternPixels += pixels;
+}
+
 void Player::createObject(const Object& object)
 {
     for (auto& slot : m_objects) {
         if (!slot) {
-            slot = object;
+            store(slot, object);
             return;
         }
     }
-    if (m_objects.size() < kMaxObjects)
-        m_objects.push_back(object);
+    if (m_objects.size() < kMaxObjects) {
+        m_objects.emplace_back();
+        store(m_objects.back(), object);
+    }
 }
 
 void Player::createObjectAt(std::size_t slot, const Object& object)
@@ -237,7 +315,7 @@ void Player::createObjectAt(std::size_t slot, const Object& object)
         return;
     if (slot >= m_objects.size())
         m_objects.resize(slot + 1);
-    m_objects[slot] = object;
+    store(m_objects[slot], object);
 }
 
 void Player::selectObject(std::size_t slot)
@@ -269,9 +347,9 @@ void Player::selectStockObject(unsigned stock)
     } else if (stock == 5) {
         m_dc.brush = Brush{1, Qt::white, 0, {}};
     } else if (stock == 6 || stock == 7) {
-        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black)};
+        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black), 0};
     } else if (stock == 8) {
-        m_dc.pen = Pen{5, 0, Qt::black};
+        m_dc.pen = Pen{5, 0, Qt::black, 0};
     } else if (stock >= 10 && stock <= 17 && stock != 15) {
         m_dc.font = Font{};
     }
@@ -279,8 +357,10 @@ void Player::selectStockObject(unsigned stock)
 
 void Player::deleteObject(std::size_t slot)
 {
-    if (slot < m_objects.size())
+    if (slot < m_objects.size()) {
+        m_patternPixels -= patternPixels(m_objects[slot]);
         m_objects[slot].reset();
+    }
 }
 
 void Player::applyPen()
@@ -309,27 +389,212 @@ void Player::applyPen()
         qpen.setStyle(Qt::SolidLine);
         break;
     }
-    qpen.setCapStyle(Qt::RoundCap);
-    qpen.setJoinStyle(Qt::RoundJoin);
+    switch (pen.endsAndJoins & 0xf00) {
+    case 0x100:
+        qpen.setCapStyle(Qt::SquareCap);
+        break;
+    case 0x200:
+        qpen.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        qpen.setCapStyle(Qt::RoundCap);
+        break;
+    }
+    switch (pen.endsAndJoins & 0xf000) {
+    case 0x1000:
+        qpen.setJoinStyle(Qt::BevelJoin);
+        break;
+    case 0x2000:
+        qpen.setJoinStyle(Qt::MiterJoin);
+        qpen.setMiterLimit(std::clamp(m_dc.miterLimit, 1.0, 100.0));
+        break;
+    default:
+        qpen.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
     m_painter.setPen(qpen);
+}
+
+void Player::applyClip()
+{
+    m_painter.setTransform(QTransform());
+    // Setting a clip path makes the painter rasterise it: done again only when it changed.
+    if (m_appliedClip == m_clipVersion)
+        return;
+    m_appliedClip = m_clipVersion;
+    if (m_dc.clip)
+        m_painter.setClipPath(*m_dc.clip);
+    else
+        m_painter.setClipping(false);
+}
+
+void Player::combineClip(const QPainterPath& imagePath, int mode)
+{
+    ++m_clipVersion;
+    if (mode == 5 || (mode == 1 && !m_dc.clip)) { // COPY, or AND with nothing clipped yet
+        m_dc.clip = imagePath;
+        return;
+    }
+    QPainterPath everything;
+    everything.addRect(QRectF(0, 0, m_painter.device()->width(), m_painter.device()->height()));
+    const QPainterPath current = m_dc.clip ? *m_dc.clip : everything;
+    // Combining paths costs more than the square of their sizes: past a bound, an AND keeps
+    // the newer path and the other combinations keep the clip as it was.
+    if (current.elementCount() + imagePath.elementCount() > kMaxClipElements) {
+        if (mode == 1)
+            m_dc.clip = imagePath;
+        return;
+    }
+    switch (mode) {
+    case 1: // AND
+        m_dc.clip = current.intersected(imagePath);
+        break;
+    case 2: // OR
+        m_dc.clip = current.united(imagePath);
+        break;
+    case 3: // XOR
+        m_dc.clip = current.united(imagePath).subtracted(current.intersected(imagePath));
+        break;
+    case 4: // DIFF
+        m_dc.clip = current.subtracted(imagePath);
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::modifyWorldTransform(const QTransform& xform, int mode)
+{
+    switch (mode) {
+    case 1: // identity
+        m_dc.world = QTransform();
+        break;
+    case 2: // the new one applies first
+        m_dc.world = xform * m_dc.world;
+        break;
+    case 3:
+        m_dc.world = m_dc.world * xform;
+        break;
+    case 4:
+        m_dc.world = xform;
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::beginPath()
+{
+    m_inPath = true;
+    m_path = QPainterPath();
+    m_path.moveTo(m_dc.position);
+}
+
+void Player::abortPath()
+{
+    m_inPath = false;
+    m_path = QPainterPath();
+}
+
+void Player::closeFigure()
+{
+    if (m_inPath)
+        m_path.closeSubpath();
+}
+
+bool Player::addToPath(const QPainterPath& shape)
+{
+    if (!m_inPath)
+        return false;
+    if (m_path.elementCount() + shape.elementCount() <= kMaxShapePoints * 4)
+        m_path.addPath(shape);
+    return true;
+}
+
+void Player::fillPath()
+{
+    m_inPath = false;
+    fillAndStroke(m_path, true, false);
+    m_path = QPainterPath();
+}
+
+void Player::strokePath()
+{
+    m_inPath = false;
+    stroke(m_path);
+    m_path = QPainterPath();
+}
+
+void Player::strokeAndFillPath()
+{
+    m_inPath = false;
+    fillAndStroke(m_path);
+    m_path = QPainterPath();
+}
+
+void Player::selectClipPath(int mode)
+{
+    m_inPath = false;
+    QPainterPath path = m_path;
+    path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    combineClip(logicalToImage().map(path), mode);
+    m_path = QPainterPath();
+}
+
+void Player::intersectClipRect(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect.normalized());
+    combineClip(logicalToImage().map(path), 1);
+}
+
+void Player::excludeClipRect(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect.normalized());
+    combineClip(logicalToImage().map(path), 4);
+}
+
+void Player::selectClipRegion(const QList<QRectF>& deviceRects, int mode)
+{
+    if (deviceRects.isEmpty()) {
+        if (mode == 5) {
+            m_dc.clip.reset();
+            ++m_clipVersion;
+        }
+        return;
+    }
+    QPainterPath path;
+    for (const QRectF& rect : deviceRects)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    combineClip(m_deviceToImage.map(path).simplified(), mode);
 }
 
 void Player::stroke(const QPainterPath& path)
 {
+    if (addToPath(path))
+        return;
+    finish();
+    applyClip();
     m_painter.setTransform(logicalToImage());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
 }
 
-void Player::fillAndStroke(const QPainterPath& shape)
+void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
 {
+    if (addToPath(shape))
+        return;
+    finish();
     QPainterPath path = shape;
     path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    applyClip();
     m_painter.setTransform(logicalToImage());
     m_painter.setPen(Qt::NoPen);
     const Brush& brush = m_dc.brush;
-    switch (brush.style) {
+    switch (fill ? brush.style : 1u) {
     case 1: // hollow
         break;
     case 2: // hatched, over the background colour when the background is opaque
@@ -352,16 +617,29 @@ void Player::fillAndStroke(const QPainterPath& shape)
         m_painter.fillPath(path, brush.colour);
         break;
     }
+    if (!outline)
+        return;
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
 }
 
+void Player::moveTo(QPointF point)
+{
+    m_dc.position = point;
+    if (m_inPath)
+        m_path.moveTo(point);
+}
+
 void Player::lineTo(QPointF point)
 {
-    QPainterPath path(m_dc.position);
-    path.lineTo(point);
-    stroke(path);
+    if (m_inPath) {
+        m_path.lineTo(point);
+    } else {
+        QPainterPath path(m_dc.position);
+        path.lineTo(point);
+        stroke(path);
+    }
     m_dc.position = point;
 }
 
@@ -378,9 +656,15 @@ void Player::polylineTo(const QPolygonF& points)
 {
     if (points.isEmpty())
         return;
-    QPolygonF line;
-    line << m_dc.position << points;
-    polyline(line);
+    if (m_inPath) {
+        if (m_path.elementCount() + points.size() <= kMaxShapePoints * 4)
+            for (const QPointF& point : points)
+                m_path.lineTo(point);
+    } else {
+        QPolygonF line;
+        line << m_dc.position << points;
+        polyline(line);
+    }
     m_dc.position = points.last();
 }
 
@@ -417,10 +701,19 @@ void Player::polyBezier(const QPolygonF& points, bool fromCurrent)
         all.prepend(m_dc.position);
     if (all.size() < 4)
         return;
-    QPainterPath path(all.first());
-    for (qsizetype i = 1; i + 2 < all.size(); i += 3)
-        path.cubicTo(all[i], all[i + 1], all[i + 2]);
-    stroke(path);
+    if (m_inPath) {
+        // Within a path the curve continues the figure, or starts one at its first point.
+        if (!fromCurrent)
+            m_path.moveTo(all.first());
+        if (m_path.elementCount() + all.size() <= kMaxShapePoints * 4)
+            for (qsizetype i = 1; i + 2 < all.size(); i += 3)
+                m_path.cubicTo(all[i], all[i + 1], all[i + 2]);
+    } else {
+        QPainterPath path(all.first());
+        for (qsizetype i = 1; i + 2 < all.size(); i += 3)
+            path.cubicTo(all[i], all[i + 1], all[i + 2]);
+        stroke(path);
+    }
     if (fromCurrent)
         m_dc.position = all.last();
 }
@@ -449,15 +742,20 @@ void Player::ellipse(const QRectF& rect)
 
 void Player::textOut(QPointF reference, const QString& text, unsigned options, const QRectF& rect)
 {
+    finish();
     const QTransform map = logicalToImage();
+    applyClip();
     m_painter.save();
     if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
         if (options & ETO_OPAQUE) {
             m_painter.setTransform(map);
             m_painter.fillRect(rect.normalized(), m_dc.bkColour);
         }
-        if (options & ETO_CLIPPED)
-            m_painter.setClipRect(map.mapRect(rect.normalized()));
+        if (options & ETO_CLIPPED) {
+            m_painter.setTransform(QTransform());
+            m_painter.setClipRect(map.mapRect(rect.normalized()),
+                                  m_dc.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
     }
     if (m_dc.textAlign & TA_UPDATECP)
         reference = m_dc.position;
@@ -493,9 +791,19 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     else if (m_dc.textAlign & TA_BOTTOM)
         dy = -metrics.descent();
 
-    m_painter.setTransform(QTransform());
-    m_painter.translate(map.map(reference));
-    m_painter.rotate(-logical.escapement / 10.0);
+    QTransform place;
+    place.translate(map.map(reference).x(), map.map(reference).y());
+    place.rotate(-logical.escapement / 10.0);
+    // Text that falls wholly outside what is drawn is not shaped or drawn.
+    const QRectF box(dx, dy - metrics.ascent(), width, metrics.height());
+    const QRectF device(0, 0, m_painter.device()->width(), m_painter.device()->height());
+    if (!place.mapRect(box).intersects(device)) {
+        m_painter.restore();
+        if (m_dc.textAlign & TA_UPDATECP)
+            m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+        return;
+    }
+    m_painter.setTransform(place);
     m_painter.setFont(font);
     if (m_dc.bkOpaque && !(options & ETO_OPAQUE))
         m_painter.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()),
@@ -511,6 +819,91 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
 void Player::stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                         unsigned rop)
 {
+    // A transparent bitmap comes as a mask ORed in and the picture ANDed over it at the same
+    // place. With no background here to combine with, the pair is drawn as one picture whose
+    // opacity is the mask's lightness.
+    if (rop == kSrcPaint && !image.isNull()) {
+        finish();
+        m_pendingMask = PendingMask{destination, image, source};
+        return;
+    }
+    if (rop == kSrcAnd && m_pendingMask && m_pendingMask->destination == destination &&
+        m_pendingMask->image.size() == image.size()) {
+        const QImage mask = m_pendingMask->image.convertToFormat(QImage::Format_RGB32);
+        QImage combined = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < combined.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(combined.scanLine(y));
+            const auto* alpha = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < combined.width(); ++x)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qGray(alpha[x]));
+        }
+        m_pendingMask.reset();
+        drawBitmap(destination, combined, source, kSrcCopy);
+        return;
+    }
+    finish();
+    drawBitmap(destination, image, source, rop);
+}
+
+void Player::gradientRect(const QRectF& rect, QColor from, QColor to, bool across)
+{
+    finish();
+    applyClip();
+    m_painter.setTransform(logicalToImage());
+    // The colours run from the rectangle's first corner to its second, as given.
+    QLinearGradient gradient(rect.topLeft(), across ? QPointF(rect.right(), rect.top())
+                                                    : QPointF(rect.left(), rect.bottom()));
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    m_painter.fillRect(rect.normalized(), gradient);
+}
+
+void Player::gradientTriangle(const QPolygonF& corners, const QList<QColor>& colours)
+{
+    finish();
+    if (corners.size() != 3 || colours.size() != 3)
+        return;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    for (const QColor& c : colours) {
+        red += c.red();
+        green += c.green();
+        blue += c.blue();
+    }
+    applyClip();
+    m_painter.setTransform(logicalToImage());
+    QPainterPath path;
+    path.addPolygon(corners);
+    path.closeSubpath();
+    m_painter.fillPath(path, QColor(red / 3, green / 3, blue / 3));
+}
+
+void Player::alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,
+                        int constantAlpha)
+{
+    finish();
+    if (image.isNull())
+        return;
+    m_painter.save();
+    m_painter.setOpacity(std::clamp(constantAlpha, 0, 255) / 255.0);
+    drawBitmap(destination, image, source, kSrcCopy);
+    m_painter.restore();
+}
+
+void Player::finish()
+{
+    if (!m_pendingMask)
+        return;
+    const PendingMask mask = *m_pendingMask;
+    m_pendingMask.reset();
+    drawBitmap(mask.destination, mask.image, mask.source, kSrcPaint);
+}
+
+void Player::drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
+                        unsigned rop)
+{
+    applyClip();
     m_painter.setTransform(logicalToImage());
     const QRectF target = destination.normalized();
     switch (rop) {
@@ -529,16 +922,23 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     if (image.isNull())
         return;
     // Negative extents mirror the bitmap.
-    const QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+    QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+    // A picture has no background under it to combine with: where a combining bitmap would
+    // leave what lies below unchanged (black for OR, white for AND), it draws nothing. That
+    // keeps the usual mask-then-image pair of a transparent bitmap right.
+    if (rop == kSrcPaint)
+        drawn = withoutPixels(drawn, qRgb(0, 0, 0));
+    else if (rop == kSrcAnd)
+        drawn = withoutPixels(drawn, qRgb(255, 255, 255));
     QRectF from = source.normalized();
     if (from.isEmpty())
         from = drawn.rect();
     m_painter.save();
     // Bitmaps stretch by repeating pixels, as the records' default stretch mode does.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (rop == 0x008800C6) // SRCAND
+    if (rop == kSrcAnd)
         m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    else if (rop == 0x00EE0086) // SRCPAINT
+    else if (rop == kSrcPaint)
         m_painter.setCompositionMode(QPainter::CompositionMode_Lighten);
     m_painter.drawImage(target, drawn, from);
     m_painter.restore();

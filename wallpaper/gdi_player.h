@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -36,6 +37,8 @@ struct Pen {
     unsigned style = 0; // PS_SOLID 0, DASH 1, DOT 2, DASHDOT 3, DASHDOTDOT 4, NULL 5, INSIDEFRAME 6
     double width = 0;   // logical units; 0 is one pixel whatever the mapping
     QColor colour = Qt::black;
+    unsigned endsAndJoins = 0; // geometric pens: PS_ENDCAP_SQUARE 0x100, FLAT 0x200;
+                               // PS_JOIN_BEVEL 0x1000, MITER 0x2000; 0 is round
 };
 
 struct Brush {
@@ -52,6 +55,7 @@ struct Font {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    int charset = 1; // the code page its single-byte text is in
     QString face;
 };
 
@@ -94,6 +98,28 @@ public:
     void setTextColour(QColor colour) { m_dc.textColour = colour; }
     void setTextAlign(unsigned align) { m_dc.textAlign = align; }
     void setPolyFillMode(int mode) { m_dc.winding = mode == 2; }
+    void setMiterLimit(double limit) { m_dc.miterLimit = limit; }
+    // The world transform: from the coordinates records give to the page.
+    void setWorldTransform(const QTransform& world) { m_dc.world = world; }
+    void modifyWorldTransform(const QTransform& xform, int mode);
+
+    // Paths: between beginPath and endPath drawing records add to the path instead of
+    // drawing; fill, stroke or clip by it then use it up.
+    void beginPath();
+    void endPath() { m_inPath = false; }
+    void abortPath();
+    void closeFigure();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    // Clipping, kept in the device context like the rest of it. Modes are the region
+    // combinations: AND 1, OR 2, XOR 3, DIFF 4, COPY 5.
+    void selectClipPath(int mode);
+    void intersectClipRect(const QRectF& rect);
+    void excludeClipRect(const QRectF& rect);
+    // A region in device units; an empty list with COPY removes the clipping.
+    void selectClipRegion(const QList<QRectF>& deviceRects, int mode);
+    const Font& font() const { return m_dc.font; }
     void saveDc();
     void restoreDc(int which); // negative: relative to the current one; positive: absolute
 
@@ -106,7 +132,7 @@ public:
     void reserveObjects(std::size_t count);
 
     // Drawing, in logical units.
-    void moveTo(QPointF point) { m_dc.position = point; }
+    void moveTo(QPointF point);
     void lineTo(QPointF point);
     void polyline(const QPolygonF& points);
     void polylineTo(const QPolygonF& points);
@@ -121,6 +147,15 @@ public:
                  const QRectF& rect = {});
     void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
+    // Gradient fills: a rectangle from one colour to another across (or down) it, and a
+    // triangle between the colours of its corners (drawn in their mean colour).
+    void gradientRect(const QRectF& rect, QColor from, QColor to, bool across);
+    void gradientTriangle(const QPolygonF& corners, const QList<QColor>& colours);
+    // A bitmap blended over what is drawn, by its own alpha and a constant one (0-255).
+    void alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,
+                    int constantAlpha);
+    // Draws what is still held back (a bitmap's mask waiting for its picture).
+    void finish();
 
 private:
     struct Dc {
@@ -138,12 +173,23 @@ private:
         unsigned textAlign = 0;
         bool winding = false;
         QPointF position;
+        double miterLimit = 10;
+        QTransform world;
+        std::optional<QPainterPath> clip; // image pixels; none: nothing clipped
     };
 
+    static qint64 patternPixels(const std::optional<Object>& slot);
+    void store(std::optional<Object>& slot, const Object& object);
     QTransform logicalToImage() const;
-    void fillAndStroke(const class QPainterPath& path);
-    void stroke(const class QPainterPath& path);
+    void fillAndStroke(const QPainterPath& path, bool fill = true, bool outline = true);
+    void stroke(const QPainterPath& path);
     void applyPen();
+    void applyClip();
+    void combineClip(const QPainterPath& imagePath, int mode);
+    void drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
+                    unsigned rop);
+    // Adds a closed shape to the open path; false when no path is open.
+    bool addToPath(const QPainterPath& shape);
 
     QPainter& m_painter;
     QTransform m_deviceToImage;
@@ -152,11 +198,30 @@ private:
     Dc m_dc;
     std::vector<Dc> m_saved;
     std::vector<std::optional<Object>> m_objects;
+    qint64 m_patternPixels = 0;
+    struct PendingMask {
+        QRectF destination;
+        QImage image;
+        QRectF source;
+    };
+    std::optional<PendingMask> m_pendingMask;
+    quint64 m_clipVersion = 0;     // changes whenever the clip does
+    quint64 m_appliedClip = ~0ull; // the version the painter has
+    bool m_inPath = false;
+    QPainterPath m_path; // logical units
 };
+
+// Bounds that keep what one picture may ask for in proportion to what it can show: a bitmap
+// of more pixels than this is not drawn, pattern brushes alive at once hold no more pixels
+// than this between them, and a shape of more points than this is not drawn.
+constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
+constexpr qint64 kMaxPatternPixels = 16 * 1024 * 1024;
+constexpr qsizetype kMaxShapePoints = 1024 * 1024;
 
 // Decodes a device-independent bitmap: its header (and colours) followed by its bits.
 // bitsOffset is where the bits start within dib, or -1 to take them right after the colours.
-QImage decodeDib(const QByteArray& dib, int bitsOffset = -1);
+// A 32-bit bitmap keeps its fourth byte as premultiplied alpha when alpha is true.
+QImage decodeDib(const QByteArray& dib, int bitsOffset = -1, bool alpha = false);
 
 // A COLORREF (0x00BBGGRR).
 QColor colourRef(unsigned value);

@@ -1,5 +1,6 @@
 #include "metafile.h"
 
+#include "codepage.h"
 #include "gdi_player.h"
 
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -20,7 +22,6 @@ using gdi::Object;
 
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr quint32 kEmfSignature = 0x464D4520; // " EMF"
-constexpr double kMaxSide = 16384;
 
 // A bounds-checked view of little-endian values. A read past the end gives 0 and marks the
 // view as overrun, so a record that lies about its size is skipped rather than trusted.
@@ -82,25 +83,58 @@ View viewOf(const QByteArray& bytes)
     return View(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
 }
 
-QImage blankImage(QSizeF size)
+// The natural size in pixels of a frame, when it is one that can be drawn.
+bool drawableSize(QSizeF size)
 {
-    if (!(size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide &&
-          size.height() <= kMaxSide))
-        return {};
-    QImage image(int(std::lround(size.width())), int(std::lround(size.height())),
-                 QImage::Format_ARGB32_Premultiplied);
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxMetafileSide &&
+           size.height() <= kMaxMetafileSide;
+}
+
+QSizeF roundedSize(QSizeF size)
+{
+    return QSizeF(std::lround(size.width()), std::lround(size.height()));
+}
+
+// The image the shown part of a picture is drawn into: never more than the picture, nor more
+// than what is shown.
+QImage canvasFor(QSizeF natural, QSize shown)
+{
+    QSize size(int(std::lround(natural.width())), int(std::lround(natural.height())));
+    if (!shown.isEmpty())
+        size = size.boundedTo(shown);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.fill(Qt::transparent);
     return image;
 }
 
-// Text of the records: single-byte text in the picture's code page (Latin-1 here).
-QString latin1(const QByteArray& bytes)
+// The processor time of the calling thread.
+qint64 threadCpuNs()
 {
-    const qsizetype end = bytes.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// Whether a drawing has run out of time or been told to stop; checked between records.
+class Budget
+{
+public:
+    explicit Budget(const DrawLimits& limits)
+        : m_limits(limits), m_endNs(threadCpuNs() + qint64(limits.budgetMs) * 1000000)
+    {
+    }
+    bool spent() const
+    {
+        return (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed)) ||
+               threadCpuNs() > m_endNs;
+    }
+
+private:
+    const DrawLimits& m_limits;
+    qint64 m_endNs;
+};
 
 QString utf16(const View& record, qsizetype at, qsizetype chars)
 {
@@ -133,16 +167,17 @@ std::optional<WmfLayout> wmfLayout(const View& file)
             return std::nullopt;
     }
     const qsizetype h = layout.start;
+    if (!file.has(h, 18))
+        return std::nullopt;
     const quint16 type = file.u16(h);
     const quint16 headerWords = file.u16(h + 2);
     const quint16 version = file.u16(h + 4);
-    const quint32 words = file.u32(h + 6);
     if (file.overrun() || (type != 1 && type != 2) || headerWords != 9 ||
         (version != 0x0100 && version != 0x0300))
         return std::nullopt;
-    // A file shorter than its header says was cut short.
-    if (qint64(words) * 2 > file.size() - h)
-        return std::nullopt;
+    // The header's size field is not trusted: writers count it in words, in bytes, with or
+    // without the placeable header, or leave it 0. Records are played until the end record or
+    // the file's end, whichever comes first.
     return layout;
 }
 
@@ -154,7 +189,7 @@ bool isWmf(const View& file)
 QPolygonF wmfPoints(const View& r, qsizetype at, qsizetype count)
 {
     QPolygonF points;
-    if (!r.has(at, count * 4))
+    if (count > gdi::kMaxShapePoints || !r.has(at, count * 4))
         return points;
     points.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
@@ -178,7 +213,9 @@ Object wmfFont(const View& r)
     object.font.italic = r.u8(10) != 0;
     object.font.underline = r.u8(11) != 0;
     object.font.strikeOut = r.u8(12) != 0;
-    object.font.face = latin1(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)));
+    object.font.charset = r.u8(13);
+    object.font.face =
+        gdi::decodeText(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)), object.font.charset);
     return object;
 }
 
@@ -246,8 +283,12 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         const qsizetype count = r.u16(0);
         QList<QPolygonF> polygons;
         qsizetype at = 2 + 2 * count;
+        qsizetype total = 0;
         for (qsizetype i = 0; i < count && !r.overrun(); ++i) {
             const qsizetype points = r.u16(2 + 2 * i);
+            total += points;
+            if (total > gdi::kMaxShapePoints)
+                return;
             polygons << wmfPoints(r, at, points);
             at += 4 * points;
         }
@@ -257,7 +298,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     case 0x0521: { // TEXTOUT: length, text (padded to a word), y, x
         const qsizetype length = r.i16(0);
         const qsizetype padded = (length + 1) & ~qsizetype(1);
-        const QString text = QString::fromLatin1(r.bytes(2, length));
+        const QString text = gdi::decodeText(r.bytes(2, length), player.font().charset);
         player.textOut(QPointF(r.i16(2 + padded + 2), r.i16(2 + padded)), text);
         break;
     }
@@ -270,7 +311,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
             rect = QRectF(QPointF(r.i16(8), r.i16(10)), QPointF(r.i16(12), r.i16(14)));
             at += 8;
         }
-        const QString text = QString::fromLatin1(r.bytes(at, length));
+        const QString text = gdi::decodeText(r.bytes(at, length), player.font().charset);
         player.textOut(QPointF(r.i16(2), r.i16(0)), text, options, rect);
         break;
     }
@@ -341,7 +382,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     }
 }
 
-QImage renderWmf(const View& file, double dotsPerInch)
+DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& limits)
 {
     const auto layout = wmfLayout(file);
     if (!layout)
@@ -350,25 +391,18 @@ QImage renderWmf(const View& file, double dotsPerInch)
     const quint16 objects = file.u16(h + 10);
 
     // Records start after the 18-byte header; each is its size in words, function, parameters.
-    struct Record {
-        quint16 function;
-        qsizetype at;
-        qsizetype size;
-    };
-    std::vector<Record> records;
+    // A first pass checks them and finds the frame; nothing is kept per record, so a file of
+    // many tiny records costs no memory beyond its own bytes.
     QRectF frame = layout->frame;
     qsizetype at = h + 18;
-    bool ended = false;
     while (at + 6 <= file.size()) {
         const qint64 words = file.u32(at);
         const quint16 function = file.u16(at + 4);
-        if (function == 0x0000) {
-            ended = true;
+        if (function == 0x0000)
             break;
-        }
+        // A record that runs past the file's end was cut short: the file is damaged.
         if (words < 3 || words * 2 > file.size() - at)
             return {};
-        records.push_back({function, at + 6, qsizetype(words * 2 - 6)});
         // A plain metafile has no frame of its own: its window gives it.
         const View r = file.sub(at + 6, qsizetype(words * 2 - 6));
         if (layout->start == 0 && function == 0x020C && frame.size().isEmpty())
@@ -377,21 +411,33 @@ QImage renderWmf(const View& file, double dotsPerInch)
             frame.moveTopLeft(QPointF(r.i16(2), r.i16(0)));
         at += qsizetype(words * 2);
     }
-    if (!ended && at != file.size())
-        return {};
+    // Without an end record, what follows the last whole record is too short to be one.
+    const qsizetype end = at;
 
     const QSizeF inches(std::abs(frame.width()) / layout->unitsPerInch,
                         std::abs(frame.height()) / layout->unitsPerInch);
-    QImage image = blankImage(inches * dotsPerInch);
+    const QSizeF natural = inches * dotsPerInch;
+    if (!drawableSize(natural))
+        return {};
+    QImage image = canvasFor(natural, limits.shown);
     if (image.isNull())
         return {};
-    QPainter painter(&image);
-    gdi::Player player(painter, QTransform());
-    player.reserveObjects(objects);
-    player.fixViewport(QRectF(QPointF(0, 0), image.size()), frame);
-    for (const Record& record : records)
-        playWmfRecord(player, record.function, file.sub(record.at, record.size));
-    return image;
+    {
+        QPainter painter(&image);
+        gdi::Player player(painter, QTransform());
+        player.reserveObjects(objects);
+        player.fixViewport(QRectF(QPointF(0, 0), roundedSize(natural)), frame);
+        const Budget budget(limits);
+        for (at = h + 18; at < end;) {
+            if (budget.spent())
+                return {};
+            const qsizetype words = qsizetype(file.u32(at));
+            playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
+            at += words * 2;
+        }
+        player.finish();
+    }
+    return {image, natural};
 }
 
 // ---- Enhanced metafiles ----
@@ -410,7 +456,7 @@ QPolygonF emfPoints(const View& r, qsizetype at, qint64 count, bool wide)
 {
     QPolygonF points;
     const qsizetype each = wide ? 8 : 4;
-    if (count < 0 || !r.has(at, qsizetype(count) * each))
+    if (count < 0 || count > gdi::kMaxShapePoints || !r.has(at, qsizetype(count) * each))
         return points;
     points.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
@@ -434,8 +480,12 @@ QList<QPolygonF> emfPolyPoly(const View& r, bool wide)
     if (!r.has(32, qsizetype(std::min<qint64>(count, r.size())) * 4))
         return polygons;
     qsizetype at = 32 + qsizetype(count) * 4;
+    qint64 total = 0;
     for (qint64 i = 0; i < count && !r.overrun(); ++i) {
         const qint64 points = r.u32(32 + qsizetype(i) * 4);
+        total += points;
+        if (total > gdi::kMaxShapePoints)
+            return {};
         const QPolygonF polygon = emfPoints(r, at, points, wide);
         if (polygon.isEmpty())
             break;
@@ -445,7 +495,7 @@ QList<QPolygonF> emfPolyPoly(const View& r, bool wide)
     return polygons;
 }
 
-QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt)
+QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt, bool alpha = false)
 {
     const quint32 offHeader = r.u32(headerAt);
     const quint32 header = r.u32(headerAt + 4);
@@ -453,7 +503,7 @@ QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt)
     const quint32 bits = r.u32(bitsAt + 4);
     if (header == 0 || !r.has(offHeader, header) || !r.has(offBits, bits))
         return {};
-    return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header));
+    return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header), alpha);
 }
 
 void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
@@ -554,6 +604,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         Object object;
         object.kind = Object::Kind::Pen;
         object.pen.style = r.u32(28) & 0xf;
+        object.pen.endsAndJoins = (r.u32(28) & 0x00010000u) ? r.u32(28) & 0xff00 : 0;
         object.pen.width = (r.u32(28) & 0x00010000u) ? double(r.u32(32)) : 0.0;
         object.pen.colour = gdi::colourRef(r.u32(40));
         if (r.u32(36) == 1) // a hollow brush draws no line
@@ -588,6 +639,7 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         object.font.italic = r.u8(32) != 0;
         object.font.underline = r.u8(33) != 0;
         object.font.strikeOut = r.u8(34) != 0;
+        object.font.charset = r.u8(35);
         QString face = utf16(r, 40, 32);
         face.truncate(face.indexOf(QChar(0)) < 0 ? face.size() : face.indexOf(QChar(0)));
         object.font.face = face;
@@ -597,6 +649,67 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
     case 48: // SELECTPALETTE
     case 49: // CREATEPALETTE
         break;
+    case 59: // BEGINPATH
+        player.beginPath();
+        break;
+    case 60: // ENDPATH
+        player.endPath();
+        break;
+    case 61: // CLOSEFIGURE
+        player.closeFigure();
+        break;
+    case 62: // FILLPATH
+        player.fillPath();
+        break;
+    case 63: // STROKEANDFILLPATH
+        player.strokeAndFillPath();
+        break;
+    case 64: // STROKEPATH
+        player.strokePath();
+        break;
+    case 68: // ABORTPATH
+        player.abortPath();
+        break;
+    case 67: // SELECTCLIPPATH: the mode
+        player.selectClipPath(r.i32(8));
+        break;
+    case 30: // INTERSECTCLIPRECT
+        player.intersectClipRect(emfRect(r, 8));
+        break;
+    case 29: // EXCLUDECLIPRECT
+        player.excludeClipRect(emfRect(r, 8));
+        break;
+    case 75: { // EXTSELECTCLIPRGN: region size, mode, region (header, then rectangles)
+        const quint32 regionSize = r.u32(8);
+        const int mode = r.i32(12);
+        QList<QRectF> rects;
+        if (regionSize >= 32 && r.has(16, regionSize)) {
+            const qint64 count = r.u32(24);
+            if (count <= gdi::kMaxShapePoints && r.has(48, qsizetype(count) * 16))
+                for (qsizetype i = 0; i < count; ++i)
+                    rects << emfRect(r, 48 + i * 16);
+        }
+        player.selectClipRegion(rects, mode);
+        break;
+    }
+    case 35:   // SETWORLDTRANSFORM
+    case 36: { // MODIFYWORLDTRANSFORM: the transform, then the mode
+        const QTransform xform(r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28));
+        const bool finite = std::isfinite(xform.m11()) && std::isfinite(xform.m12()) &&
+                            std::isfinite(xform.m21()) && std::isfinite(xform.m22()) &&
+                            std::isfinite(xform.dx()) && std::isfinite(xform.dy());
+        const int mode = type == 35 ? 4 : r.i32(32);
+        if (finite || mode == 1)
+            player.modifyWorldTransform(xform, mode);
+        break;
+    }
+    case 58: { // SETMITERLIMIT: a whole number, though some writers store a float
+        const quint32 bits = r.u32(8);
+        const double limit = bits < 0x10000 ? double(bits) : double(r.f32(8));
+        if (std::isfinite(limit))
+            player.setMiterLimit(limit);
+        break;
+    }
     case 42: // ELLIPSE
         player.ellipse(emfRect(r, 8));
         break;
@@ -614,9 +727,10 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         const unsigned options = r.u32(52);
         const QRectF rect = emfRect(r, 56);
         const QString text =
-            type == 84 ? utf16(r, offset, qsizetype(std::min<qint64>(chars, r.size())))
-                       : QString::fromLatin1(
-                             r.bytes(offset, qsizetype(std::min<qint64>(chars, r.size()))));
+            type == 84
+                ? utf16(r, offset, qsizetype(std::min<qint64>(chars, r.size())))
+                : gdi::decodeText(r.bytes(offset, qsizetype(std::min<qint64>(chars, r.size()))),
+                                  player.font().charset);
         player.textOut(reference, text, options, rect);
         break;
     }
@@ -639,6 +753,46 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         player.stretchDib(destination, emfBitmap(r, 84, 92), source, r.u32(40));
         break;
     }
+    case 118: { // GRADIENTFILL: bounds, vertices, shapes, mode; the vertices, then the shapes
+        const qint64 vertices = r.u32(24);
+        const qint64 shapes = r.u32(28);
+        const quint32 mode = r.u32(32);
+        const qint64 each = mode == 2 ? 12 : 8;
+        if (vertices > gdi::kMaxShapePoints || shapes > gdi::kMaxShapePoints ||
+            !r.has(36, qsizetype(vertices * 16 + shapes * each)))
+            break;
+        const auto point = [&r](qint64 i) {
+            return QPointF(r.i32(36 + qsizetype(i) * 16), r.i32(40 + qsizetype(i) * 16));
+        };
+        const auto colour = [&r](qint64 i) { // 16 bits a channel
+            const qsizetype at = 44 + qsizetype(i) * 16;
+            return QColor(r.u16(at) >> 8, r.u16(at + 2) >> 8, r.u16(at + 4) >> 8);
+        };
+        const qsizetype shapesAt = 36 + qsizetype(vertices) * 16;
+        for (qint64 i = 0; i < shapes; ++i) {
+            const qsizetype at = shapesAt + qsizetype(i * each);
+            const quint32 a = r.u32(at);
+            const quint32 b = r.u32(at + 4);
+            const quint32 c = mode == 2 ? r.u32(at + 8) : 0;
+            if (a >= vertices || b >= vertices || c >= vertices)
+                continue;
+            if (mode == 2)
+                player.gradientTriangle({point(a), point(b), point(c)},
+                                        {colour(a), colour(b), colour(c)});
+            else if (mode <= 1)
+                player.gradientRect(QRectF(point(a), point(b)), colour(a), colour(b), mode == 0);
+        }
+        break;
+    }
+    case 114: { // ALPHABLEND: as STRETCHBLT, with a blend function for the raster operation
+        const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        const QRectF source(r.i32(44), r.i32(48), r.i32(100), r.i32(104));
+        const quint32 blend = r.u32(40); // operation, flags, constant alpha, alpha format
+        const bool perPixel = ((blend >> 24) & 0xff) == 1;
+        player.alphaBlend(destination, emfBitmap(r, 84, 92, perPixel), source,
+                          int((blend >> 16) & 0xff));
+        break;
+    }
     case 76: { // BITBLT: as STRETCHBLT without the source size
         const QRectF destination(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
         const QRectF source(QPointF(r.i32(44), r.i32(48)), destination.size());
@@ -646,11 +800,11 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         break;
     }
     default:
-        break; // paths, clipping, transforms and comments draw nothing here
+        break; // palettes, comments and the rest draw nothing here
     }
 }
 
-QImage renderEmf(const View& file, double dotsPerInch)
+DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& limits)
 {
     if (!isEmf(file))
         return {};
@@ -677,17 +831,12 @@ QImage renderEmf(const View& file, double dotsPerInch)
             QRectF(bounds.left() * mmPerPixel.width(), bounds.top() * mmPerPixel.height(),
                    bounds.width() * mmPerPixel.width(), bounds.height() * mmPerPixel.height());
     }
-    QImage image = blankImage(frameMm.size() / 25.4 * dotsPerInch);
-    if (image.isNull())
+    const QSizeF natural = frameMm.size() / 25.4 * dotsPerInch;
+    if (!drawableSize(natural))
         return {};
 
-    // Records must run, whole, to the end-of-file record.
-    struct Record {
-        quint32 type;
-        qsizetype at;
-        qsizetype size;
-    };
-    std::vector<Record> records;
+    // Records must run, whole, to the end-of-file record. A first pass checks them; nothing
+    // is kept per record.
     qsizetype at = headerSize;
     bool ended = false;
     while (at + 8 <= qsizetype(total)) {
@@ -699,25 +848,38 @@ QImage renderEmf(const View& file, double dotsPerInch)
             ended = true;
             break;
         }
-        records.push_back({type, at, qsizetype(size)});
         at += size;
     }
     if (!ended)
         return {};
+    const qsizetype end = at;
 
+    QImage image = canvasFor(natural, limits.shown);
+    if (image.isNull())
+        return {};
     // Device pixels of the reference device to millimetres, then the frame onto the image.
+    const QSizeF whole = roundedSize(natural);
     QTransform deviceToImage;
-    deviceToImage.scale(image.width() / frameMm.width(), image.height() / frameMm.height());
+    deviceToImage.scale(whole.width() / frameMm.width(), whole.height() / frameMm.height());
     deviceToImage.translate(-frameMm.left(), -frameMm.top());
     deviceToImage = QTransform::fromScale(mmPerPixel.width(), mmPerPixel.height()) * deviceToImage;
 
-    QPainter painter(&image);
-    gdi::Player player(painter, deviceToImage);
-    player.setDeviceMillimetres(mmPerPixel);
-    player.reserveObjects(file.u16(56));
-    for (const Record& record : records)
-        playEmfRecord(player, record.type, file.sub(record.at, record.size));
-    return image;
+    {
+        QPainter painter(&image);
+        gdi::Player player(painter, deviceToImage);
+        player.setDeviceMillimetres(mmPerPixel);
+        player.reserveObjects(file.u16(56));
+        const Budget budget(limits);
+        for (at = headerSize; at < end;) {
+            if (budget.spent())
+                return {};
+            const quint32 size = file.u32(at + 4);
+            playEmfRecord(player, file.u32(at), file.sub(at, size));
+            at += size;
+        }
+        player.finish();
+    }
+    return {image, natural};
 }
 
 } // namespace
@@ -732,18 +894,23 @@ MetafileFormat metafileFormat(const QByteArray& bytes)
     return MetafileFormat::None;
 }
 
-QImage renderMetafile(const QByteArray& bytes, double dotsPerInch)
+DrawnMetafile drawMetafile(const QByteArray& bytes, double dotsPerInch, const DrawLimits& limits)
 {
     const View file = viewOf(bytes);
     switch (metafileFormat(bytes)) {
     case MetafileFormat::Emf:
-        return renderEmf(file, dotsPerInch);
+        return renderEmf(file, dotsPerInch, limits);
     case MetafileFormat::Wmf:
-        return renderWmf(file, dotsPerInch);
+        return renderWmf(file, dotsPerInch, limits);
     case MetafileFormat::None:
         break;
     }
     return {};
+}
+
+QImage renderMetafile(const QByteArray& bytes, double dotsPerInch)
+{
+    return drawMetafile(bytes, dotsPerInch, DrawLimits{}).image;
 }
 
 } // namespace vorn

@@ -23,7 +23,7 @@ short readInt16(const QVariantMap& bag, const QString& key)
     return short(value);
 }
 
-vorn::Picture readPicture(const QVariant& saved)
+vorn::Picture readPicture(const QVariant& saved, QSize shown)
 {
     vorn::Picture picture;
     switch (saved.metaType().id()) {
@@ -34,7 +34,7 @@ vorn::Picture readPicture(const QVariant& saved)
         picture.pixmap = QPixmap::fromImage(saved.value<QImage>());
         break;
     default:
-        vorn::decodePicture(saved.toByteArray(), &picture);
+        vorn::decodePicture(saved.toByteArray(), &picture, shown);
         break;
     }
     return picture;
@@ -52,7 +52,8 @@ void Vorn_TILO::InitProperties()
 void Vorn_TILO::ReadProperties(const QVariantMap& bag)
 {
     // A form saved without a picture gives an empty holder.
-    m_picture = bag.contains(kPicture) ? readPicture(bag.value(kPicture)) : vorn::Picture{};
+    m_picture =
+        bag.contains(kPicture) ? readPicture(bag.value(kPicture), shownPixels()) : vorn::Picture{};
     m_centerPicture = bag.value(kCenterPicture, false).toBool();
     m_adjHeight = readInt16(bag, kAdjHeight);
     m_adjWidth = readInt16(bag, kAdjWidth);

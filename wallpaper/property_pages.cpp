@@ -121,6 +121,8 @@ StandardPicturePage::StandardPicturePage(Vorn_TILO& control, QWidget* parent)
     properties->addItem(QStringLiteral("Picture"));
     properties->setCurrentRow(0);
     propertiesLabel->setBuddy(properties);
+    // A list reads no buddy for its name.
+    properties->setAccessibleName(QStringLiteral("Properties"));
     auto* previewLabel = new QLabel(QStringLiteral("Preview:"), this);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("picPreview"));
@@ -156,7 +158,7 @@ void StandardPicturePage::browse()
             return;
         m_folder = QFileInfo(*answer.chosen).path();
         Picture loaded;
-        switch (loadPictureFile(*answer.chosen, &loaded)) {
+        switch (loadPictureFile(*answer.chosen, &loaded, m_control->shownPixels())) {
         case LoadFailure::None:
             m_pending = loaded;
             m_changed = true;

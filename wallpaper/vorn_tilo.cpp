@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 using vorn::Int16;
@@ -76,10 +77,11 @@ void Vorn_TILO::LoadWallpaper(const QVariant& appname, QObject* frm)
     }
 
     late::call(frm, "Cls");
+    showWholeOn(frm);
 
     // The holder takes the picture's natural size; no picture measures 0.
     const QSizeF perPixel = twipsPerPixel();
-    const QSizeF pixels = m_picture.pixmap.deviceIndependentSize();
+    const QSizeF pixels = m_picture.size();
     const QSizeF pictureTwips(float(pixels.width() * perPixel.width()),
                               float(pixels.height() * perPixel.height()));
 
@@ -108,7 +110,7 @@ Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QOb
         return Lookup::Continue;
 
     vorn::Picture loaded;
-    switch (vorn::loadPictureFile(file, &loaded)) {
+    switch (vorn::loadPictureFile(file, &loaded, shownPixels())) {
     case vorn::LoadFailure::None:
         m_picture = loaded;
         return Lookup::Continue;
@@ -216,7 +218,7 @@ void Vorn_TILO::SetMessageSink(QObject* sink)
 
 void Vorn_TILO::setPicture(const QPixmap& picture)
 {
-    m_picture = vorn::Picture{picture, {}};
+    m_picture = vorn::Picture{picture, {}, {}};
     emit propertyChanged(QStringLiteral("Picture"));
 }
 
@@ -263,6 +265,40 @@ void Vorn_TILO::setScreenTwips(const QSizeF& twips)
 QSizeF Vorn_TILO::twipsPerPixel() const
 {
     return m_twipsPerPixel.isValid() ? m_twipsPerPixel : screenTwipsPerPixel();
+}
+
+QSize Vorn_TILO::shownPixels() const
+{
+    const QSizeF perPixel = twipsPerPixel();
+    const QSizeF screen = screenTwips();
+    QSize pixels = vorn::desktopPixels();
+    if (perPixel.width() > 0 && perPixel.height() > 0)
+        pixels = pixels.expandedTo(QSize(int(std::ceil(screen.width() / perPixel.width())),
+                                         int(std::ceil(screen.height() / perPixel.height()))));
+    return pixels;
+}
+
+void Vorn_TILO::showWholeOn(QObject* frm)
+{
+    // A vector picture larger than the screen holds only what a screen shows; a target larger
+    // still has the rest drawn, as far as it reaches.
+    if (!m_picture.isPartial())
+        return;
+    const auto width = late::get(frm, "ScaleWidth");
+    const auto height = late::get(frm, "ScaleHeight");
+    if (!width || !height)
+        return;
+    const QSizeF perPixel = twipsPerPixel();
+    const QSize target(int(std::ceil(width->toDouble() / perPixel.width())),
+                       int(std::ceil(height->toDouble() / perPixel.height())));
+    const QSize held = m_picture.pixmap.size();
+    const QSize whole = m_picture.size().toSize();
+    if (target.boundedTo(whole).width() <= held.width() &&
+        target.boundedTo(whole).height() <= held.height())
+        return;
+    vorn::Picture larger;
+    if (vorn::decodePicture(m_picture.encoded, &larger, target.expandedTo(held)))
+        m_picture = larger;
 }
 
 void Vorn_TILO::setTwipsPerPixel(const QSizeF& twips)

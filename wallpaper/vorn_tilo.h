@@ -105,6 +105,11 @@ public:
     QSizeF twipsPerPixel() const;
     void setTwipsPerPixel(const QSizeF& twips);
 
+    // The pixels from a picture's top-left corner that painting can show: the screen's size
+    // (as measured here) or the whole desktop's, whichever is larger. Vector pictures are
+    // drawn only that far.
+    QSize shownPixels() const;
+
     // The built-in picture: a 100 x 100 pixel GIF.
     static vorn::Picture defaultPicture();
     // Instances alive in this process, for unloading the library.
@@ -122,6 +127,7 @@ signals:
 private:
     enum class Lookup { Continue, InvalidPicture };
     Lookup lookUpRememberedPicture(const QString& appname, QObject* frm);
+    void showWholeOn(QObject* frm);
     bool tile(QObject* frm, QSizeF pictureTwips);
     void centre(QObject* frm, QSizeF pictureTwips);
     friend class vorn::PropertyPage1;

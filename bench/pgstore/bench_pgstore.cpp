@@ -1,7 +1,8 @@
 // The million-call store on a PostgreSQL server of the benchmark's own
 // (durable settings, local socket; the cluster kept from run to run), then:
 // the day's selection through the program and through psql, Insert as a
-// store command, and adds from 8 clients at once.
+// store command, adds from 8 clients at once, and the window's Insert while
+// another session holds the table's lock.
 #include "benchdata.h"
 #include "connection.h"
 #include "criteria.h"
@@ -179,6 +180,30 @@ int main(int argc, char* argv[])
         if (failures > 0)
             throw tv::store::StoreError(QStringLiteral("%1 clients failed").arg(failures.load()));
         std::printf("pg_concurrent_adds_per_s: %.0f\n", 1600.0 / (t.nsecsElapsed() / 1e9));
+
+        // The window's Insert while another session holds the table's lock:
+        // the time until the window answers (that the store is busy).
+        {
+            tv::store::setLockWaitLimit(tv::store::kWindowWaitLimitMs);
+            tv::store::ScopedConnection holder(url);
+            if (!holder.db().transaction())
+                throw tv::store::StoreError(QStringLiteral("no transaction for the lock"));
+            if (!QSqlQuery(holder.db()).exec(QStringLiteral("lock table events in exclusive mode")))
+                throw tv::store::StoreError(QStringLiteral("the table could not be locked"));
+            t.restart();
+            bool answered = false;
+            try {
+                tv::logic::insertCall(url, sampleCall(0), QLocale::c());
+            } catch (const tv::store::StoreBusyError&) {
+                answered = true;
+            }
+            const double waitedMs = t.nsecsElapsed() / 1e6;
+            holder.db().rollback();
+            tv::store::setLockWaitLimit(0);
+            if (!answered)
+                throw tv::store::StoreError(QStringLiteral("the insert went through the lock"));
+            std::printf("pg_window_insert_under_lock_ms: %.0f\n", waitedMs);
+        }
         server.psql(QStringLiteral("postgres"),
                     QStringLiteral("drop database %1 with (force)").arg(database));
     } catch (const tv::store::StoreError& e) {

@@ -6,6 +6,15 @@
 
 int main(int argc, char* argv[])
 {
+    // The usage, the version and a command line it does not take are answered
+    // without a display, unless Qt's own options (which the application
+    // takes out of the arguments) are among them.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (tv::ui::readWindowOptions(given).ask != tv::ui::WindowOptions::Window &&
+        !tv::ui::holdsToolkitOption(given))
+        return tv::ui::runProgram(given);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tickvale"));
     QApplication::setOrganizationName(QStringLiteral("Tickvale"));

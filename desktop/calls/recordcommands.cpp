@@ -44,6 +44,12 @@ int characters(const QString& text)
 
 QVariant readValue(Kind kind, const QString& column, const QString& text, const QLocale& locale)
 {
+    // A shared store keeps no NUL in a text, and a file store's copy of it
+    // could never be copied there: refused before anything is sent.
+    if ((kind == Kind::ShortText || kind == Kind::LongText) && text.contains(QChar(0)))
+        throw ValueError(QStringLiteral("%1 holds a NUL character, which cannot be stored. "
+                                        "Remove it and try again.")
+                             .arg(column));
     switch (kind) {
     case Kind::ShortText:
         if (characters(text) > tv::store::kTextLimit)
@@ -121,6 +127,14 @@ CallChangedError::CallChangedError(qint64 id)
 {
 }
 
+CallDeletedError::CallDeletedError(qint64 id)
+    : StoreError(QStringLiteral("The call %1 was deleted by someone else since you read it, so "
+                                "your change was not saved. What you typed is still in the "
+                                "fields: Insert saves it as a new call.")
+                     .arg(id))
+{
+}
+
 int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
                const QVariantList& asRead)
 {
@@ -152,6 +166,7 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
             conn.db(), QStringLiteral("select count(*) from events where UniqueID = ?"), {id});
         if (q.next() && q.value(0).toLongLong() > 0)
             throw CallChangedError(id);
+        throw CallDeletedError(id);
     }
     return changed;
 }

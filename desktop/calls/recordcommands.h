@@ -33,7 +33,8 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields,
 // Given the twelve values of the call as they were read (`asRead`), the row
 // is changed only while it still holds them: when someone else changed it
 // in between, nothing is written and CallChangedError says so, instead of
-// their change being overwritten unseen.
+// their change being overwritten unseen; when someone else deleted it,
+// CallDeletedError says so.
 int updateCall(const QString& storePath, const EntryFields& fields,
                const QLocale& locale = QLocale(), const QVariantList& asRead = {});
 
@@ -42,6 +43,13 @@ class CallChangedError : public tv::store::StoreError
 {
 public:
     explicit CallChangedError(qint64 id);
+};
+
+// The call was deleted by someone else since it was read.
+class CallDeletedError : public tv::store::StoreError
+{
+public:
+    explicit CallDeletedError(qint64 id);
 };
 
 // Delete: one statement removing the call with this key. Returns the rows

@@ -57,7 +57,9 @@ std::optional<qint64> minuteBoundaries(const QTime& start, const QTime& stop)
 {
     if (!start.isValid() || !stop.isValid())
         return std::nullopt;
-    return qint64(stop.hour() * 60 + stop.minute()) - qint64(start.hour() * 60 + start.minute());
+    const qint64 minutes =
+        qint64(stop.hour() * 60 + stop.minute()) - qint64(start.hour() * 60 + start.minute());
+    return minutes < 0 ? minutes + 24 * 60 : minutes;
 }
 
 QString formatCharge(double charge)

@@ -8,9 +8,9 @@
 namespace tv::logic
 {
 
-// Minute boundaries crossed from start to stop on one day: seconds are
-// ignored and there is no wrap past midnight, so a stop earlier in the day
-// gives a negative count (09:59:58 to 10:00:01 is 1; 23:50 to 00:05 is -1425).
+// Minute boundaries crossed from start to stop, seconds ignored. A stop
+// earlier in the day than the start is on the next day: a call never lasts
+// less than nothing (09:59:58 to 10:00:01 is 1; 23:30 to 00:45 is 75).
 // No value when either time is invalid.
 std::optional<qint64> minuteBoundaries(const QTime& start, const QTime& stop);
 

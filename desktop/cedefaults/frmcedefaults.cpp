@@ -1,5 +1,6 @@
 #include "frmcedefaults.h"
 
+#include "accessnames.h"
 #include "controls.h"
 #include "datasource.h"
 #include "defaultsgrid.h"
@@ -140,6 +141,8 @@ frmCEDefaults::frmCEDefaults(DefaultsHost host, QWidget* parent)
     connect(m_send, &QPushButton::clicked, this, &frmCEDefaults::subSendDefaults);
 
     resize(twips::toPixels(kDesignWidth, this), twips::toPixels(kDesignHeight, this));
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmCEDefaults::~frmCEDefaults() = default;

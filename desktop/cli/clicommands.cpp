@@ -146,6 +146,20 @@ std::optional<EntryFields> loadCall(const Context& c, qint64 id, QVariantList& a
     return f;
 }
 
+QString isoDate(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+// A --date given to add or update, checked as the command line reads it and
+// handed on in the form that reads the same everywhere.
+void readCallDate(const Invocation& inv, EntryFields& f, const QLocale& locale)
+{
+    if (given(inv, "date"))
+        f[FieldDateComplete] =
+            isoDate(commandLineDate(QStringLiteral("--date"), f[FieldDateComplete], locale));
+}
+
 [[noreturn]] void noSuchCall(qint64 id)
 {
     throw ValueError(QStringLiteral("No call has the id %1.").arg(id));
@@ -175,6 +189,15 @@ bool makePath(const QByteArray& path)
 }
 
 } // namespace
+
+QDate commandLineDate(const QString& option, const QString& text, const QLocale& locale)
+{
+    if (const auto d = tv::store::readDate(text, locale))
+        return *d;
+    throw UsageError(QStringLiteral("%1 %2 is not a date; give it as yyyy-mm-dd, as in "
+                                    "2026-12-01.")
+                         .arg(option, tv::store::quotedValue(text)));
+}
 
 std::optional<QSqlRecord> profileRow(const Context& c)
 {
@@ -228,6 +251,7 @@ void runAdd(const Context& c, const Invocation& inv)
     // A stop left empty takes the clock, as recomputing the minutes does.
     f[FieldTimeStop] = tv::store::programTime(now.time());
     applyOptions(inv, f);
+    readCallDate(inv, f, c.locale);
     if (!given(inv, "user"))
         f[FieldUserID] = profileUser(c);
     if (!given(inv, "minutes"))
@@ -248,6 +272,7 @@ void runUpdate(const Context& c, const Invocation& inv)
     if (!f)
         noSuchCall(id);
     applyOptions(inv, *f);
+    readCallDate(inv, *f, c.locale);
     const bool timesChanged = given(inv, "start") || given(inv, "stop");
     if (!given(inv, "minutes") && timesChanged)
         computeMinutes(*f, c.locale);
@@ -255,8 +280,12 @@ void runUpdate(const Context& c, const Invocation& inv)
         computeCharge(*f, c.locale);
     // A call deleted in between is not brought back: the update changes no
     // row. One changed in between by someone else is not overwritten.
-    if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
+    try {
+        if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
+            noSuchCall(id);
+    } catch (const CallDeletedError&) {
         noSuchCall(id);
+    }
 }
 
 void runDelete(const Context& c, const Invocation& inv)
@@ -266,6 +295,22 @@ void runDelete(const Context& c, const Invocation& inv)
         noSuchCall(id);
 }
 
+DateRange dateRange(const Context& c, const Invocation& inv)
+{
+    const QDate today = tv::store::now().date();
+    DateRange r{today, today};
+    if (given(inv, "from"))
+        r.from = commandLineDate(QStringLiteral("--from"), inv.values.value(QStringLiteral("from")),
+                                 c.locale);
+    if (given(inv, "to"))
+        r.to = commandLineDate(QStringLiteral("--to"), inv.values.value(QStringLiteral("to")),
+                               c.locale);
+    if (r.from > r.to)
+        throw UsageError(QStringLiteral("--from %1 is after --to %2: the range selects no day.")
+                             .arg(isoDate(r.from), isoDate(r.to)));
+    return r;
+}
+
 namespace
 {
 
@@ -273,11 +318,13 @@ namespace
 // in both date boxes and every user.
 Criteria selectionCriteria(const Context& c, const Invocation& inv)
 {
-    const QString today = tv::store::programDate(tv::store::now().date(), c.locale);
     Criteria criteria;
     criteria.allDates = inv.allDates;
-    criteria.fromDate = inv.values.value(QStringLiteral("from"), today);
-    criteria.toDate = inv.values.value(QStringLiteral("to"), today);
+    if (!inv.allDates) {
+        const DateRange range = dateRange(c, inv);
+        criteria.fromDate = isoDate(range.from);
+        criteria.toDate = isoDate(range.to);
+    }
     criteria.userName = inv.values.value(QStringLiteral("user"));
     return criteria;
 }
@@ -303,6 +350,17 @@ void runCopyStore(const Context& c, const Invocation& inv)
 {
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
+    if (inv.newKeys) {
+        const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
+        QString done = QStringLiteral("%1 calls appended under new keys from %2 to %3")
+                           .arg(o.appended)
+                           .arg(tv::store::displayLocation(from), tv::store::displayLocation(to));
+        if (o.copiedBefore > 0)
+            done += QStringLiteral("; %1 calls were appended from there before and left out")
+                        .arg(o.copiedBefore);
+        printAll(c.out, (done + QStringLiteral(".\n")).toLocal8Bit(), done);
+        return;
+    }
     const qint64 n = tv::store::copyStore(from, to);
     const QString done = QStringLiteral("%1 calls copied from %2 to %3")
                              .arg(n)
@@ -369,10 +427,10 @@ void runSummary(const Context& c, const Invocation& inv)
 {
     using namespace tv::reports;
     // The graph window's defaults: today in both boxes, the profile's user.
-    const QString today = tv::store::programDate(tv::store::now().date(), c.locale);
+    const DateRange range = dateRange(c, inv);
     GraphCriteria criteria;
-    criteria.startDate = inv.values.value(QStringLiteral("from"), today);
-    criteria.endDate = inv.values.value(QStringLiteral("to"), today);
+    criteria.startDate = isoDate(range.from);
+    criteria.endDate = isoDate(range.to);
     criteria.userName = inv.values.contains(QStringLiteral("user"))
                             ? inv.values.value(QStringLiteral("user"))
                             : profileUser(c);
@@ -392,7 +450,8 @@ void runSummary(const Context& c, const Invocation& inv)
             caption = categoryColumn(criteria.by);
     }
     // Every category, not only the chart's first eleven.
-    const CategoryTable table = tallyCategories(c.storePath, query, CategoryTable::kUnlimited);
+    const CategoryTable table =
+        tallyCategories(c.storePath, query, CategoryTable::kUnlimited, c.locale);
     const SummaryHeading heading{graphTitle(criteria.by, caption), caption, criteria.userName,
                                  criteria.startDate, criteria.endDate};
     const QString format = inv.values.value(QStringLiteral("format"), QStringLiteral("text"));

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QSqlRecord>
 #include <cstdio>
@@ -33,6 +34,30 @@ public:
     explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
+
+// Input the command line refuses before anything is read or written: shown
+// as "tickvale-cli: ..." with a pointer to --help, exit code 2.
+class UsageError : public std::runtime_error
+{
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// A date given on the command line: yyyy-mm-dd always reads, the same on every
+// machine; any other form is read as the locale writes dates (month first in
+// en_US, day first in en_GB and de_DE). Throws UsageError naming the option
+// when the text is no date.
+QDate commandLineDate(const QString& option, const QString& text, const QLocale& locale);
+
+// The days of list, report and summary: --from and --to as the command line
+// reads dates, today for one left out. Throws UsageError for a date that does
+// not read and for --from after --to.
+struct DateRange {
+    QDate from;
+    QDate to;
+};
+DateRange dateRange(const Context& c, const Invocation& inv);
 
 // Makes the data folder and its files on first use, as the program does, and
 // checks the store file, which holds the profile on a shared store too. Sets

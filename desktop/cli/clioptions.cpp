@@ -143,7 +143,7 @@ QStringList allowedFor(const QString& command)
         names << QStringLiteral("user") << QStringLiteral("all-dates");
     }
     if (command == QLatin1String("copy-store"))
-        names << QStringLiteral("from") << QStringLiteral("to");
+        names << QStringLiteral("from") << QStringLiteral("to") << QStringLiteral("new-keys");
     if (command == QLatin1String("report")) {
         names.removeAll(QStringLiteral("format"));
         for (const OptionInfo& o : kReportOptions)
@@ -244,7 +244,9 @@ const CommandHelp kCommandHelp[] = {
      "anything else or the end of input (Ctrl-D) cancels."},
     {"copy-store", "copy-store --from FOLDER|URL --to FOLDER|URL",
      "Copies every call of one store into another, all or nothing, keys kept: a\n"
-     "data folder's store file or a shared store (postgresql://...)."},
+     "data folder's store file or a shared store (postgresql://...). With\n"
+     "--new-keys the calls are appended to a shared store under new keys: how\n"
+     "every member of a team after the first brings their calls."},
 };
 
 QString commandOptions(const QString& command)
@@ -289,6 +291,10 @@ QString commandOptions(const QString& command)
                            QStringLiteral("the store to copy from"));
         text += optionLine(QStringLiteral("  --to FOLDER|URL"),
                            QStringLiteral("the store to copy into"));
+        text += optionLine(QStringLiteral("  --new-keys"),
+                           QStringLiteral("append the calls to a shared store under new keys, "
+                                          "each call once however often its store is "
+                                          "appended"));
     }
     return text;
 }
@@ -325,25 +331,27 @@ QString helpText(const QString& command)
         "\n"
         "Commands:\n"
         "  add              store a new call; prints its id\n"
-        "  update --id N    overwrite the given columns of call N; minutes and charge\n"
-        "                   follow changed times and rate unless given\n"
-        "  delete --id N    delete call N\n"
+        "  update           overwrite the given columns of call --id N; minutes and\n"
+        "                   charge follow changed times and rate unless given\n"
+        "  delete           delete call --id N\n"
         "  list             print the selected calls ordered by user, date and start\n"
-        "  purge --older-than DAYS [--yes]\n"
-        "                   delete the calls dated more than DAYS days before today,\n"
-        "                   after a backup copy of the store (the last five that hold\n"
-        "                   deleted calls are kept); without --yes only print how\n"
-        "                   many calls would go\n"
-        "  report --pdf FILE\n"
-        "                   write the activity report of the selected calls as PDF\n"
+        "  purge            delete the calls dated more than --older-than DAYS days\n"
+        "                   before today, after a backup copy of the store (the last\n"
+        "                   five that hold deleted calls are kept); without --yes only\n"
+        "                   print how many calls would go\n"
+        "  report           write the activity report of the selected calls as PDF to\n"
+        "                   --pdf FILE\n"
         "  summary          one user's minutes in a date range added up by task,\n"
         "                   requester or user field, in ascending order of the names\n"
-        "  import [--yes]   bring the calls recorded on the handheld into the store and\n"
+        "  import           bring the calls recorded on the handheld into the store and\n"
         "                   clear them there; --yes answers OK to both questions\n"
-        "  copy-store --from FOLDER|URL --to FOLDER|URL\n"
-        "                   copy every call of one store into another, all or\n"
-        "                   nothing, keys kept: a data folder's store file or a\n"
-        "                   shared store (postgresql://...)\n"
+        "  copy-store       copy every call of the store --from FOLDER|URL into the\n"
+        "                   store --to FOLDER|URL, all or nothing, keys kept: a data\n"
+        "                   folder's store file or a shared store (postgresql://...).\n"
+        "                   With --new-keys the calls are appended to a shared store\n"
+        "                   under new keys, each call once however often its store\n"
+        "                   is appended: how every member after the first brings\n"
+        "                   their calls\n"
         "\n"
         "Call options (add, update):\n");
     const auto line = [](const OptionInfo& o) { return optionLine(o); };
@@ -369,19 +377,29 @@ QString helpText(const QString& command)
     text += QStringLiteral("\n") + commonOptions() +
             QStringLiteral(
                 "\n"
-                "'tickvale-cli COMMAND --help' shows the options of that command only.\n"
+                "Every command waits at most %1 seconds for the store: to connect to a\n"
+                "shared store, for a lock another program holds, for one statement to run.\n"
+                "Then it says the store is busy or unreachable and exits 1.\n"
                 "\n"
                 "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
                 "option needs a value.\n"
                 "\n"
-                "Dates, times and numbers are read by the user's locale; ISO dates\n"
-                "(2024-03-15) and mm-dd-yyyy always read. A charge is needed to store a call:\n"
-                "it is computed when minutes and rate are both non-zero, else give --charge.\n"
+                "Dates: yyyy-mm-dd (2026-12-01) always reads, the same on every machine;\n"
+                "use it in scripts. Any other form is read as the user's locale writes\n"
+                "dates (12/1/2026 in en_US, 01/12/2026 in en_GB, 01.12.2026 in de_DE), so\n"
+                "elsewhere the same text may be another day or none. A date that does not\n"
+                "read and --from after --to are bad input; summary prints the days as read:\n"
+                "  tickvale-cli summary --by task --from 2026-12-01 --to 2026-12-31\n"
+                "Times and numbers are read by the user's locale. A charge is needed to\n"
+                "store a call: it is computed when minutes and rate are both non-zero, else\n"
+                "give --charge. A stop time before the start time is on the next day.\n"
+                "\n"
+                "'tickvale-cli COMMAND --help' shows the options of that command only.\n"
                 "\n"
                 "Exit status: 0 success, 1 store failure, or a file or standard output that\n"
                 "cannot be written, 2 bad input. import exits 1 also when it was cancelled or\n"
                 "a call stayed on the handheld (its messages say why).\n");
-    return text;
+    return text.arg(kStoreWaitSeconds);
 }
 
 std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Invocation& out)
@@ -400,6 +418,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("all-dates")));
     parser.addOption(QCommandLineOption(QStringLiteral("yes")));
+    parser.addOption(QCommandLineOption(QStringLiteral("new-keys")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringLiteral("version")));
 
@@ -460,6 +479,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         out.dataDir.reset();
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     out.yes = parser.isSet(QStringLiteral("yes"));
+    out.newKeys = parser.isSet(QStringLiteral("new-keys"));
     if (out.command == QLatin1String("purge") && !out.values.contains(QStringLiteral("older-than")))
         return QStringLiteral("purge needs --older-than DAYS.");
     if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&

@@ -14,6 +14,11 @@ namespace tv::cli
 // does not read as its kind).
 enum ExitCode { ExitOk = 0, ExitStoreFailure = 1, ExitBadInput = 2 };
 
+// The longest any command waits on the store: connecting to a shared store,
+// another program's lock, one statement. Longer than the window's few
+// seconds, for scripts that run while a team works; stated in the help.
+constexpr int kStoreWaitSeconds = 60;
+
 // The command line, parsed: one command and its options by long name.
 struct Invocation {
     // add, update, delete, list, purge, report, summary, import, copy-store; with --help the
@@ -24,7 +29,8 @@ struct Invocation {
     std::optional<QByteArray> dataDir; // --data-dir as the bytes given
     QMap<QString, QString> values;     // options with a value, by long name
     bool allDates = false;
-    bool yes = false; // purge: delete, not only count; import: answer OK to both questions
+    bool yes = false;     // purge: delete, not only count; import: answer OK to both questions
+    bool newKeys = false; // copy-store: append under new keys
 };
 
 // Parses the arguments as the bytes the program was given (program name

@@ -1,6 +1,7 @@
 #include "clicommands.h"
 #include "clioptions.h"
 #include "clipurge.h"
+#include "connection.h"
 #include "importcommand.h"
 #include "listoutput.h"
 #include "messages.h"
@@ -90,6 +91,10 @@ int main(int argc, char* argv[])
         standardMessages = qInstallMessageHandler(quietMessages);
         try {
             app.reset(reportApplicationMaker()(argc, argv));
+        } catch (const UsageError& e) {
+            printError(
+                QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(e.message()));
+            return ExitBadInput;
         } catch (const FileError& e) {
             printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
             return ExitStoreFailure;
@@ -105,6 +110,7 @@ int main(int argc, char* argv[])
     }
 
     Context c;
+    tv::store::setLockWaitLimit(kStoreWaitSeconds * 1000);
     try {
         if (inv.help || inv.version) {
             printAll(stdout, (inv.help ? helpText(inv.command) : versionText()).toLocal8Bit());
@@ -117,6 +123,8 @@ int main(int argc, char* argv[])
         }
         try {
             prepareStore(c, dataFolder(inv), inv.values.value(QStringLiteral("store")));
+        } catch (const tv::store::AddressError&) {
+            throw;
         } catch (const tv::store::StoreError& e) {
             // Nothing was purged: the purge says so, and names the store.
             const QString store = c.storePath.isEmpty() ? c.profilePath : c.storePath;
@@ -140,6 +148,9 @@ int main(int argc, char* argv[])
             runList(c, inv);
         else
             runReport(c, inv);
+    } catch (const UsageError& e) {
+        printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(e.message()));
+        return ExitBadInput;
     } catch (const FileError& e) {
         printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
         return ExitStoreFailure;

@@ -27,26 +27,43 @@ QString hoursText(double minutes)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The calls of no category have a row of their own, so that the total is the
+// user's time whatever the calls are grouped by.
+const QString kNoCategory = QStringLiteral("(none)");
+
+bool hasUncategorised(const tv::reports::CategoryTable& table)
+{
+    return table.uncategorisedCalls() > 0;
+}
+
+double allMinutes(const tv::reports::CategoryTable& table)
+{
+    return table.totalMinutes() + table.uncategorisedMinutes();
+}
+
 } // namespace
 
 void writeSummaryText(std::FILE* out, const SummaryHeading& h,
                       const tv::reports::CategoryTable& table)
 {
     put(out, QStringLiteral("%1\n%2, %3 to %4\n\n").arg(h.title, h.user, h.from, h.to));
-    if (table.categories().isEmpty()) {
+    if (table.categories().isEmpty() && !hasUncategorised(table)) {
         put(out, QStringLiteral("No records meet that criteria.\n"));
         flushOut(out);
         return;
     }
     const QString total = QStringLiteral("Total");
     int nameWidth = int(qMax(h.caption.size(), total.size()));
+    if (hasUncategorised(table))
+        nameWidth = qMax(nameWidth, int(kNoCategory.size()));
     int minutesWidth = 7;
     for (const auto& s : table.categories()) {
         nameWidth = qMax(nameWidth, int(s.name.size()));
         minutesWidth = qMax(minutesWidth, int(minutesText(s.minutes).size()));
     }
-    minutesWidth = qMax(minutesWidth, int(minutesText(table.totalMinutes()).size()));
-    const int hoursWidth = qMax(5, int(hoursText(table.totalMinutes()).size()));
+    const double totalMinutes = allMinutes(table);
+    minutesWidth = qMax(minutesWidth, int(minutesText(totalMinutes).size()));
+    const int hoursWidth = qMax(5, int(hoursText(totalMinutes).size()));
     const auto line = [&](const QString& name, const QString& minutes, const QString& hours) {
         put(out, name.leftJustified(nameWidth) + QStringLiteral("  ") +
                      minutes.rightJustified(minutesWidth) + QStringLiteral("  ") +
@@ -59,8 +76,11 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
     rule();
     for (const auto& s : table.categories())
         line(s.name, minutesText(s.minutes), hoursText(s.minutes));
+    if (hasUncategorised(table))
+        line(kNoCategory, minutesText(table.uncategorisedMinutes()),
+             hoursText(table.uncategorisedMinutes()));
     rule();
-    line(total, minutesText(table.totalMinutes()), hoursText(table.totalMinutes()));
+    line(total, minutesText(totalMinutes), hoursText(totalMinutes));
     flushOut(out);
 }
 
@@ -71,6 +91,9 @@ void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,
     csv.begin({h.caption, QStringLiteral("Minutes")});
     for (const auto& s : table.categories())
         csv.row({s.name, s.minutes});
+    // No category: an empty first field.
+    if (hasUncategorised(table))
+        csv.row({QString(QLatin1String("")), table.uncategorisedMinutes()});
     csv.end();
 }
 
@@ -80,6 +103,9 @@ void writeSummaryJson(std::FILE* out, const tv::reports::CategoryTable& table)
     json.begin({QStringLiteral("category"), QStringLiteral("minutes")});
     for (const auto& s : table.categories())
         json.row({s.name, s.minutes});
+    // No category: null.
+    if (hasUncategorised(table))
+        json.row({QVariant(QMetaType::fromType<QString>()), table.uncategorisedMinutes()});
     json.end();
 }
 

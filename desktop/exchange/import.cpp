@@ -226,7 +226,16 @@ ImportOutcome runImport(const ImportRequest& request)
     dialogs().inform(
         QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database."),
         QStringLiteral("File Transfer Complete"), Icon::Information);
-    subImportData(request.storePath, copy, calls.stored, source, request.userName);
+    try {
+        subImportData(request.storePath, copy, calls.stored, source, request.userName);
+    } catch (const store::StoreError& e) {
+        // The handheld shows a fresh events file now; its calls wait, set
+        // aside on it, for the next import.
+        throw ExchangeError(e.description() +
+                            QStringLiteral("  The calls of Darezo PC were not imported; they are "
+                                           "kept on it, set aside, and will be imported next "
+                                           "time."));
+    }
     dialogs().inform(QStringLiteral("Import complete. Darezo PC will be cleared for new entries"),
                      QStringLiteral("Clear Darezo PC"), Icon::Information);
 

@@ -2,10 +2,12 @@
 
 #include "connection.h"
 #include "entryfields.h"
+#include "fieldvalues.h"
 #include "handheld_files.h"
 #include "recordcommands.h"
 #include "schema.h"
 #include "storeerror.h"
+#include "timing.h"
 #include "valueerror.h"
 
 #include <QFileInfo>
@@ -83,6 +85,29 @@ void attach(const QSqlDatabase& db, const QString& path)
     store::execBound(db, QStringLiteral("ATTACH DATABASE ? AS src"), {path});
 }
 
+// A handheld that counts minutes within one day records a call from 23:30 to
+// 00:45 as -1365 minutes with a negative charge. Such a call is taken as
+// running into the next day, as calls entered here are; other given minutes
+// and charges are kept as recorded.
+void mendOverMidnight(EntryFields& fields)
+{
+    const QLocale c = QLocale::c();
+    const auto start = store::readTime(fields[logic::FieldTimeStart], c);
+    const auto stop = store::readTime(fields[logic::FieldTimeStop], c);
+    const auto minutes = store::readNumber(fields[logic::FieldTotalMinutes], c);
+    if (!start || !stop || !minutes || *minutes >= 0)
+        return;
+    const auto wrapped = logic::minuteBoundaries(*start, *stop);
+    if (!wrapped || *minutes != double(*wrapped - 24 * 60))
+        return;
+    fields[logic::FieldTotalMinutes] = QString::number(*wrapped);
+    const auto charge = store::readNumber(fields[logic::FieldCharge], c);
+    if (charge && *charge < 0)
+        if (const auto text =
+                logic::chargeText(fields[logic::FieldTotalMinutes], fields[logic::FieldHourly], c))
+            fields[logic::FieldCharge] = *text;
+}
+
 } // namespace
 
 QVariantList storedValues(const QVariantList& copyValues)
@@ -91,6 +116,7 @@ QVariantList storedValues(const QVariantList& copyValues)
     EntryFields fields;
     for (int c = 0; c < 12; ++c)
         fields[kColumnFields[c]] = fieldText(columns.at(c), copyValues.value(c));
+    mendOverMidnight(fields);
     QVariantList values = logic::callValues(fields, QLocale::c());
     // An empty text of the handheld stays as it was there (Insert's empty
     // text is the same to every listing).

@@ -30,6 +30,7 @@ ContactsFrame::ContactsFrame(QWidget* panel, store::DataSource* reqBy)
                            QStringLiteral("Load Contacts"), 120, 720, 1455, 255);
     m_list = new QListWidget(this);
     ui::setControlName(m_list, QStringLiteral("lstNewContacts"));
+    m_list->setAccessibleName(QStringLiteral("New contacts"));
     twips::place(m_list, 120, 1080, 1455, 1230);
     m_list->setUniformItemSizes(true);
     m_write = placeButton(this, QStringLiteral("cmdWriteContactsToFile"),

@@ -129,6 +129,7 @@ void TableEditor::choose(int i)
     // The row being edited in the previous table is written before the grid leaves it.
     commitEdits();
     m_options[i]->setChecked(true);
+    m_grid->setAccessibleName(kCaptions[i]);
 
     const int gridWidth = qMax(0, windowWidth() - kGridLeft - 200);
     twips::setWidth(m_grid, gridWidth);

@@ -11,14 +11,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QtMath>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <dlfcn.h>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace tv::store
@@ -133,19 +141,196 @@ void rollBackInterruptedWrite(const QString& path, int busyTimeoutMs)
     sqlite3_close(handle);
 }
 
+// How long past the limit a statement on a shared store may go unanswered
+// before the server counts as stopped: the server's own time-outs answer
+// first whenever it runs at all.
+constexpr int kUnansweredGraceMs = 2000;
+
+// The longest a statement on a shared store waits, as the server counts it.
+int statementLimitMs()
+{
+    const int limit = g_lockWaitLimit;
+    return limit > 0 ? limit : ScopedConnection::kCommandTimeoutMs;
+}
+
+// The socket of a connection to a shared store, or -1. libpq is there only
+// with the PostgreSQL driver, which loaded it; it is looked up, not linked,
+// so the program runs without it.
+int serverSocket(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
+        return -1;
+    const QVariant v = db.driver()->handle();
+    // The driver's handle names libpq's connection by its struct.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 &&
+                         qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return -1;
+    void* conn = *static_cast<void* const*>(v.constData());
+    using SocketOf = int (*)(const void*);
+    static const SocketOf socketOf = []() -> SocketOf {
+        void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<SocketOf>(dlsym(lib, "PQsocket")) : nullptr;
+    }();
+    return conn && socketOf ? socketOf(conn) : -1;
+}
+
+// Watches statements on shared stores from a thread of its own: a statement
+// that gets no answer by its deadline has its connection's socket shut, so
+// the read that waits for a stopped server returns at once instead of never.
+class Watchdog
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Never destroyed: its thread may outlive the program's static objects.
+    static Watchdog& instance()
+    {
+        static Watchdog* const dog = new Watchdog;
+        return *dog;
+    }
+
+    quint64 arm(int socket, Clock::time_point deadline)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        const quint64 id = ++m_next;
+        m_entries.emplace(id, Entry{socket, deadline, false});
+        m_wake.notify_one();
+        return id;
+    }
+
+    // Forgets a statement; whether its socket was shut.
+    bool disarm(quint64 id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return false;
+        const bool fired = it->second.fired;
+        m_entries.erase(it);
+        return fired;
+    }
+
+private:
+    struct Entry {
+        int socket;
+        Clock::time_point deadline;
+        bool fired;
+    };
+
+    Watchdog() = default;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            auto next = Clock::time_point::max();
+            const auto now = Clock::now();
+            for (auto& [id, e] : m_entries) {
+                if (e.fired)
+                    continue;
+                if (e.deadline <= now) {
+                    // The entry is still armed, so its connection (and its
+                    // socket number) is still the one being waited on.
+                    ::shutdown(e.socket, SHUT_RDWR);
+                    e.fired = true;
+                } else {
+                    next = qMin(next, e.deadline);
+                }
+            }
+            if (next == Clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_entries;
+    quint64 m_next = 0;
+    bool m_started = false;
+};
+
+// One statement (or round trip) on a shared store, watched while a wait
+// limit is set; nothing on a file.
+class ServerWatch
+{
+public:
+    ServerWatch(const QSqlDatabase& db, int ms)
+    {
+        const int socket = ms > 0 ? serverSocket(db) : -1;
+        if (socket >= 0)
+            m_id = Watchdog::instance().arm(socket,
+                                            Watchdog::Clock::now() + std::chrono::milliseconds(ms));
+    }
+    ~ServerWatch() { fired(); }
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+
+    // Ends the watch; whether the server left the statement unanswered.
+    bool fired()
+    {
+        if (m_id == 0)
+            return m_fired;
+        m_fired = Watchdog::instance().disarm(m_id);
+        m_id = 0;
+        return m_fired;
+    }
+
+private:
+    quint64 m_id = 0;
+    bool m_fired = false;
+};
+
+// The watch of one statement: the server's limit and then some.
+int statementWatchMs()
+{
+    const int limit = g_lockWaitLimit;
+    return limit > 0 ? limit + kUnansweredGraceMs : 0;
+}
+
+// A statement left unanswered: its connection is of no more use.
+[[noreturn]] void throwUnanswered(const QSqlDatabase& db, bool mayHaveRun)
+{
+    QSqlDatabase(db).close();
+    throw StoreBusyError(g_lockWaitLimit, mayHaveRun);
+}
+
 } // namespace
+
+StoreBusyError::StoreBusyError(int waitedMs, bool mayHaveRun)
+    : StoreError(
+          QStringLiteral("The shared store is busy or unreachable: it did not answer within %1 "
+                         "seconds. %2")
+              .arg(qCeil(waitedMs / 1000.0))
+              .arg(mayHaveRun ? QStringLiteral("This command may not have been saved; check, "
+                                               "then try again.")
+                              : QStringLiteral("Nothing was written; try again in a moment.")))
+{
+}
 
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly)
 {
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql))
+    ServerWatch watch(db, statementWatchMs());
+    if (!q.prepare(sql)) {
+        if (watch.fired())
+            throwUnanswered(db, false);
         throwQueryError(db, q.lastError());
+    }
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (watch.fired())
+            throwUnanswered(db, true);
         throwQueryError(db, q.lastError());
+    }
     return q;
 }
 
@@ -183,8 +368,15 @@ void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
         QSqlDatabase(db).close();
         throw ConnectionLostError(detail);
     }
-    if (db.driverName() == QLatin1String("QPSQL"))
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        // The server gave up on a statement that waited for a lock
+        // (lock_not_available) or ran too long (query_canceled): it was
+        // taken back whole.
+        const QString code = error.nativeErrorCode();
+        if (code == QLatin1String("55P03") || code == QLatin1String("57014"))
+            throw StoreBusyError(statementLimitMs(), false);
         throw StoreError(error.databaseText());
+    }
     throw errorOf(db, error);
 }
 
@@ -225,9 +417,37 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 namespace
 {
 
+// The wait limit each of this thread's connections to a shared store was
+// given, by connection name.
+QHash<QString, int>& appliedLimits()
+{
+    thread_local QHash<QString, int> limits;
+    return limits;
+}
+
+// Gives a connection to a shared store the process's wait limit: how long
+// the server lets its statements wait for a lock and run.
+void applyLimit(const QString& name)
+{
+    const int limit = g_lockWaitLimit;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    QSqlQuery set(db);
+    ServerWatch watch(db, statementWatchMs());
+    if (!set.exec(QStringLiteral("select set_config('statement_timeout', '%1', false), "
+                                 "set_config('lock_timeout', '%2', false)")
+                      .arg(statementLimitMs())
+                      .arg(limit > 0 ? limit : 0))) {
+        if (watch.fired())
+            throwUnanswered(db, false);
+        throwQueryError(db, set.lastError());
+    }
+    appliedLimits().insert(name, limit);
+}
+
 // Closes a connection and forgets its name.
 void drop(const QString& name)
 {
+    appliedLimits().remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -242,8 +462,8 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
     QString problem;
     const auto a = parseServerAddress(address, &problem);
     if (!a)
-        throw StoreError(
-            QStringLiteral("The store address \"%1\" cannot be used: %2.").arg(address, problem));
+        throw StoreError(QStringLiteral("The store address \"%1\" cannot be used: %2.")
+                             .arg(maskedAddress(address), problem));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     if (!db.isValid()) {
         db = QSqlDatabase();
@@ -257,8 +477,11 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
     db.setUserName(a->user);
     db.setDatabaseName(a->database);
     QString options = a->options;
+    if (const int limit = lockWaitLimit(); limit > 0)
+        timeoutMs = qMin(timeoutMs, limit);
+    // In whole seconds; libpq waits at least 2.
     if (!options.contains(QLatin1String("connect_timeout=")))
-        options = QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutMs / 1000)) +
+        options = QStringLiteral("connect_timeout=%1").arg(qMax(2, qCeil(timeoutMs / 1000.0))) +
                   (options.isEmpty() ? QString() : QStringLiteral(";") + options);
     db.setConnectOptions(options);
     if (!db.open()) {
@@ -273,10 +496,7 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
         // A statement of a store command gives up after as long as one on
         // the SQLite file waits for its lock; the connection serves commands
         // and data sources alike, so the limit is set once for all of them.
-        QSqlQuery set(db);
-        if (!set.exec(QStringLiteral("set statement_timeout = %1")
-                          .arg(ScopedConnection::kCommandTimeoutMs)))
-            throwQueryError(db, set.lastError());
+        applyLimit(name);
         static std::mutex mutex;
         static QSet<QString> ready;
         std::lock_guard<std::mutex> lock(mutex);
@@ -294,14 +514,27 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
 // Whether a kept connection can serve the next command: the server still
 // answers on it, and no transaction is left open on it (inside one, now()
 // is the transaction's start, not this statement's). One round trip.
+// A server that does not answer within the wait limit is not waited on a
+// second time by connecting anew: StoreBusyError.
 bool stillUsable(const QString& name)
 {
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("select now() = statement_timestamp()")) && q.next() &&
-           q.value(0).toBool();
+    bool unanswered = false;
+    bool usable = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            return false;
+        QSqlQuery q(db);
+        ServerWatch watch(db, lockWaitLimit());
+        const bool answered = q.exec(QStringLiteral("select now() = statement_timestamp()"));
+        unanswered = watch.fired();
+        usable = !unanswered && answered && q.next() && q.value(0).toBool();
+    }
+    if (unanswered) {
+        drop(name);
+        throw StoreBusyError(lockWaitLimit(), false);
+    }
+    return usable;
 }
 
 // The connections to shared stores this thread keeps open between commands:
@@ -382,8 +615,17 @@ ScopedConnection::ScopedConnection(const QString& path, Mode mode, int busyTimeo
         // The connection this thread kept from an earlier command, if it
         // still answers; else a new one.
         m_name = keptConnections().take(path);
-        if (!m_name.isEmpty() && stillUsable(m_name))
+        if (!m_name.isEmpty() && stillUsable(m_name)) {
+            if (appliedLimits().value(m_name) != lockWaitLimit()) {
+                try {
+                    applyLimit(m_name);
+                } catch (...) {
+                    drop(m_name);
+                    throw;
+                }
+            }
             return;
+        }
         if (!m_name.isEmpty())
             drop(m_name);
         m_name = newConnectionName();

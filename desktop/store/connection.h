@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storeerror.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,12 +51,28 @@ private:
     int m_exceptions = 0; // exceptions in flight when it was made
 };
 
-// The longest any connection of this process waits for a lock that another
-// program holds on its file, in milliseconds; 0 (the default): each
-// connection's own time-out (600 s for a store command). The window sets a
-// few seconds, so it never freezes behind another program.
+// The longest this process waits on a store, in milliseconds; 0 (the
+// default): each connection's own time-out (600 s for a store command). On a
+// file it bounds the wait for another program's lock. On a shared store it
+// bounds the connection, every wait for a lock, every statement, and a
+// server that stops answering altogether. The window sets a few seconds, so
+// it never freezes behind another program or a stalled server; the command
+// line sets a longer one.
 void setLockWaitLimit(int ms);
 int lockWaitLimit();
+
+// The window's limit: a few seconds.
+constexpr int kWindowWaitLimitMs = 3000;
+
+// A shared store that did not answer in time: busy (a statement waited for
+// a lock or ran longer than allowed) or unreachable (the server stopped
+// answering). `mayHaveRun`: the statement reached a server that may still
+// run it.
+class StoreBusyError : public StoreError
+{
+public:
+    StoreBusyError(int waitedMs, bool mayHaveRun);
+};
 
 // Prepares a statement on the connection, binds the values to its
 // placeholders in order and runs it. Throws StoreError with the database's

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <utility>
 
 namespace tv::store
 {
@@ -225,19 +226,31 @@ void DataSource::openScanning(const QString& scan,
 // read, and the first query.
 QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
 {
-    if (!m_conn)
-        m_conn = std::make_unique<ScopedConnection>(m_path);
     m_pages.clear();
     m_keyed = false;
     m_keys.clear();
     m_edited.clear();
     m_added.clear();
-    try {
-        return execBound(m_conn->db(), sql, values, kForwardOnly);
-    } catch (const ConnectionLostError&) {
-        // The shared store's server went away: the next open connects anew.
-        m_conn.reset();
-        throw;
+    for (;;) {
+        const bool fresh = !m_conn;
+        if (fresh)
+            m_conn = std::make_unique<ScopedConnection>(m_path);
+        try {
+            return execBound(m_conn->db(), sql, values, kForwardOnly);
+        } catch (const ConnectionLostError&) {
+            // The shared store's server went away since this source last
+            // read (restarted, say). A read is safe to repeat: once, on a new
+            // connection, unless writes of a batch went with the old one.
+            m_conn.reset();
+            const bool inBatch = std::exchange(m_batch, false);
+            if (fresh || inBatch)
+                throw;
+        } catch (const StoreBusyError&) {
+            // The connection may be of no more use; the next open connects anew.
+            m_conn.reset();
+            m_batch = false;
+            throw;
+        }
     }
 }
 

@@ -37,9 +37,11 @@ public:
     bool keyFromResultRow() const override { return false; }
     // AUTOINCREMENT keeps its counter above every key written.
     QString afterExplicitKeys() const override { return {}; }
+    // Byte for byte: "BOB" is not "bob", whatever collation a file's
+    // column may carry.
     QString unchangedCondition(const QString& column) const override
     {
-        return column + QStringLiteral(" is ?");
+        return column + QStringLiteral(" collate binary is ?");
     }
     QStringList storeSchema() const override { return {}; }
 };
@@ -96,9 +98,15 @@ public:
         return QStringLiteral("select setval(pg_get_serial_sequence('events', 'uniqueid'), "
                               "coalesce(max(UniqueID), 0) + 1, false) from events");
     }
+    // Texts byte for byte: the columns' own collation takes "BOB" for "bob",
+    // and a change of letter case is a change all the same.
     QString unchangedCondition(const QString& column) const override
     {
-        return column + QStringLiteral(" is not distinct from ?");
+        static const QStringList numbers{QStringLiteral("totalminutes"), QStringLiteral("hourly"),
+                                         QStringLiteral("charge")};
+        if (numbers.contains(column.toLower()))
+            return column + QStringLiteral(" is not distinct from ?");
+        return column + QStringLiteral(" collate \"C\" is not distinct from ?::text collate \"C\"");
     }
     QStringList storeSchema() const override
     {
@@ -234,6 +242,19 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
         if (version > kServerSchemaVersion)
             throw tooNew(version);
         if (version == 0) {
+            // Another program's tables of the same names are not taken for
+            // a store, nor written over.
+            exec(conn, q,
+                 QStringLiteral("select string_agg(c.relname, ', ' order by c.relname) from "
+                                "pg_class c where c.relnamespace = current_schema()::regnamespace "
+                                "and c.relname in ('events', 'taskid', 'requester', "
+                                "'quicknotes', 'userid', 'tv_imports')"));
+            if (q.next() && !q.value(0).toString().isEmpty())
+                throw StoreError(
+                    QStringLiteral("The database holds tables Tickvale did not make (%1), so it "
+                                   "cannot be a Tickvale store. Choose an empty database for the "
+                                   "shared store, or one Tickvale set up.")
+                        .arg(q.value(0).toString()));
             for (const QString& s : postgresDialect().storeSchema())
                 exec(conn, q, s);
             exec(conn, q,

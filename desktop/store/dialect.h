@@ -45,7 +45,8 @@ public:
 
     // An update of the call `UniqueID = ?` that changes it only while it is
     // as it was read: its twelve columns follow as further placeholders after
-    // the new values and the key, each compared so that empty equals empty.
+    // the new values and the key, each compared exactly (texts byte for byte,
+    // letter case included) so that empty equals empty.
     virtual QString unchangedCondition(const QString& column) const = 0;
 
     // The schema of a new desktop store as its first version made it

@@ -7,6 +7,7 @@
 #include "storeerror.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -68,6 +69,13 @@ std::optional<ServerAddress> parseServerAddress(const QString& url, QString* pro
     QString rest = url.mid(url.startsWith(kPrefixLong, Qt::CaseInsensitive) ? kPrefixLong.size()
                                                                             : kPrefixShort.size());
     ServerAddress a;
+    // A password is refused before anything else is read, so that no other
+    // problem quotes a part of it.
+    if (const QString beforeQuery = rest.left(rest.indexOf(QLatin1Char('?')));
+        beforeQuery.left(qMax(0, int(beforeQuery.lastIndexOf(QLatin1Char('@')))))
+            .contains(QLatin1Char(':')))
+        return fail(QStringLiteral("it holds a password; keep passwords in ~/.pgpass or "
+                                   "PGPASSWORD, never in the store address"));
 
     QString query;
     if (const int q = rest.indexOf(QLatin1Char('?')); q >= 0) {
@@ -169,7 +177,7 @@ QString chooseStoreLocation(const QString& option, const QString& environment,
         if (!problem.isEmpty())
             throw AddressError(
                 QStringLiteral("The store address \"%1\" given by %2 cannot be used: %3.")
-                    .arg(value, s.name, problem));
+                    .arg(maskedAddress(value), s.name, problem));
         return value;
     }
     return storeFile;
@@ -190,7 +198,50 @@ QString profileLocation(const QString& folder)
 
 QString displayLocation(const QString& location)
 {
-    return isServerAddress(location) ? location : QDir::toNativeSeparators(location);
+    return isServerAddress(location) ? maskedAddress(location) : QDir::toNativeSeparators(location);
+}
+
+QString storeDescription(const QString& location)
+{
+    if (!isServerAddress(location))
+        return QDir::toNativeSeparators(location);
+    const auto a = parseServerAddress(location, nullptr);
+    if (!a)
+        return maskedAddress(location);
+    QString host = a->host;
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        host = QStringLiteral("this computer");
+    if (a->port > 0)
+        host += QStringLiteral(":%1").arg(a->port);
+    const QString database = a->database.isEmpty() ? a->user : a->database;
+    return database.isEmpty() ? QStringLiteral("shared store on %1").arg(host)
+                              : QStringLiteral("database %1 on %2").arg(database, host);
+}
+
+QString maskedAddress(const QString& address)
+{
+    static const QString kMask = QStringLiteral("****");
+    QString out = address;
+    // user:password@ after the scheme.
+    const int schemeEnd = out.indexOf(QLatin1String("://"));
+    if (schemeEnd >= 0) {
+        const int start = schemeEnd + 3;
+        // A password may hold '/' and '@' unencoded: the user part ends at
+        // the last '@' before the settings.
+        const int query = out.indexOf(QLatin1Char('?'), start);
+        const int end = query < 0 ? int(out.size()) : query;
+        const int at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+        if (at >= start) {
+            const int colon = out.indexOf(QLatin1Char(':'), start);
+            if (colon >= 0 && colon < at)
+                out.replace(colon + 1, at - colon - 1, kMask);
+        }
+    }
+    // password=... among the settings.
+    static const QRegularExpression setting(QStringLiteral("([?&]password=)[^&]*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    out.replace(setting, QStringLiteral("\\1") + kMask);
+    return out;
 }
 
 } // namespace tv::store

@@ -57,7 +57,16 @@ QString storeLocation(const QString& option, const QString& settingsPath, const 
 // shares its calls, not who sits at each desktop.
 QString profileLocation(const QString& folder);
 
-// A location fit to show: a file path as the user writes it, an address as given.
+// A location fit to show: a file path as the user writes it, an address as
+// given, with any password in it masked.
 QString displayLocation(const QString& location);
+
+// Which store a window works on, in a few words for its title: the store
+// file's path, or "database CALLS on HOST" for a shared store.
+QString storeDescription(const QString& location);
+
+// A server address with the password it holds (user:PASSWORD@ or
+// ?password=) replaced by asterisks, so that no message ever shows it.
+QString maskedAddress(const QString& address);
 
 } // namespace tv::store

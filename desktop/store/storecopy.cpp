@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 namespace tv::store
 {
@@ -19,8 +20,8 @@ QString copyLocation(const QString& given, bool create)
     if (isServerAddress(given)) {
         QString problem;
         if (!parseServerAddress(given, &problem))
-            throw AddressError(
-                QStringLiteral("The store address \"%1\" cannot be used: %2.").arg(given, problem));
+            throw AddressError(QStringLiteral("The store address \"%1\" cannot be used: %2.")
+                                   .arg(maskedAddress(given), problem));
         return given;
     }
     const QFileInfo info(given);
@@ -42,6 +43,110 @@ QString copyLocation(const QString& given, bool create)
     }
     verifyFile(file, kDesktopStoreFile);
     return file;
+}
+
+namespace
+{
+
+// A text holding a NUL, said plainly before the server complains of the
+// statement.
+void refuseNul(const QVariant& v, const QVariant& key, const QString& column)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+        throw StoreError(QStringLiteral("Call %1 holds a NUL character in %2, which a shared "
+                                        "store cannot keep. Remove it and copy again; nothing "
+                                        "was copied.")
+                             .arg(key.toString(), column));
+}
+
+} // namespace
+
+QString sourceIdentity(const QString& location)
+{
+    if (isServerAddress(location))
+        return maskedAddress(location);
+    return QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(location).canonicalFilePath();
+}
+
+AppendOutcome appendStore(const QString& fromGiven, const QString& toGiven)
+{
+    if (!isServerAddress(toGiven))
+        throw StoreError(QStringLiteral("--new-keys appends to a shared store "
+                                        "(postgresql://...) only; to fill a store file, copy "
+                                        "without it into a new data folder."));
+    const QString from = copyLocation(fromGiven, false);
+    const QString to = copyLocation(toGiven, false);
+    if (from == to)
+        throw StoreError(QStringLiteral("The two stores are the same; nothing was copied."));
+    const QString source = sourceIdentity(from);
+    const ScopedConnection in(from, ScopedConnection::ReadOnly,
+                              ScopedConnection::kCommandTimeoutMs);
+    const ScopedConnection out(to, ScopedConnection::ReadWrite,
+                               ScopedConnection::kCommandTimeoutMs);
+    QSqlDatabase src = in.db();
+    QSqlDatabase dst = out.db();
+    const QStringList columns = eventColumns();
+    if (!src.transaction())
+        throw StoreError(src.lastError().databaseText());
+    if (!dst.transaction()) {
+        src.rollback();
+        throw StoreError(dst.lastError().databaseText());
+    }
+    AppendOutcome outcome;
+    try {
+        // Made by the first append; the calls taken, by where they came from.
+        QSqlQuery make(dst);
+        if (!make.exec(QStringLiteral("create table if not exists tv_copied (SourceStore text not "
+                                      "null, SourceKey bigint not null, CopiedAt timestamptz not "
+                                      "null default now(), primary key (SourceStore, "
+                                      "SourceKey))")))
+            throwQueryError(dst, make.lastError());
+        QSqlQuery rows(src);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("select UniqueID, %1 from events order by UniqueID")
+                           .arg(columns.join(QStringLiteral(", ")))))
+            throwQueryError(src, rows.lastError());
+        // A call noted as taken is left out. Two appends of one store at
+        // once: the second waits on the first one's note, then leaves it out.
+        QSqlQuery note(dst);
+        if (!note.prepare(QStringLiteral("insert into tv_copied (SourceStore, SourceKey) values "
+                                         "(?, ?) on conflict do nothing")))
+            throwQueryError(dst, note.lastError());
+        QSqlQuery insert(dst);
+        if (!insert.prepare(QStringLiteral("insert into events (%1) values (%2)")
+                                .arg(columns.join(QStringLiteral(", ")),
+                                     QStringList(int(columns.size()), QStringLiteral("?"))
+                                         .join(QStringLiteral(", ")))))
+            throwQueryError(dst, insert.lastError());
+        while (rows.next()) {
+            for (int c = 0; c < columns.size(); ++c)
+                refuseNul(rows.value(c + 1), rows.value(0), columns.at(c));
+            note.bindValue(0, source);
+            note.bindValue(1, rows.value(0));
+            if (!note.exec())
+                throwQueryError(dst, note.lastError());
+            if (note.numRowsAffected() != 1) {
+                ++outcome.copiedBefore;
+                continue;
+            }
+            for (int c = 0; c < columns.size(); ++c)
+                insert.bindValue(c, rows.value(c + 1));
+            if (!insert.exec())
+                throwQueryError(dst, insert.lastError());
+            ++outcome.appended;
+        }
+        if (rows.lastError().isValid())
+            throwQueryError(src, rows.lastError());
+        rows.finish();
+        if (!dst.commit())
+            throwQueryError(dst, dst.lastError());
+    } catch (...) {
+        dst.rollback();
+        src.rollback();
+        throw;
+    }
+    src.commit();
+    return outcome;
 }
 
 qint64 copyStore(const QString& fromGiven, const QString& toGiven)
@@ -80,9 +185,13 @@ qint64 copyStore(const QString& fromGiven, const QString& toGiven)
                                 .arg(list, QStringList(int(columns.size()), QStringLiteral("?"))
                                                .join(QStringLiteral(", ")))))
             throwQueryError(out, insert.lastError());
+        const bool toServer = isServerAddress(to);
         while (rows.next()) {
-            for (int c = 0; c < columns.size(); ++c)
+            for (int c = 0; c < columns.size(); ++c) {
+                if (toServer)
+                    refuseNul(rows.value(c), rows.value(0), columns.at(c));
                 insert.bindValue(c, rows.value(c));
+            }
             if (!insert.exec()) {
                 if (!targetEmpty)
                     throw StoreError(

@@ -140,9 +140,67 @@ private Q_SLOTS:
         }
         QCOMPARE(s.rows(QStringLiteral("select Notes from events")).first()["Notes"].toString(),
                  QStringLiteral("first"));
-        // A call deleted in between is no conflict: nothing to update.
+        // A call deleted in between is said so, and not brought back.
         deleteCall(s.store, f[FieldUniqueID].toLongLong());
-        QCOMPARE(updateCall(s.store, second, kC, readByBoth), 0);
+        try {
+            updateCall(s.store, second, kC, readByBoth);
+            QFAIL("the update of a deleted call said nothing");
+        } catch (const CallDeletedError& e) {
+            QVERIFY2(e.description().contains(QLatin1String("deleted by someone else")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(s.rows(QStringLiteral("select count(*) as n from events")).first()["n"].toInt(),
+                 0);
+    }
+
+    // The check that a call is unchanged since it was read compares exactly:
+    // someone else's change of letter case alone (or of a trailing space) is
+    // a change, and a stale update made over it is refused on both stores.
+    void staleUpdateAfterAnExactChangeIsRefused_data()
+    {
+        tv::test::addBackendColumn();
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("changedTo");
+        for (const QString& b : tv::test::backends()) {
+            tv::test::newRow(b, "user letter case")
+                << int(FieldUserID) << QStringLiteral("UserID") << QStringLiteral("TESTER");
+            tv::test::newRow(b, "task letter case")
+                << int(FieldTask) << QStringLiteral("Task") << QStringLiteral("PRINTER");
+            tv::test::newRow(b, "requester letter case")
+                << int(FieldReqBy) << QStringLiteral("ReqBy") << QStringLiteral("ANNA");
+            tv::test::newRow(b, "accent only")
+                << int(FieldReqBy) << QStringLiteral("ReqBy") << QStringLiteral("Anná");
+            tv::test::newRow(b, "trailing space")
+                << int(FieldNotes) << QStringLiteral("Notes") << QStringLiteral("toner ");
+            tv::test::newRow(b, "user field letter case")
+                << int(FieldUserField1) << QStringLiteral("UserField1") << QStringLiteral("FIRST");
+        }
+    }
+    void staleUpdateAfterAnExactChangeIsRefused()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, field);
+        QFETCH(QString, column);
+        QFETCH(QString, changedTo);
+        TV_REQUIRE_BACKEND(backend);
+        StoreFixture s(backend);
+        EntryFields f = sampleCall();
+        f[FieldUniqueID] = QString::number(insertCall(s.store, f, kC));
+        QVariantList readByBoth;
+        const QVariantMap row = s.rows(QStringLiteral("select * from events")).first();
+        for (const QString& c : tv::store::eventColumns())
+            readByBoth << row.value(c);
+
+        EntryFields first = f;
+        first[field] = changedTo;
+        QCOMPARE(updateCall(s.store, first, kC, readByBoth), 1);
+        EntryFields second = f;
+        second[FieldTimeStop] = QStringLiteral("10:45");
+        QVERIFY_THROWS_EXCEPTION(CallChangedError, updateCall(s.store, second, kC, readByBoth));
+        const QVariantMap now = s.rows(QStringLiteral("select * from events")).first();
+        QCOMPARE(now.value(column).toString(), changedTo);
+        QCOMPARE(now.value(QStringLiteral("TimeStop")).toString(), QStringLiteral("10:30:00"));
     }
 
     void updateOfAMissingKeyChangesNothing_data() { tv::test::addBackendRows(); }
@@ -187,6 +245,10 @@ private Q_SLOTS:
                 << int(FieldTask) << QString(256, QLatin1Char('t')) << "Task";
             tv::test::newRow(b, "user field 1 over 255 characters")
                 << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "UserField1";
+            tv::test::newRow(b, "NUL in the notes")
+                << int(FieldNotes) << QStringLiteral("jam\u0000 cleared") << "Notes holds a NUL";
+            tv::test::newRow(b, "NUL in the requester")
+                << int(FieldReqBy) << QString(QChar(0)) << "ReqBy holds a NUL";
         }
     }
     void dataErrorWritesNothing()

@@ -26,12 +26,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("minutes");
         QTest::newRow("boundaries crossed, not minutes elapsed")
             << QTime(9, 59, 58) << QTime(10, 0, 1) << qint64(1);
-        QTest::newRow("no wrap past midnight") << QTime(23, 50) << QTime(0, 5) << qint64(-1425);
+        QTest::newRow("stop before start is the next day")
+            << QTime(23, 50) << QTime(0, 5) << qint64(15);
+        QTest::newRow("over midnight 23:30 to 00:45")
+            << QTime(23, 30) << QTime(0, 45) << qint64(75);
+        QTest::newRow("stop at midnight") << QTime(23, 59, 59) << QTime(0, 0) << qint64(1);
+        QTest::newRow("a minute earlier is almost a day")
+            << QTime(14, 0) << QTime(13, 59) << qint64(1439);
         QTest::newRow("seconds ignored within a minute")
             << QTime(10, 0) << QTime(10, 0, 59) << qint64(0);
         QTest::newRow("grid cells 10:20 to 11:00") << QTime(10, 20) << QTime(11, 0) << qint64(40);
         QTest::newRow("whole day") << QTime(0, 0) << QTime(23, 59, 59) << qint64(1439);
-        QTest::newRow("stop earlier in the day") << QTime(14, 0) << QTime(13, 30) << qint64(-30);
+        QTest::newRow("stop earlier in the day") << QTime(14, 0) << QTime(13, 30) << qint64(1410);
     }
     void minuteBoundaries()
     {
@@ -174,7 +180,13 @@ private Q_SLOTS:
                                                    << "60"
                                                    << "23:50:00"
                                                    << "00:05:00"
-                                                   << "-1425" << false << false << "-1425.00";
+                                                   << "15" << false << false << "15.00";
+        QTest::newRow("call over midnight at 85.75") << "23:30:00"
+                                                     << "00:45:00"
+                                                     << "85.75"
+                                                     << "23:30:00"
+                                                     << "00:45:00"
+                                                     << "75" << false << false << "107.19";
         QTest::newRow("empty start is reported and replaced")
             << ""
             << "13:00"

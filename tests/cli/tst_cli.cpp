@@ -99,7 +99,7 @@ private Q_SLOTS:
             << "Data error Hourly \"\" is not a valid value.";
         QTest::newRow("bad date as on Insert")
             << QStringList{"add", "--date", "13-45-2024", "--rate", "60"} << 2
-            << "Data error DateComplete \"13-45-2024\"";
+            << "tickvale-cli: --date \"13-45-2024\" is not a date";
         QTest::newRow("bad start time") << QStringList{"add", "--start", "soon", "--rate", "60"}
                                         << 2 << "Data error TimeStart \"soon\"";
         QTest::newRow("zero minutes leave the charge empty")
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QTest::newRow("too long a task")
             << QStringList{"add", "--rate", "60", "--charge", "1", "--task", QString(256, 'a')} << 2
             << "Data error The field is too small";
-        QTest::newRow("bad criteria date")
-            << QStringList{"list", "--from", "someday"} << 2 << "Data error From date \"someday\"";
+        QTest::newRow("bad criteria date") << QStringList{"list", "--from", "someday"} << 2
+                                           << "tickvale-cli: --from \"someday\" is not a date";
         QTest::newRow("unknown format")
             << QStringList{"list", "--format", "xml"} << 2 << "Unknown format 'xml'";
         QTest::newRow("good add") << QStringList{"add", "--rate", "60", "--charge", "0"} << 0 << "";
@@ -284,8 +284,11 @@ private Q_SLOTS:
                 << QStringList{"--start", "09:59:58", "--stop", "10:00:01", "--rate", "30"} << 1
                 << 0.5;
             tv::test::newRow(b, "past midnight at 60")
-                << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << -1425
-                << -1425.0;
+                << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << 15
+                << 15.0;
+            tv::test::newRow(b, "stop before start is the next day")
+                << QStringList{"--start", "23:30", "--stop", "00:45", "--rate", "85.75"} << 75
+                << 107.19;
             tv::test::newRow(b, "given minutes and charge are kept")
                 << QStringList{"--start", "10:00",     "--stop", "11:00",    "--rate",
                                "60",      "--minutes", "45",     "--charge", "10"}
@@ -356,6 +359,20 @@ private Q_SLOTS:
         QCOMPARE(after[5], QStringLiteral("10:30:00"));
         QCOMPARE(after[6], QStringLiteral("30"));
         QCOMPARE(after[12], QStringLiteral("12.5"));
+
+        // A new start after the stop: the call runs over midnight.
+        QCOMPARE(cli.run({"update", "--id", id, "--start", "23:30", "--stop", "00:45", "--rate",
+                          "85.75"})
+                     .code,
+                 0);
+        after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
+        QCOMPARE(after[6], QStringLiteral("75"));
+        QCOMPARE(after[12], QStringLiteral("107.19"));
+        QCOMPARE(
+            cli.run({"update", "--id", id, "--start", "10:00", "--stop", "10:30", "--rate", "25"})
+                .code,
+            0);
+        after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
 
         // A rate of 0 leaves the charge as it was.
         QCOMPARE(cli.run({"update", "--id", id, "--rate", "0"}).code, 0);
@@ -527,6 +544,74 @@ private Q_SLOTS:
                  team.run({"list", "--all-dates"}).out);
     }
 
+    // Every member's store appended to the team's under new keys: each
+    // call once, also when a store is appended twice; a store that cannot
+    // be appended whole appends nothing.
+    void copyStoreNewKeysAppendsEveryMembersCallsOnce()
+    {
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        CliRunner ann;
+        CliRunner bob;
+        for (const char* start : {"09:00", "10:00"})
+            QCOMPARE(ann.run(call("ann", "2024-03-15", start, "23:00")).code, 0);
+        for (const char* start : {"11:00", "12:00", "13:00"})
+            QCOMPARE(bob.run(call("bob", "2024-03-15", start, "23:00")).code, 0);
+        CliRunner team(tv::test::kPostgres);
+        const auto append = [&](const CliRunner& member) {
+            return team.run(
+                {"copy-store", "--new-keys", "--from", member.dir.path(), "--to", team.store},
+                false);
+        };
+        const auto users = [&] {
+            QStringList u;
+            for (const QStringList& row : parseCsv(team.run({"list", "--all-dates"}).out).mid(1))
+                u << row.value(1) + QLatin1Char(' ') + row.value(4);
+            return u.join(QLatin1Char('|'));
+        };
+        const auto first = append(ann);
+        QVERIFY2(first.code == 0, first.err.constData());
+        QVERIFY2(first.out.startsWith("2 calls appended under new keys"), first.out.constData());
+        // Bob's keys 1 to 3 are taken by Ann's calls and the next: new ones.
+        const auto second = append(bob);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.startsWith("3 calls appended"), second.out.constData());
+        const QString all = QStringLiteral("ann 09:00:00|ann 10:00:00|bob 11:00:00|bob "
+                                           "12:00:00|bob 13:00:00");
+        QCOMPARE(users(), all);
+
+        // Appended again, with one call more: only that one comes.
+        QCOMPARE(bob.run(call("bob", "2024-03-15", "14:00", "23:00")).code, 0);
+        const auto again = append(bob);
+        QCOMPARE(again.code, 0);
+        QVERIFY2(again.out.startsWith("1 calls appended") &&
+                     again.out.contains("3 calls were appended from there before and left out"),
+                 again.out.constData());
+        QCOMPARE(users(), all + QStringLiteral("|bob 14:00:00"));
+
+        // A store holding a call the shared store cannot keep appends nothing.
+        CliRunner carl;
+        QCOMPARE(carl.run(call("carl", "2024-03-15", "15:00", "23:00")).code, 0);
+        {
+            const tv::store::ScopedConnection c(carl.location());
+            tv::store::execBound(c.db(),
+                                 QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                                 {QStringLiteral("carl"), QStringLiteral("a\u0000b")});
+        }
+        const auto refused = append(carl);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("NUL character") &&
+                     refused.err.contains("nothing was copied"),
+                 refused.err.constData());
+        QCOMPARE(users(), all + QStringLiteral("|bob 14:00:00"));
+
+        // Appending is for a shared store: a store file is filled by a plain copy.
+        const auto toFile = ann.run(
+            {"copy-store", "--new-keys", "--from", bob.dir.path(), "--to", ann.dir.path()}, false);
+        QCOMPARE(toFile.code, 1);
+        QVERIFY2(toFile.err.contains("--new-keys appends to a shared store"),
+                 toFile.err.constData());
+    }
+
     void datesFollowTheLocale_data()
     {
         QTest::addColumn<QString>("locale");
@@ -563,7 +648,7 @@ private Q_SLOTS:
             {"add", "--date", typed, "--start", "10:00", "--stop", "11:00", "--rate", "60"});
         if (stored.isEmpty()) {
             QCOMPARE(added.code, 2);
-            QVERIFY2(added.err.startsWith("Data error "), added.err.constData());
+            QVERIFY2(added.err.startsWith("tickvale-cli: --date "), added.err.constData());
             QCOMPARE(parseCsv(cli.run({"list", "--all-dates"}).out).size(), 1);
             return;
         }
@@ -572,6 +657,63 @@ private Q_SLOTS:
         const auto rows = parseCsv(cli.run({"list", "--from", typed, "--to", typed}).out);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1][3], stored);
+    }
+
+    // ISO dates read the same on every machine; a date that does not read and
+    // a range that runs backwards are usage errors naming what was given.
+    void dateRuleOfTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // the start of standard error
+        for (const char* l : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            const QString locale = QString::fromLatin1(l);
+            const auto row = [&](const QString& rule) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(rule, locale)))
+                       << locale;
+            };
+            for (const char* command : {"list", "report", "summary"}) {
+                const QStringList pdf = QLatin1String(command) == QLatin1String("report")
+                                            ? QStringList{"--pdf", "out.pdf"}
+                                            : QStringList{};
+                row(QStringLiteral("iso range reads on %1").arg(command))
+                    << QStringList{command, "--from", "2026-12-01", "--to", "2026-12-31"} + pdf << 0
+                    << "";
+                row(QStringLiteral("backwards range on %1").arg(command))
+                    << QStringList{command, "--from", "2026-12-31", "--to", "2026-12-01"} + pdf << 2
+                    << "tickvale-cli: --from 2026-12-31 is after --to 2026-12-01";
+                row(QStringLiteral("no such day on %1").arg(command))
+                    << QStringList{command, "--to", "2026-02-30"} + pdf << 2
+                    << "tickvale-cli: --to \"2026-02-30\" is not a date; give it as yyyy-mm-dd";
+            }
+            row(QStringLiteral("not a date on add"))
+                << QStringList{"add", "--date", "soon", "--rate", "60"} << 2
+                << "tickvale-cli: --date \"soon\" is not a date";
+            row(QStringLiteral("iso date on add"))
+                << QStringList{"add", "--date", "2026-12-31", "--rate", "60", "--charge", "1"} << 0
+                << "";
+        }
+    }
+    void dateRuleOfTheCommandLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        CliRunner cli;
+        cli.locale = locale;
+        for (QString& a : args)
+            if (a == QLatin1String("out.pdf"))
+                a = QDir(cli.dir.path()).filePath(a);
+        const auto r = cli.run(args);
+        QCOMPARE(r.code, code);
+        if (message.isEmpty())
+            QVERIFY2(r.err.isEmpty(), r.err.constData());
+        else
+            QVERIFY2(QString::fromUtf8(r.err).startsWith(message), r.err.constData());
+        if (code != 0)
+            QVERIFY2(r.err.contains("Try 'tickvale-cli --help'."), r.err.constData());
     }
 
     // The defaults are today's date as the program writes it in the locale;

@@ -161,7 +161,7 @@ private Q_SLOTS:
                                 << QStringList{"--yes"} << QStringList{"--from", "--task"};
         QTest::newRow("copy-store")
             << QStringList{"copy-store", "--help"} << "copy-store --from FOLDER|URL --to FOLDER|URL"
-            << QStringList{"--from", "--to"} << QStringList{"--user", "--all-dates"};
+            << QStringList{"--from", "--to", "--new-keys"} << QStringList{"--user", "--all-dates"};
         QTest::newRow("help first, options given")
             << QStringList{"-h", "list", "--from", "someday"} << "list [OPTIONS]" << criteria
             << QStringList{"--older-than"};

@@ -62,7 +62,77 @@ private Q_SLOTS:
     void defaultsAreTodayAndTheProfileUser();
     void badInputIsRefused_data();
     void badInputIsRefused();
+    void everyGroupingHasTheSameTotal_data() { tv::test::addBackendRows(); }
+    void everyGroupingHasTheSameTotal();
+    void categoriesInReadingOrder_data();
+    void categoriesInReadingOrder();
 };
+
+// Calls with an empty task, requester or field have a "(none)" row, so the
+// user's time is the same whatever it is grouped by.
+void TestSummary::everyGroupingHasTheSameTotal()
+{
+    QFETCH(QString, backend);
+    TV_REQUIRE_BACKEND(backend);
+    SummaryStore s(backend);
+    s.add("anna", "A", 300, "2026-03-04", "Bob", "North");
+    s.add("anna", "", 30, "2026-03-04", "Bob", "");
+    s.add("anna", "B", 25, "2026-03-04", "", "South");
+    s.add("anna", "", 985, "2026-03-04", "", "");
+    const QStringList range{"summary",    "--user", "anna",       "--from",
+                            "2026-03-04", "--to",   "2026-03-04", "--by"};
+    const QStringList byTask = s.lines(range + QStringList{"task"});
+    QCOMPARE(byTask.mid(4), (QStringList{"A           300   5:00", "B            25   0:25",
+                                         "(none)     1015  16:55", "------  -------  -----",
+                                         "Total      1340  22:20"}));
+    for (const char* by : {"reqby", "field1", "field2"}) {
+        const QStringList out = s.lines(range + QStringList{by});
+        QVERIFY2(out.last().startsWith("Total ") && out.last().endsWith("1340  22:20"),
+                 qPrintable(QStringLiteral("%1: %2").arg(by, out.join('|'))));
+    }
+    // The same row in the other forms: an empty name in CSV, null in JSON.
+    const QStringList csv = s.lines(range + QStringList{"field1", "--format", "csv"});
+    QCOMPARE(csv.join('|'), QStringLiteral("UserField1,Minutes\r|,1340\r"));
+    const auto json =
+        QJsonDocument::fromJson(s.run(range + QStringList{"reqby", "--format", "json"}).out)
+            .array();
+    QCOMPARE(json.size(), 2);
+    QVERIFY(json.at(1).toObject().value("category").isNull());
+    QCOMPARE(json.at(1).toObject().value("minutes").toDouble(), 1010.0);
+}
+
+void TestSummary::categoriesInReadingOrder_data()
+{
+    tv::test::addBackendColumn();
+    QTest::addColumn<QString>("locale");
+    for (const QString& b : tv::test::backends())
+        for (const char* l : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"})
+            tv::test::newRow(b,
+                             qPrintable(QStringLiteral("lower case and accents among capitals, %1")
+                                            .arg(QLatin1String(l))))
+                << QString::fromLatin1(l);
+}
+
+void TestSummary::categoriesInReadingOrder()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, locale);
+    TV_REQUIRE_BACKEND(backend);
+    SummaryStore s(backend);
+    s.locale = locale;
+    for (const char* task :
+         {"Zebra", "abc", "Printer setup", "\xc3\x84rger", "Siobh\xc3\xa1n", "\xc3\x89mile", "ABC"})
+        s.add("anna", QString::fromUtf8(task), 1);
+    const CliRunner::Result r = s.run({"summary", "--user", "anna", "--from", "2026-03-04", "--to",
+                                       "2026-03-04", "--format", "json"});
+    QCOMPARE(r.code, 0);
+    QStringList names;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.out).array())
+        names << v.toObject().value("category").toString();
+    QCOMPARE(names, (QStringList{"ABC", "abc", QString::fromUtf8("\xc3\x84rger"),
+                                 QString::fromUtf8("\xc3\x89mile"), "Printer setup",
+                                 QString::fromUtf8("Siobh\xc3\xa1n"), "Zebra"}));
+}
 
 void TestSummary::textTableAddsUpByTask()
 {
@@ -77,7 +147,7 @@ void TestSummary::textTableAddsUpByTask()
     s.add("bert", "B", 500);               // another user
     const QStringList out =
         s.lines({"summary", "--user", "ANNA", "--from", "03-04-2026", "--to", "03-04-2026"});
-    QCOMPARE(out, (QStringList{"Time spent by Task", "ANNA, 03-04-2026 to 03-04-2026",
+    QCOMPARE(out, (QStringList{"Time spent by Task", "ANNA, 2026-03-04 to 2026-03-04",
                                "Task   Minutes  Hours", "-----  -------  -----",
                                "A           50   0:50", "B           20   0:20",
                                "-----  -------  -----", "Total       70   1:10"}));
@@ -128,12 +198,8 @@ void TestSummary::everyCategoryInAscendingOrder()
     QStringList expected;
     for (int i = 1; i <= 12; ++i)
         expected << QStringLiteral("task %1").arg(i, 2, 10, QLatin1Char('0'));
-    // The file orders by characters (capitals first); the shared store as
-    // people read, letter case aside (a space before a comma).
-    if (backend == tv::test::kPostgres)
-        expected.append(QStringLiteral("Task, \"quoted\""));
-    else
-        expected.prepend(QStringLiteral("Task, \"quoted\""));
+    // Both stores as people read, letter case aside (a space before a comma).
+    expected.append(QStringLiteral("Task, \"quoted\""));
     QCOMPARE(names, expected);
     QCOMPARE(minutes.at(names.indexOf(QStringLiteral("task 12"))), 12.0);
     QCOMPARE(minutes.at(names.indexOf(QStringLiteral("Task, \"quoted\""))), 4.0);
@@ -145,7 +211,8 @@ void TestSummary::defaultsAreTodayAndTheProfileUser()
     TV_REQUIRE_BACKEND(backend);
     SummaryStore s(backend);
     // The first run makes the profile with the login name.
-    const QString today = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
+    // The heading gives the days as read, in the form every machine reads.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     s.add("tester", "Today's task", 25, QDate::currentDate().toString(Qt::ISODate), "Bob", "North");
     s.add("tester", "Other", 5, QDate::currentDate().toString(Qt::ISODate), "Ann", "South");
     QStringList out = s.lines({"summary", "--by", "field2", "--format", "csv"});
@@ -165,7 +232,13 @@ void TestSummary::badInputIsRefused_data()
     QTest::newRow("unknown format") << QStringList{"--format", "xml"} << "Unknown format 'xml'";
     QTest::newRow("list option") << QStringList{"--all-dates"} << "does not apply to summary";
     QTest::newRow("start not a date")
-        << QStringList{"--from", "02-30-2026"} << "The start date \"02-30-2026\" is not a date.";
+        << QStringList{"--from", "02-30-2026"}
+        << "tickvale-cli: --from \"02-30-2026\" is not a date; give it as yyyy-mm-dd";
+    QTest::newRow("end not a date")
+        << QStringList{"--to", "2026-13-01"} << "tickvale-cli: --to \"2026-13-01\" is not a date";
+    QTest::newRow("backwards range names both dates")
+        << QStringList{"--from", "2026-12-31", "--to", "2026-12-01"}
+        << "tickvale-cli: --from 2026-12-31 is after --to 2026-12-01";
 }
 
 void TestSummary::badInputIsRefused()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace tv::test
@@ -173,6 +174,31 @@ qint64 PgCluster::serverPid() const
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.readLine().trimmed().toLongLong();
+}
+
+void PgCluster::freeze(bool frozen) const
+{
+    const qint64 server = serverPid();
+    if (server <= 0)
+        return;
+    // The server and the processes it started (one per connection).
+    QList<qint64> pids{server};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toLongLong() == server)
+            pids << pid;
+    }
+    for (const qint64 pid : pids)
+        ::kill(pid_t(pid), frozen ? SIGSTOP : SIGCONT);
 }
 
 QString PgCluster::url(const QString& database) const

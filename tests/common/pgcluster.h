@@ -62,6 +62,10 @@ public:
     // The server's process id, or 0.
     qint64 serverPid() const;
 
+    // Freezes every process of the server where it stands (as a hung machine
+    // would: connections stay open, nothing answers), or lets them go on.
+    void freeze(bool frozen) const;
+
 private:
     QStringList psqlArguments(const QString& database) const;
     QStringList asServerUser(const QString& program, const QStringList& args) const;

@@ -2,6 +2,7 @@
 #include "chartdata.h"
 #include "chartstyles.h"
 #include "connection.h"
+#include "dialect.h"
 #include "graphby.h"
 #include "graphquery.h"
 #include "storecommand.h"
@@ -9,8 +10,10 @@
 #include "storefixture.h"
 #include "valueerror.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <cmath>
 
 using namespace tv::reports;
 
@@ -67,6 +70,12 @@ private Q_SLOTS:
     void emptyUserNameSelectsCallsWithoutUser();
     void storeValuesCountAsTheyRead();
     void lockedStoreIsNamed();
+    void categoriesInReadingOrderOnBothStores_data();
+    void categoriesInReadingOrderOnBothStores();
+    void valueAxisStepsAreRound_data();
+    void valueAxisStepsAreRound();
+    void labelsShortenedOnlyWhereSpaceRunsOut_data();
+    void labelsShortenedOnlyWhereSpaceRunsOut();
 };
 
 void TestGraphData::tableAddsMinutesByName_data()
@@ -252,7 +261,7 @@ void TestGraphData::storeValuesCountAsTheyRead()
     const GraphQuery q =
         buildGraphQuery({"2026-03-04", "2026-03-04", "anna", GraphBy::Task}, QLocale("en_US"));
     QCOMPARE(names(tallyCategories(s.store, q, CategoryTable::kUnlimited)),
-             QStringLiteral("42=24 ABC=2 B=4 abc=5"));
+             QStringLiteral("42=24 ABC=2 abc=5 B=4"));
 }
 
 // A store another program keeps locked is named, as every store command names it.
@@ -276,6 +285,126 @@ void TestGraphData::lockedStoreIsNamed()
     tv::store::setLockWaitLimit(0);
     QVERIFY2(error.contains(QStringLiteral("PCDizudavar.mdb is in use by another program")),
              qPrintable(error));
+}
+
+// Names as people read them, letter case ignored, whatever order the store
+// keeps: lower-case and accented names among the others, not after "Z"; and
+// so among the chart's first eleven.
+void TestGraphData::categoriesInReadingOrderOnBothStores_data()
+{
+    tv::test::addBackendColumn();
+    QTest::addColumn<QString>("locale");
+    for (const QString& b : tv::test::backends())
+        for (const char* l : {"en_US", "en_GB", "de_DE"})
+            tv::test::newRow(
+                b, qPrintable(QStringLiteral("accents and lower case in %1").arg(QLatin1String(l))))
+                << QString::fromLatin1(l);
+}
+
+void TestGraphData::categoriesInReadingOrderOnBothStores()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, locale);
+    TV_REQUIRE_BACKEND(backend);
+    StoreFixture s(backend);
+    const auto add = [&](const QString& task) {
+        tv::store::runStoreCommand(
+            s.store,
+            QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, "
+                           "TotalMinutes) values ('anna', ?, '2026-03-04', '09:00:00', 1)"),
+            {task});
+    };
+    const QStringList read{
+        "abc",   QString::fromUtf8("\xc3\x84rger"),   "Backup",        "Customer",
+        "Delta", QString::fromUtf8("\xc3\x89mile"),   "Printer setup", "Quota",
+        "Reset", QString::fromUtf8("Siobh\xc3\xa1n"), "Training",      "Zebra"};
+    for (int i = int(read.size()) - 1; i >= 0; --i)
+        add(read.at(i));
+    const QLocale l(locale);
+    const GraphQuery q = buildGraphQuery({"2026-03-04", "2026-03-04", "anna", GraphBy::Task}, l,
+                                         tv::store::dialectFor(s.store));
+    const CategoryTable table = tallyCategories(s.store, q, CategoryTable::kUnlimited, l);
+    QStringList got;
+    for (const CategorySlot& c : table.categories())
+        got << c.name;
+    QCOMPARE(got, read);
+    // The chart's eleven leave off the last as people read them.
+    const ChartData data = chartData(table, {}, {});
+    QCOMPARE(data.columns.size(), 11);
+    QCOMPARE(data.columns.last().label, QStringLiteral("Training"));
+}
+
+void TestGraphData::valueAxisStepsAreRound_data()
+{
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("step");
+    QTest::newRow("nothing charted") << 0.0 << 10.0 << 2.0;
+    QTest::newRow("a few minutes in ones") << 3.0 << 4.0 << 1.0;
+    QTest::newRow("an hour in tens") << 50.0 << 60.0 << 10.0;
+    QTest::newRow("values of 50 to 195 in fifties") << 195.0 << 250.0 << 50.0;
+    QTest::newRow("the top of 72 is not 0/24/48") << 61.0 << 80.0 << 20.0;
+    QTest::newRow("twenty-fives") << 110.0 << 150.0 << 25.0;
+    QTest::newRow("a long month in thousands") << 4000.0 << 5000.0 << 1000.0;
+    QTest::newRow("fractions of a minute") << 0.4 << 1.0 << 1.0;
+}
+
+void TestGraphData::valueAxisStepsAreRound()
+{
+    QFETCH(double, highest);
+    QFETCH(double, top);
+    QFETCH(double, step);
+    const ValueSteps s = valueSteps(highest);
+    QCOMPARE(s.top, top);
+    QCOMPARE(s.step, step);
+    QVERIFY(s.top >= highest * 1.18);
+    QVERIFY(s.ticks() <= 7);
+    // 1, 2, 2.5 or 5 times a power of ten, and whole minutes.
+    const double scale = std::pow(10.0, std::floor(std::log10(s.step)));
+    const double m = s.step / scale;
+    QVERIFY2(m == 1 || m == 2 || m == 2.5 || m == 5, qPrintable(QString::number(s.step)));
+    QCOMPARE(s.step, std::round(s.step));
+}
+
+void TestGraphData::labelsShortenedOnlyWhereSpaceRunsOut_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("room"); // in characters
+    QTest::addColumn<QStringList>("labels");
+    const QString dash = QString::fromUtf8(" \xe2\x80\x93 ");
+    const QString more = QString(QChar(0x2026));
+    QTest::newRow("long names kept whole where they fit")
+        << QStringList{"Customer onboarding" + dash + "Sales team", "Short"} << 40.0
+        << QStringList{"Customer onboarding" + dash + "Sales team", "Short"};
+    QTest::newRow("names alike at the start stay apart")
+        << QStringList{"Customer onboarding" + dash + "Sales team",
+                       "Customer onboarding" + dash + "Support team"}
+        << 20.0
+        << QStringList{"Customer o" + more + "ales team", "Customer o" + more + "port team"};
+    QTest::newRow("names alike at both ends get more room")
+        << QStringList{"Network check at the North site office",
+                       "Network check at the South site office"}
+        << 12.0
+        << QStringList{"Network ch" + more + "site office", "Network ch" + more + "site office"};
+}
+
+void TestGraphData::labelsShortenedOnlyWhereSpaceRunsOut()
+{
+    QFETCH(QStringList, names);
+    QFETCH(double, room);
+    QFETCH(QStringList, labels);
+    const auto width = [](const QString& t) { return double(t.size()); };
+    const QStringList got = axisLabels(names, room, width);
+    if (QByteArray(QTest::currentDataTag()).startsWith("names alike at both ends")) {
+        // Only as much longer as tells them apart.
+        QCOMPARE(QSet<QString>(got.begin(), got.end()).size(), int(names.size()));
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(got.at(i).size() < names.at(i).size(), qPrintable(got.at(i)));
+        return;
+    }
+    QCOMPARE(got, labels);
+    for (const QString& l : got)
+        QVERIFY(l.size() <= room);
 }
 
 QTEST_GUILESS_MAIN(TestGraphData)

@@ -16,19 +16,25 @@
 #include "twips.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace tv;
@@ -158,6 +164,11 @@ private Q_SLOTS:
     void todayFollowsTheLocaleAndReadsBack_data();
     void todayFollowsTheLocaleAndReadsBack();
     void aPersonLogsCallsThenChartsAndPrintsTheirDay();
+    void printedPageShowsTheWindowsValues_data();
+    void printedPageShowsTheWindowsValues();
+    void longNamesStayApartWithTheWholeNameInATooltip();
+    void pieNeighboursAreToldApart();
+    void exitToAnEmptySelectionLeavesNoRequester();
 
 private:
     frmGraph* openGraph(ui::frmTickvale& main)
@@ -230,21 +241,13 @@ void TestGraphWindow::getDataChartsTheDaysMinutesByTask()
     QVERIFY(m_dialogs.shown().empty());
     QVERIFY(g->cht()->isVisible());
     QCOMPARE(g->cht()->chart()->title(), QStringLiteral("Time spent by Task"));
-    // Ascending by task: empty and null tasks nowhere, letter case apart, a
-    // call without minutes still shown. The shared store orders names as
-    // people read them, letter case aside (which of abc and ABC comes first
-    // is its own choice); the file orders them by their characters.
+    // Ascending by task as people read them, on both stores: empty and null
+    // tasks nowhere, letter case apart but not ordering, a call without
+    // minutes still shown.
     QStringList labels;
     for (const ChartColumn& c : g->cht()->data().columns)
         labels << c.label;
-    if (backend == test::kPostgres) {
-        QStringList tie = labels.mid(1, 2);
-        tie.sort();
-        QCOMPARE(labels.mid(0, 1) + tie + labels.mid(3),
-                 (QStringList{"A", "ABC", "abc", "B", "C"}));
-    } else {
-        QCOMPARE(labels, (QStringList{"A", "ABC", "B", "C", "abc"}));
-    }
+    QCOMPARE(labels, (QStringList{"A", "ABC", "abc", "B", "C"}));
     const auto values = shownColumns(g->cht());
     QCOMPARE(values.value("A"), 50.0);
     QCOMPARE(values.value("B"), 20.0);
@@ -573,6 +576,242 @@ void TestGraphWindow::aPersonLogsCallsThenChartsAndPrintsTheirDay()
     clickMenu(g, g->mnuExit());
     QCOMPARE(strActiveForm(), QStringLiteral("frmTickvale"));
     QCOMPARE(main.events()->recordCount(), 2);
+}
+
+namespace
+{
+
+// A PDF printer that keeps the job's name it was given.
+struct NamedPrinter : QPrinter {
+    QString* jobName;
+    NamedPrinter(const QString& file, QString* name) : QPrinter(HighResolution), jobName(name)
+    {
+        setOutputFormat(QPrinter::PdfFormat);
+        setOutputFileName(file);
+    }
+    ~NamedPrinter() override { *jobName = docName(); }
+};
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// The words of a PDF's first page with their boxes, in points.
+QList<QPair<QString, QRectF>> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QList<QPair<QString, QRectF>> out;
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+// The share of 8x8 blocks whose mean grey differs by more than a quarter
+// between two pictures of the same size.
+double differingBlocks(const QImage& a, const QImage& b)
+{
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    const int w = qMin(ga.width(), gb.width()), h = qMin(ga.height(), gb.height());
+    int blocks = 0, differing = 0;
+    for (int y = 0; y + 8 <= h; y += 8)
+        for (int x = 0; x + 8 <= w; x += 8) {
+            int sa = 0, sb = 0;
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) {
+                    sa += ga.constScanLine(y + j)[x + i];
+                    sb += gb.constScanLine(y + j)[x + i];
+                }
+            ++blocks;
+            if (qAbs(sa - sb) / 64 > 64)
+                ++differing;
+        }
+    return blocks ? double(differing) / blocks : 1.0;
+}
+
+} // namespace
+
+void TestGraphWindow::printedPageShowsTheWindowsValues_data()
+{
+    QTest::addColumn<int>("style");
+    for (int i = 0; i < kChartStyleCount; ++i)
+        if (chartType(chartStyle(i).typeCode).kind != ChartKind::Pie)
+            QTest::newRow(qPrintable(chartStyle(i).entry)) << i;
+}
+
+// The page shows what the window shows: the values over the columns and
+// points at the window's size and place, not as blobs.
+void TestGraphWindow::printedPageShowsTheWindowsValues()
+{
+    QFETCH(int, style);
+    if (!havePoppler())
+        QSKIP("pdftoppm and pdftotext (poppler-utils) are not installed");
+    Fixture fx;
+    fx.addCall("alice", "Advice", 50);
+    fx.addCall("alice", "Backup", 175);
+    fx.addCall("alice", "Cabling", 195);
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("graph.pdf"));
+    QString jobName;
+    g->setPrinterFactory([&] { return std::make_unique<NamedPrinter>(pdf, &jobName); });
+    getData(g, "03-04-2026", "03-04-2026");
+    g->cboChartType()->setCurrentIndex(style);
+    QApplication::processEvents();
+    const QImage window = g->cht()->grab().toImage();
+    clickMenu(g, g->mnuPrintGraph());
+    QCOMPARE(jobName, QStringLiteral("Tickvale Graph - Time spent by Task"));
+
+    // The chart's place on the page, at the window's 96 pixels an inch.
+    QPrinter layout(QPrinter::HighResolution);
+    layout.setOutputFormat(QPrinter::PdfFormat);
+    layout.setPageOrientation(QPageLayout::Landscape);
+    const QPointF corner = layout.pageLayout().paintRectPixels(96).topLeft();
+    const double dpi = g->cht()->logicalDpiX();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))});
+    QVERIFY(render.waitForFinished(60000));
+    const QImage page(out.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    const QImage printed = page.copy(QRect(corner.toPoint(), window.size()));
+    if (qEnvironmentVariableIsSet("TV_KEEP_PICTURES")) {
+        window.save(QStringLiteral("/tmp/graph-window-%1.png").arg(style));
+        printed.save(QStringLiteral("/tmp/graph-printed-%1.png").arg(style));
+    }
+    const double differing = differingBlocks(window, printed);
+    QVERIFY2(differing < 0.01,
+             qPrintable(QStringLiteral("%1 of the blocks differ").arg(differing)));
+
+    // Each value is a word of the page, as high as in the window (at 72
+    // points an inch), above its own column.
+    const QList<QPair<QString, QRectF>> words = pdfWords(pdf);
+    QFont valueFont = g->cht()->chart()->font();
+    valueFont.setPointSizeF(qMax<qreal>(7.5, valueFont.pointSizeF()));
+    const double height = QFontMetricsF(valueFont).height() * 72.0 / dpi;
+    const QRectF plot = g->cht()->chart()->plotArea();
+    for (const auto& [value, column] :
+         {qMakePair(QStringLiteral("175"), 1), qMakePair(QStringLiteral("195"), 2)}) {
+        QRectF box;
+        for (const auto& w : words)
+            if (w.first == value)
+                box = w.second;
+        QVERIFY2(!box.isNull(), qPrintable(value));
+        QVERIFY2(box.height() > height * 0.6 && box.height() < height * 1.4,
+                 qPrintable(QStringLiteral("%1: %2 pt high, %3 in the window")
+                                .arg(value)
+                                .arg(box.height())
+                                .arg(height)));
+        const double centre =
+            (corner.x() + plot.left() + plot.width() * (column + 0.5) / 3) * 72.0 / 96;
+        QVERIFY2(qAbs(box.center().x() - centre) < 20,
+                 qPrintable(QStringLiteral("%1 at %2, column at %3")
+                                .arg(value)
+                                .arg(box.center().x())
+                                .arg(centre)));
+    }
+}
+
+// Names alike at the start keep apart on the axis, only shortened where room
+// runs out; pointing at a column gives its whole name.
+void TestGraphWindow::longNamesStayApartWithTheWholeNameInATooltip()
+{
+    Fixture fx;
+    const QString dash = QString::fromUtf8(" \xe2\x80\x93 ");
+    const QString sales = "Customer onboarding" + dash + "Sales team";
+    const QString support = "Customer onboarding" + dash + "Support team";
+    fx.addCall("alice", sales, 30);
+    fx.addCall("alice", support, 45);
+    for (int i = 0; i < 9; ++i)
+        fx.addCall("alice", QStringLiteral("Task %1 with a name of some length").arg(i), 5 + i);
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    QApplication::processEvents();
+    GraphChart* chart = g->cht();
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    const QStringList labels = axis->categories();
+    QCOMPARE(labels.size(), 11);
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), 11);
+    QVERIFY2(labels.at(0) != labels.at(1), qPrintable(labels.join('|')));
+    // A name that fits stays whole.
+    QVERIFY2(labels.contains(QStringLiteral("Task 0 with a name of some length")),
+             qPrintable(labels.join('|')));
+
+    const QRectF plot = chart->chart()->plotArea();
+    const QPointF underSecond(plot.left() + plot.width() * 1.5 / 11, plot.bottom() + 8);
+    const QPoint at = chart->mapFromScene(chart->chart()->mapToScene(underSecond));
+    QCOMPARE(chart->columnAt(at), 1);
+    QCOMPARE(chart->toolTipAt(at), support + QStringLiteral(": 45"));
+    QHelpEvent help(QEvent::ToolTip, at, chart->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(chart->viewport(), &help);
+    QCOMPARE(QToolTip::text(), support + QStringLiteral(": 45"));
+    // Above the plot there is no column.
+    QCOMPARE(chart->columnAt(chart->mapFromScene(
+                 chart->chart()->mapToScene(QPointF(plot.center().x(), plot.top() - 5)))),
+             -1);
+}
+
+void TestGraphWindow::pieNeighboursAreToldApart()
+{
+    Fixture fx;
+    for (int i = 0; i < 11; ++i)
+        fx.addCall("alice", QStringLiteral("Task %1").arg(QChar('A' + i)), 10 + i);
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    g->cboChartType()->setCurrentIndex(4); // Pie 2-D
+    auto* pie = qobject_cast<QPieSeries*>(g->cht()->chart()->series().value(0));
+    QVERIFY(pie);
+    const QList<QPieSlice*> slices = pie->slices();
+    QCOMPARE(slices.size(), 11);
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    for (int i = 0; i < slices.size(); ++i) {
+        const QColor a = slices.at(i)->color();
+        const QColor b = slices.at((i + 1) % slices.size())->color();
+        QVERIFY2(apart(a, b) > 90, qPrintable(QStringLiteral("slices %1 and %2: %3 and %4")
+                                                   .arg(i)
+                                                   .arg((i + 1) % slices.size())
+                                                   .arg(a.name(), b.name())));
+        // None almost white.
+        QVERIFY2(a.lightness() < 220, qPrintable(a.name()));
+    }
+}
+
+// Exit applies the main window's criteria; when they select nothing, the
+// entry area shows no call, its task and requester lists included.
+void TestGraphWindow::exitToAnEmptySelectionLeavesNoRequester()
+{
+    Fixture fx;
+    fx.run(QStringLiteral("insert into events (UserID, Task, ReqBy, DateComplete, TimeStart, "
+                          "TotalMinutes) values ('alice', 'Advice', 'Bob Chen', '2026-03-04', "
+                          "'09:00:00', 20)"));
+    ui::frmTickvale main(fx.paths);
+    frmGraph* g = openGraph(main);
+    getData(g, "03-04-2026", "03-04-2026");
+    QCOMPARE(main.entry()->cboReqBy()->currentText(), QStringLiteral("Bob Chen"));
+    clickMenu(g, g->mnuExit());
+    QCOMPARE(main.events()->recordCount(), 0); // no call today
+    QCOMPARE(main.entry()->text(11), QString());
+    QCOMPARE(main.entry()->cboReqBy()->currentText(), QString());
+    QCOMPARE(main.entry()->cboAction()->currentText(), QString());
 }
 
 QTEST_MAIN(TestGraphWindow)

@@ -212,6 +212,38 @@ private slots:
         QCOMPARE(handheldCalls(), 1);
     }
 
+    // A call over midnight comes in as running into the next day, whether the
+    // handheld counted it so or as a negative count within one day.
+    void callsOverMidnightArePositive()
+    {
+        QCOMPARE(runHandheld({"record", "--task", "Late", "--date", "2024-03-01", "--start",
+                              "23:30", "--stop", "00:45", "--hourly", "85.75"})
+                     .exitCode,
+                 0);
+        QCOMPARE(runHandheld({"record", "--task", "Counted within a day", "--date", "2024-03-01",
+                              "--start", "23:30", "--stop", "00:45", "--hourly", "85.75",
+                              "--minutes", "-1365", "--charge", "-1950.81"})
+                     .exitCode,
+                 0);
+        QCOMPARE(runHandheld({"record", "--task", "Given minutes kept", "--date", "2024-03-01",
+                              "--start", "23:30", "--stop", "00:45", "--hourly", "60", "--minutes",
+                              "-5", "--charge", "-5"})
+                     .exitCode,
+                 0);
+        QCOMPARE(runCli({"import", "--yes"}).exitCode, 0);
+        const CliRun r = runCli({"list", "--all-dates", "--format", "json"});
+        QMap<QString, QPair<double, double>> calls;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).array()) {
+            const QJsonObject o = v.toObject();
+            calls.insert(o.value(QStringLiteral("Task")).toString(),
+                         {o.value(QStringLiteral("TotalMinutes")).toDouble(),
+                          o.value(QStringLiteral("Charge")).toDouble()});
+        }
+        QCOMPARE(calls.value(QStringLiteral("Late")), qMakePair(75.0, 107.19));
+        QCOMPARE(calls.value(QStringLiteral("Counted within a day")), qMakePair(75.0, 107.19));
+        QCOMPARE(calls.value(QStringLiteral("Given minutes kept")), qMakePair(-5.0, -5.0));
+    }
+
 private:
     QStringList storeTasks() const
     {

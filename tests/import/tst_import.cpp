@@ -309,6 +309,12 @@ private slots:
             << std::function<void(TestImport*)>(
                    [](TestImport* t) { t->m_request.storePath += QStringLiteral(".gone"); })
             << QStringLiteral("Error Could not find file '%1/PCDizudavar.mdb.gone'.") << 2 << true;
+        QTest::newRow("shared store unreachable")
+            << std::function<void(TestImport*)>([](TestImport* t) {
+                   t->m_request.storePath =
+                       QStringLiteral("postgresql://desk@/calls?host=%1/no-server").arg(t->m_data);
+               })
+            << QStringLiteral("Error Cannot reach the shared store: ") << 2 << true;
     }
 
     void errorsEndTheCommand()
@@ -339,6 +345,13 @@ private slots:
         const QString expected =
             message.contains(QLatin1String("%1")) ? message.arg(m_data) : message;
         QVERIFY2(texts[last].startsWith(expected), qPrintable(texts[last]));
+        // Converted, the calls lie set aside on the handheld, which looks
+        // empty: the message says where they are.
+        if (converted)
+            QVERIFY2(texts[last].endsWith(QLatin1String(
+                         "The calls of Darezo PC were not imported; they are kept on it, set "
+                         "aside, and will be imported next time.")),
+                     qPrintable(texts[last]));
         QCOMPARE(m_dialogs->shown()[last].message.title, QStringLiteral("Error"));
         QCOMPARE(m_dialogs->shown()[last].message.buttons, Dialogs::Buttons::Ok);
         std::vector<bool> hourglass(texts.size(), true);

@@ -8,8 +8,12 @@
 #include "dateboxes.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "frmprint.h"
 #include "frmtickvale.h"
+#include "pagepreview.h"
 #include "pickerdriver.h"
+#include "reportopener.h"
+#include "reportwriter.h"
 #include "schema.h"
 #include "storecommand.h"
 #include "twips.h"
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -169,6 +174,10 @@ private Q_SLOTS:
     void pickerFillsTheDoubleClickedBox();
     void pickerForTheMainWindowWhileAnotherWindowIsActive();
     void keyboardOpensThePickerAndChoosesADay();
+    void printFollowsTheOrderShown();
+    void listingButtonsOwnTheirLetters();
+    void columnsFitEveryRow();
+    void longUserNameShowsItsStart();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -531,6 +540,132 @@ void TestActivityListing::keyboardOpensThePickerAndChoosesADay()
     QVERIFY(opened);
     QCOMPARE(box->text(), QStringLiteral("12/8/2026"));
     QCOMPARE(reports::strActiveForm(), DateBoxes::activeFormName(3));
+}
+
+void TestActivityListing::printFollowsTheOrderShown()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    // Every user's calls of today.
+    win.type(win.panel()->txtUserName(), QString());
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Backspace);
+    win.clickCommand(0);
+    const int task = win.column("Task");
+    const QStringList selectionOrder = win.shown(task);
+    // The Task cells of the report's lines, top to bottom.
+    const auto printed = [&] {
+        QStringList t;
+        reports::frmPrint* p = win.w.reports()->window();
+        if (!p || !p->pp1()->document())
+            return t;
+        for (const report::TextItem& item : p->pp1()->document()->pages.at(0).items)
+            if (item.y >= 1000 && item.x == report::layout::column(report::ColTask).cellX)
+                t << item.text;
+        return t;
+    };
+    win.clickHead(task);
+    win.clickHead(task);
+    const QStringList descending = {QStringLiteral("Printer setup"),
+                                    QStringLiteral("Password reset"),
+                                    QStringLiteral("Network check")};
+    QCOMPARE(win.shown(task), descending);
+    win.clickCommand(2);
+    QCOMPARE(printed(), descending);
+    // Given back the selection's order, the listing prints in it again.
+    win.clickHead(task);
+    QCOMPARE(win.shown(task), selectionOrder);
+    win.clickCommand(2);
+    QCOMPARE(printed(), selectionOrder);
+    win.w.reports()->window()->close();
+}
+
+void TestActivityListing::listingButtonsOwnTheirLetters()
+{
+    Fixture fx;
+    Window win(fx);
+    QAbstractButton* entryClear = nullptr;
+    for (QAbstractButton* b : win.w.findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("&Clear"))
+            entryClear = b;
+    QVERIFY(entryClear);
+    win.clickViewActivity();
+    QVERIFY(win.panel()->isVisible());
+    // No two visible buttons share a letter, nor a menu one of the listing's.
+    QMap<QString, QStringList> owners;
+    for (QAbstractButton* b : win.w.findChildren<QAbstractButton*>())
+        if (b->isVisible() && !b->shortcut().isEmpty())
+            owners[b->shortcut().toString()] << b->text();
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        QVERIFY2(it.value().size() == 1, qPrintable(it.key() + QStringLiteral(": ") +
+                                                    it.value().join(QStringLiteral(", "))));
+    for (int i = 0; i <= 6; ++i)
+        for (QAction* a : win.w.menuBar()->actions())
+            QVERIFY2(win.panel()->command(i)->shortcut().isEmpty() ||
+                         QKeySequence::mnemonic(a->text()) != win.panel()->command(i)->shortcut(),
+                     qPrintable(a->text()));
+
+    // Each of the listing's letters presses its own button.
+    QStringList ran;
+    ActivityListing* listing = win.w.activityListing();
+    listing->setPrintCommand([&] { ran << QStringLiteral("print"); });
+    listing->setExportTaskCommand([&] { ran << QStringLiteral("export"); });
+    QSignalSpy refreshed(win.panel()->command(0), &QPushButton::clicked);
+    QSignalSpy deleted(win.panel()->command(4), &QPushButton::clicked);
+    const auto alt = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &win.w;
+        QTest::keyClick(focus, key, Qt::AltModifier);
+    };
+    alt(Qt::Key_R);
+    // A mnemonic presses its button, which clicks a moment later.
+    QTRY_COMPARE(refreshed.count(), 1);
+    alt(Qt::Key_P);
+    QTRY_COMPARE(ran.size(), 1);
+    alt(Qt::Key_T);
+    QTRY_COMPARE(ran, (QStringList{QStringLiteral("print"), QStringLiteral("export")}));
+    alt(Qt::Key_D);
+    QTRY_COMPARE(deleted.count(), 1);
+    QCOMPARE(fx.storedCalls(), 4); // one call deleted
+    alt(Qt::Key_C);
+    QTRY_VERIFY(!win.panel()->isVisible());
+    // Closed, the main window has its letters back.
+    QCOMPARE(entryClear->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    QCOMPARE(win.w.menus().mnuReports->text(), QStringLiteral("&Reports"));
+}
+
+void TestActivityListing::columnsFitEveryRow()
+{
+    Fixture fx;
+    const QString longTask =
+        QStringLiteral("Replacing the toner cartridge of the third-floor printer");
+    for (int i = 0; i < 30; ++i)
+        fx.addCall("alice", "2026-12-15", "12:00:00", "Advice by phone");
+    fx.addCall("alice", "2026-12-15", "23:00:00", longTask.toLatin1().constData());
+    Window win(fx);
+    win.clickViewActivity();
+    QTableView* grid = win.grid();
+    const int task = win.column("Task");
+    const int last = grid->model()->rowCount() - 1;
+    QCOMPARE(grid->model()->index(last, task).data().toString(), longTask);
+    QVERIFY(grid->rowViewportPosition(last) > grid->viewport()->height()); // out of view
+    QVERIFY(grid->columnWidth(task) > grid->fontMetrics().horizontalAdvance(longTask));
+    // Scrolled to, it is shown whole, and the column keeps its width.
+    const int width = grid->columnWidth(task);
+    grid->scrollToBottom();
+    QCOMPARE(grid->columnWidth(task), width);
+}
+
+void TestActivityListing::longUserNameShowsItsStart()
+{
+    Fixture fx;
+    Window win(fx);
+    const QString name = QStringLiteral("Maximiliane Wolkenstein-Rodeneck");
+    win.w.entry()->setText(0, name);
+    win.clickViewActivity();
+    QLineEdit* box = win.panel()->txtUserName();
+    QCOMPARE(box->text(), name);
+    QVERIFY(box->fontMetrics().horizontalAdvance(name) > box->width()); // it does not fit
+    QCOMPARE(box->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestActivityListing)

@@ -6,6 +6,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "fieldvalues.h"
 #include "frmtickvale.h"
 #include "recordbuttons.h"
 #include "schema.h"
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void gridCellsGiveStartAndStop();
     void choosingATaskSetsRateAndCharge();
     void focusOnEmptySelectionAddsOneBlankRow();
+    void computedChargeShowsWhatIsStored_data();
+    void computedChargeShowsWhatIsStored();
     void refreshWithBadDateReportsDataError();
     void secondDesktopsUpdateOfAChangedCallIsRefused_data();
     void secondDesktopsUpdateOfAChangedCallIsRefused();
@@ -349,6 +352,43 @@ void TestCallEntry::choosingATaskSetsRateAndCharge()
     tasks->setEditText(QStringLiteral("Something else"));
     QCOMPARE(fx.e()->text(1), QStringLiteral("Something else"));
     QCOMPARE(fx.e()->text(9), QStringLiteral("0"));
+}
+
+void TestCallEntry::computedChargeShowsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<double>("stored");
+    for (const char* l : {"en_US", "en_GB", "de_DE"}) {
+        QTest::newRow(qPrintable(QStringLiteral("half an hour at 60, %1").arg(QLatin1String(l))))
+            << QString::fromLatin1(l) << "10:30" << 30.0;
+        QTest::newRow(qPrintable(QStringLiteral("7 minutes at 60, %1").arg(QLatin1String(l))))
+            << QString::fromLatin1(l) << "10:07" << 7.0;
+        QTest::newRow(qPrintable(QStringLiteral("over midnight, %1").arg(QLatin1String(l))))
+            << QString::fromLatin1(l) << "00:15" << 855.0;
+    }
+}
+
+// The charge computed in the entry area is the one stored, in every locale,
+// and reads the same when the stored call is shown again.
+void TestCallEntry::computedChargeShowsWhatIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, stop);
+    QFETCH(double, stored);
+    QLocale::setDefault(QLocale(locale));
+    Fixture fx;
+    fx.e()->setText(3, QStringLiteral("10:00"));
+    fx.e()->setText(4, stop);
+    QComboBox* tasks = fx.e()->cboAction();
+    tasks->setCurrentIndex(1);
+    emit tasks->activated(1);
+    const QString shown = fx.e()->text(10);
+    QCOMPARE(store::readNumber(shown, QLocale()), std::optional<double>(stored));
+    fx.click(Button::Insert);
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.rows(QStringLiteral("Charge")).last().value(0).toDouble(), stored);
+    QLocale::setDefault(QLocale::c());
 }
 
 void TestCallEntry::focusOnEmptySelectionAddsOneBlankRow()

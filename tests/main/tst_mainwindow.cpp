@@ -9,6 +9,7 @@
 #include "schema.h"
 #include "settingspanel.h"
 #include "storecommand.h"
+#include "testrun.h"
 #include "twips.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +91,10 @@ private Q_SLOTS:
     void fileThatIsNotRegularIsNamedAtOnce_data();
     void fileThatIsNotRegularIsNamedAtOnce();
     void settingsFileThatIsNotTextIsReportedAndKept();
+    void commandLineIsChecked_data();
+    void commandLineIsChecked();
+    void programRefusesWhatItDoesNotTake_data();
+    void programRefusesWhatItDoesNotTake();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -103,6 +109,11 @@ void TestMainWindow::loadShowsCaptionProfileAndTodaysCriteria()
     QVERIFY(QRegularExpression(QStringLiteral("Ver: \\d+\\.\\d+\\.\\d+$"))
                 .match(w.windowTitle())
                 .hasMatch());
+    // The store the calls go to shows beside the menus.
+    const auto* storeLine = w.menuBar()->findChild<QLabel*>(QStringLiteral("lblStore"));
+    QVERIFY(storeLine);
+    QCOMPARE(storeLine->text(), QStringLiteral("Store: ") + fx.paths.storePath());
+    QVERIFY(storeLine->isVisible());
     QCOMPARE(w.entry()->lblUser1()->text(), QStringLiteral("Ticket No"));
     QCOMPARE(w.entry()->lblUser2()->text(), QStringLiteral("Site"));
     QCOMPARE(w.criteria()->fromDate()->text(), QStringLiteral("12-15-2026"));
@@ -424,6 +435,94 @@ void TestMainWindow::helpOpensTheShippedFileOrSaysWhy()
     QCOMPARE(m_dialogs.messageTexts().size(), 1);
     QVERIFY(m_dialogs.messageTexts().first().contains(QStringLiteral("could not be opened")));
     qunsetenv("TICKVALE_HELP_FILE");
+}
+
+void TestMainWindow::commandLineIsChecked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ask");
+    QTest::addColumn<QString>("problem");
+    const int window = WindowOptions::Window;
+    const int problem = WindowOptions::Problem;
+    QTest::newRow("nothing: the window") << QStringList{} << window << "";
+    QTest::newRow("data folder and store")
+        << QStringList{"--data-dir", "/d", "--store", "postgresql://h/c"} << window << "";
+    QTest::newRow("values after '='")
+        << QStringList{"--data-dir=/d", "--store=postgresql://h/c"} << window << "";
+    QTest::newRow("a misspelt option is refused")
+        << QStringList{"--stor", "postgresql://h/c"} << problem << "Unknown option --stor.";
+    QTest::newRow("an option of the command line program is refused")
+        << QStringList{"--yes"} << problem << "Unknown option --yes.";
+    QTest::newRow("an argument is refused")
+        << QStringList{"calls.mdb"} << problem << "Unexpected argument calls.mdb.";
+    QTest::newRow("a missing value is refused")
+        << QStringList{"--store"} << problem << "Option --store needs a value.";
+    QTest::newRow("an empty value is refused")
+        << QStringList{"--data-dir", ""} << problem << "Option --data-dir needs a value.";
+    QTest::newRow("an option twice is refused")
+        << QStringList{"--store", "postgresql://a/c", "--store=postgresql://b/c"} << problem
+        << "Option --store is given more than once.";
+    QTest::newRow("help") << QStringList{"--store", "x", "--help"} << int(WindowOptions::Help)
+                          << "";
+    QTest::newRow("short help") << QStringList{"-h"} << int(WindowOptions::Help) << "";
+    QTest::newRow("version") << QStringList{"--version"} << int(WindowOptions::Version) << "";
+}
+
+void TestMainWindow::commandLineIsChecked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ask);
+    QFETCH(QString, problem);
+    const WindowOptions o = readWindowOptions(QStringList{QStringLiteral("Tickvale")} + arguments);
+    QCOMPARE(int(o.ask), ask);
+    QCOMPARE(o.problem, problem);
+}
+
+// The program itself, as a person starts it from a shell.
+void TestMainWindow::programRefusesWhatItDoesNotTake_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("misspelt --store")
+        << QStringList{"--stor", "postgresql://h/c"} << 2 << ""
+        << "Tickvale: Unknown option --stor.\nUsage: Tickvale [--data-dir DIR] [--store URL]\n";
+    QTest::newRow("misspelt after Qt's own option")
+        << QStringList{"-platform", "offscreen", "--data-dri", "/tmp"} << 2 << ""
+        << "Tickvale: Unknown option --data-dri.\nUsage: Tickvale";
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "Usage: Tickvale [--data-dir DIR] [--store URL]\n"
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Tickvale "
+                             << "";
+}
+
+void TestMainWindow::programRefusesWhatItDoesNotTake()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir data;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir runtime;
+    env.insert(QStringLiteral("TICKVALE_HOME"), data.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.remove(QStringLiteral("DISPLAY")); // answered without a display
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(tv::test::builtFile(QStringLiteral("Tickvale")), arguments);
+    QVERIFY(p.waitForFinished(60000));
+    const QString gotOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString gotErr = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(out.isEmpty() ? gotOut.isEmpty() : gotOut.startsWith(out), qPrintable(gotOut));
+    QVERIFY2(err.isEmpty() ? gotErr.isEmpty() : gotErr.startsWith(err), qPrintable(gotErr));
+    // Nothing was made in the data folder.
+    QCOMPARE(QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_MAIN(TestMainWindow)

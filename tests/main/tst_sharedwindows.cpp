@@ -7,6 +7,7 @@
 // xvfb-run -s "-screen 0 1024x768x24").
 #include "backends.h"
 #include "clock.h"
+#include "connection.h"
 #include "criteriapanel.h"
 #include "datasource.h"
 #include "dialogs.h"
@@ -17,11 +18,13 @@
 #include "program.h"
 #include "schema.h"
 #include "settingspanel.h"
+#include "storeaddress.h"
 #include "storecommand.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +147,8 @@ private Q_SLOTS:
     }
 
     void twoDesktopsShareTheirCalls();
+    void windowAnswersWhileTheStoreIsLockedOrStopped();
+    void updateOfACallDeletedElsewhereIsSaidAndKept();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -267,6 +272,109 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     QCOMPARE(stored(store, QStringLiteral("select UserID || ':' || Notes from events order by "
                                           "UniqueID")),
              QStringLiteral("ann:Printer jam, cable loose|Sam Berg:Password reset|ann:VPN token"));
+}
+
+void TestSharedWindows::windowAnswersWhileTheStoreIsLockedOrStopped()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    Desktop d(store, "ann");
+    // The window names the team's database and its server beside the menus.
+    const auto* storeLine = d.w->menuBar()->findChild<QLabel*>(QStringLiteral("lblStore"));
+    QVERIFY(storeLine);
+    QCOMPARE(storeLine->text(), QStringLiteral("Store: database %1 on this computer:5432")
+                                    .arg(store::parseServerAddress(store, nullptr)->database));
+    QVERIFY(d.activate());
+    EntryArea* e = d.e();
+    d.retype(e->field(4), QStringLiteral("9:40"));
+    d.click(e->field(9));
+    d.type(QStringLiteral("60"));
+    d.click(e->field(6)); // leaving the rate computes the charge
+    d.type(QStringLiteral("Locked out"));
+    const QString stop = e->text(4);
+
+    // Clicks a record button and returns what the window said; it must
+    // answer long before a statement's own ten minutes.
+    const auto answerOf = [&](QWidget* button) {
+        m_dialogs.clear();
+        QElapsedTimer waited;
+        waited.start();
+        d.click(button);
+        const qint64 ms = waited.elapsed();
+        const QString said = m_dialogs.messageTexts().join(QLatin1Char('|'));
+        return ms < 30000 ? said : QStringLiteral("froze for %1 ms: %2").arg(ms).arg(said);
+    };
+
+    // Another session holds the table's lock: Insert says the store is busy,
+    // nothing is written, and the typed call stays for the next try.
+    {
+        store::ScopedConnection holder(store);
+        QVERIFY(holder.db().transaction());
+        QVERIFY(QSqlQuery(holder.db()).exec(QStringLiteral("lock table events in exclusive mode")));
+        const QString said = answerOf(e->cmdBtr(2));
+        QVERIFY2(said.contains(QLatin1String("busy or unreachable")) &&
+                     said.contains(QLatin1String("Nothing was written")),
+                 qPrintable(said));
+        QCOMPARE(e->text(6), QStringLiteral("Locked out"));
+        QCOMPARE(e->text(4), stop);
+        QVERIFY(holder.db().rollback());
+    }
+    QCOMPARE(storedNotes(store), QString());
+
+    // The server stops answering altogether, its connections left open:
+    // Insert (on the connection kept from before) and Refresh (on the
+    // selection's own) say so within seconds.
+    test::sharedCluster().freeze(true);
+    const QString insertSaid = answerOf(e->cmdBtr(2));
+    const QString refreshSaid = answerOf(d.refresh());
+    test::sharedCluster().freeze(false);
+    QVERIFY2(insertSaid.contains(QLatin1String("busy or unreachable")), qPrintable(insertSaid));
+    QVERIFY2(refreshSaid.contains(QLatin1String("busy or unreachable")), qPrintable(refreshSaid));
+    QCOMPARE(e->text(6), QStringLiteral("Locked out"));
+
+    // Once it answers again, the same click saves the call.
+    QCOMPARE(answerOf(e->cmdBtr(2)), QString());
+    QCOMPARE(storedNotes(store), QStringLiteral("Locked out"));
+    QCOMPARE(answerOf(d.refresh()), QString());
+    QCOMPARE(d.w->events()->recordCount(), 1);
+}
+
+void TestSharedWindows::updateOfACallDeletedElsewhereIsSaidAndKept()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    store::runStoreCommand(store,
+                           QStringLiteral("insert into events (UserID, Task, DateComplete, "
+                                          "TimeStart, TimeStop, TotalMinutes, Notes, Hourly, "
+                                          "Charge, ReqBy) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {QStringLiteral("ann"), QStringLiteral("Printer setup"),
+                            QStringLiteral("2026-12-15"), QStringLiteral("09:10:00"),
+                            QStringLiteral("09:40:00"), 30, QStringLiteral("Printer jam"), 60.0,
+                            30.0, QStringLiteral("Carl Jensen")});
+    Desktop d(store, "ann");
+    QVERIFY(d.activate());
+    EntryArea* e = d.e();
+    d.click(d.refresh());
+    QCOMPARE(e->text(6), QStringLiteral("Printer jam"));
+
+    // Someone else deletes the call; this desktop's change of it is told so,
+    // and what was typed stays, to be inserted as a new call.
+    store::runStoreCommand(store, QStringLiteral("delete from events"));
+    d.retype(e->field(6), QStringLiteral("Printer jam, toner replaced"));
+    d.click(e->cmdBtr(3)); // Update
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    const QString said = m_dialogs.shown().front().message.text;
+    QVERIFY2(said.contains(QLatin1String("was deleted by someone else")), qPrintable(said));
+    QCOMPARE(e->text(6), QStringLiteral("Printer jam, toner replaced"));
+    QCOMPARE(e->text(11), QStringLiteral("Carl Jensen"));
+    QCOMPARE(e->text(10), QStringLiteral("30.00"));
+    QCOMPARE(storedNotes(store), QString());
+
+    d.click(e->cmdBtr(2)); // Insert
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, toner replaced"));
+    QCOMPARE(stored(store, QStringLiteral("select ReqBy || ' ' || TimeStart from events")),
+             QStringLiteral("Carl Jensen 09:10:00"));
 }
 
 QTEST_MAIN(TestSharedWindows)

@@ -25,6 +25,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -142,6 +145,9 @@ private Q_SLOTS:
     void badDateIsReportedAndNothingChanges();
     void datePickedGoesIntoTheBoxDoubleClicked();
     void largeSelectionShowsItsFirstPageThenTheRest();
+    void previewFollowsTheWindow();
+    void enterInTheCriteriaRunsPreview();
+    void pdfDialogStartsInTheFolderUsedLast();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -391,13 +397,123 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     for (int page : {0, 1, 20, 33})
         QCOMPARE(pageTexts(*p->pp1()->document(), page), pageTexts(whole, page));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1100")));
-    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550")));
+    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550.00")));
 
     // A second Preview while pages are still coming replaces the report whole.
     p->cmdPreview();
     p->finishLayout();
     QCOMPARE(p->pp1()->pageCount(), 34);
     QCOMPARE(pageTexts(*p->pp1()->document(), 33), pageTexts(whole, 33));
+}
+
+// The page shown fits the preview's width, and the zoom box says so.
+static void checkFitsWidth(reports::frmPrint* p)
+{
+    auto* area = p->pp1()->findChild<QScrollArea*>(QStringLiteral("pageArea"));
+    QVERIFY(area);
+    QTRY_VERIFY2(qAbs(area->widget()->width() - area->viewport()->width()) <= 2,
+                 qPrintable(QStringLiteral("page %1 px, room %2 px")
+                                .arg(area->widget()->width())
+                                .arg(area->viewport()->width())));
+    const auto* zoom = p->pp1()->findChild<QLabel*>(QStringLiteral("lblZoom"));
+    QCOMPARE(zoom->text(), QStringLiteral("%1%").arg(qRound(p->pp1()->zoom() * 100)));
+    QVERIFY(p->pp1()->zoom() > 0.2);
+}
+
+// Whether a widget lies whole inside its window.
+static bool insideWindow(QWidget* w)
+{
+    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return w->window()->rect().contains(r);
+}
+
+void TestPrintWindow::previewFollowsTheWindow()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    w.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Opened from the menu before any preview, the page fits at once.
+    clickMenu(&w, w.menus().mnuReports);
+    QPointer<reports::frmPrint> p = w.reports()->window();
+    QVERIFY(p && waitMaximised(p));
+    checkFitsWidth(p);
+
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("12-01-2026"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
+    click(p->cmdPreviewButton());
+    QCOMPARE(p->pp1()->pageCount(), 2);
+
+    // Un-maximised and made small, the preview, its scroll bars and the
+    // page's right-hand columns stay in the window.
+    p->showNormal();
+    p->resize(640, 420);
+    QTRY_COMPARE(p->size(), QSize(640, 420));
+    auto* area = p->pp1()->findChild<QScrollArea*>(QStringLiteral("pageArea"));
+    QTRY_VERIFY(insideWindow(p->pp1()));
+    QVERIFY(insideWindow(area));
+    if (area->verticalScrollBar()->isVisible())
+        QVERIFY(insideWindow(area->verticalScrollBar()));
+    checkFitsWidth(p);
+    // And made large again, it grows with the window.
+    p->resize(1000, 700);
+    QTRY_COMPARE(p->size(), QSize(1000, 700));
+    QTRY_VERIFY(p->pp1()->width() > 900);
+    checkFitsWidth(p);
+    p->close();
+}
+
+void TestPrintWindow::enterInTheCriteriaRunsPreview()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("11-01-2026"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
+    typeInto(p->txtAction(), QStringLiteral("Backup"));
+    QVERIFY(p->cmdPreviewButton()->isDefault());
+    QTest::keyClick(p->txtAction(), Qt::Key_Return);
+    QTRY_VERIFY(!p->fraSelectData()->isVisible());
+    QCOMPARE(p->pp1()->pageCount(), 1);
+    QCOMPARE(pageTexts(*p->pp1()->document(), 0).count(QStringLiteral("Backup")), 3);
+    // Enter on the Close button closes, as on any button.
+    clickMenu(p, p->selectDataAction());
+    p->cmdCloseButton()->setFocus();
+    QTest::keyClick(p->cmdCloseButton(), Qt::Key_Enter);
+    QVERIFY(!p->fraSelectData()->isVisible());
+    p->close();
+}
+
+void TestPrintWindow::pdfDialogStartsInTheFolderUsedLast()
+{
+    Fixture fx;
+    ui::frmTickvale w(fx.paths);
+    reports::frmPrint* p = openReports(w);
+    QVERIFY(p);
+    clickMenu(p, p->selectDataAction());
+    typeInto(p->txtActivityDate(0), QStringLiteral("12-01-2026"));
+    typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
+    click(p->cmdPreviewButton());
+    QCOMPARE(p->pp1()->pageCount(), 2);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir::currentPath() != documents);
+    // Cancelled, the next dialog still starts in the documents folder.
+    m_dialogs.pushFile(std::nullopt);
+    clickMenu(p, p->createPdfAction());
+    QCOMPARE(m_dialogs.shown().back().request.folder, documents);
+    const QString out = fx.dir.filePath(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(out));
+    m_dialogs.pushFile(out + QStringLiteral("/december.pdf"));
+    clickMenu(p, p->createPdfAction());
+    QVERIFY(QFile::exists(out + QStringLiteral("/december.pdf")));
+    m_dialogs.pushFile(std::nullopt);
+    clickMenu(p, p->createPdfAction());
+    QCOMPARE(QDir(m_dialogs.shown().back().request.folder), QDir(out));
+    p->close();
 }
 
 QTEST_MAIN(TestPrintWindow)

@@ -84,7 +84,8 @@ private Q_SLOTS:
             QStringLiteral("ann +Printer setup +12/1/2026 +08:00 +08:30 +30 +T-1 +HQ +Bob Chen "
                            "+51.00 +25.50 +call 1\\n"))));
         QVERIFY(!text.contains(QStringLiteral("Backup")));
-        QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\n"))));
+        QVERIFY(
+            pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\.00\\n"))));
         QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
     }
 
@@ -100,7 +101,7 @@ private Q_SLOTS:
             << "Option --format does not apply to report.";
         QTest::newRow("bad criteria date")
             << QStringList{"report", "--from", "someday", "--pdf", pdf} << 2
-            << "Data error From date \"someday\"";
+            << "tickvale-cli: --from \"someday\" is not a date";
         QTest::newRow("folder that does not exist")
             << QStringList{"report", "--pdf", "no/such/folder/r.pdf"} << 1 << "Cannot write";
     }
@@ -152,7 +153,7 @@ private Q_SLOTS:
         const QString text = pdfText(pdf);
         QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 1);
         QVERIFY(text.contains(QStringLiteral("Tickvale Report")));
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Totals: +0 +0\\n"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Totals: +0 +0\\.00\\n"))));
     }
 };
 

@@ -1,7 +1,12 @@
+#include "pagepainter.h"
 #include "reportwriter.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tv::report;
@@ -53,6 +58,45 @@ const TextItem* find(const PageDocument& doc, int page, const QString& text)
     return nullptr;
 }
 
+// The totals line's item of the box whose right edge is at `right`.
+const TextItem* totalAt(const PageDocument& doc, int right)
+{
+    const TextItem* found = nullptr;
+    for (const TextItem& item : doc.pages.back().items)
+        if (item.bold && item.x + item.width == right && item.y > 1000)
+            found = &item;
+    return found;
+}
+
+// Calls at realistic rates: minutes from 5 to 244, rates with cents, each
+// charge to the cent as the grid shows it. Returns the sum of the charges in
+// cents.
+qint64 realisticCalls(ReportInput& in, int count)
+{
+    static const qint64 rates[] = {4500, 5750, 6225, 8500, 9550, 7333, 12075};
+    qint64 sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 minutes = 5 + (i * 37) % 240;
+        const qint64 rate = rates[i % 7];
+        const qint64 cents = (minutes * rate + 30) / 60;
+        sum += cents;
+        QStringList c =
+            call(in.locale.toString(minutes), in.locale.toString(cents / 100.0, 'f', 2));
+        c[ColHourly] = in.locale.toString(rate / 100.0, 'f', 2);
+        in.lines.push_back(c);
+    }
+    return sum;
+}
+
+// A sum of cents as the locale writes it, with the totals' leading blank.
+QString centsText(qint64 cents, const QLocale& locale)
+{
+    return QStringLiteral(" %1%2%3")
+        .arg(cents / 100)
+        .arg(locale.decimalPoint())
+        .arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
 QStringList texts(const std::vector<TextItem>& items)
 {
     QStringList t;
@@ -80,6 +124,13 @@ private Q_SLOTS:
     void totals();
     void renamedUserFieldHeads();
     void overlongTextIsCutAtItsCell();
+    void chargesAddUpInCents_data();
+    void chargesAddUpInCents();
+    void totalsArePrintedWhole_data();
+    void totalsArePrintedWhole();
+    void lineBreaksAreJoined_data();
+    void lineBreaksAreJoined();
+    void lastPageDrawsEveryTextInItsCell();
     void leadingNumber_data();
     void leadingNumber();
     void linesFromModelSkipTheKey();
@@ -165,7 +216,7 @@ void TestReportWriter::pageBreaks()
     QCOMPARE(int(line(doc, last, lastLineY + 250).size()), 0);
     const auto totals = line(doc, last, totalsY);
     QCOMPARE(texts(totals), (QStringList{"Totals:", QString::number(30 * calls),
-                                         QStringLiteral(" %1").arg(25 * calls)}));
+                                         QStringLiteral(" %1.00").arg(25 * calls)}));
     for (const TextItem& t : totals) {
         QVERIFY(t.bold);
         QCOMPARE(t.align, Qt::AlignRight);
@@ -192,7 +243,7 @@ void TestReportWriter::emptySelectionIsOnePage()
     QCOMPARE(int(doc.pages.size()), 1);
     QVERIFY(find(doc, 0, "Page: 1"));
     QCOMPARE(int(line(doc, 0, 700).size()), 12);
-    QCOMPARE(texts(line(doc, 0, 1250)), (QStringList{"Totals:", "0", " 0"}));
+    QCOMPARE(texts(line(doc, 0, 1250)), (QStringList{"Totals:", "0", " 0.00"}));
 }
 
 void TestReportWriter::everyReportNumbersFromOne()
@@ -258,31 +309,34 @@ void TestReportWriter::totals_data()
     QTest::addColumn<QString>("chargesTotal");
     QTest::newRow("empty minutes and charges add nothing")
         << "en_US" << QStringList{"30", "", "95"} << QStringList{"25", "", "20.5"} << "125"
-        << " 45.5";
+        << " 45.50";
     QTest::newRow("minutes read as the number they begin with")
         << "en_US" << QStringList{"30 min", "abc", "1.5"} << QStringList{"1", "2", "3"} << "31.5"
-        << " 6";
+        << " 6.00";
     QTest::newRow("minutes with the locale's thousands separator")
         << "en_US" << QStringList{"1,500", "30"} << QStringList{"1", "2"} << "1530"
-        << " 3";
+        << " 3.00";
     QTest::newRow("minutes with de_DE's thousands separator")
         << "de_DE" << QStringList{"1.500", "30"} << QStringList{"1", "2"} << "1530"
-        << " 3";
+        << " 3,00";
     QTest::newRow("charges read by en_GB")
         << "en_GB" << QStringList{"10", "10"} << QStringList{"1,500.25", "0.5"} << "20"
         << " 1500.75";
-    QTest::newRow("charges read by de_DE, minutes written by it")
+    QTest::newRow("charges read and written by de_DE, minutes written by it")
         << "de_DE" << QStringList{"1.5", "10"} << QStringList{"12,5", "1.000,25"} << "11,5"
-        << " 1012.75";
+        << " 1012,75";
     QTest::newRow("no binary noise")
         << "en_US" << QStringList{"0", "0", "0"} << QStringList{"0.1", "0.2", "0"} << "0"
-        << " 0.3";
+        << " 0.30";
     QTest::newRow("a negative total has no blank")
         << "en_US" << QStringList{"10"} << QStringList{"-5"} << "10"
-        << "-5";
+        << "-5.00";
+    QTest::newRow("a negative total under de_DE")
+        << "de_DE" << QStringList{"10", "10"} << QStringList{"-5,25", "1,20"} << "20"
+        << "-4,05";
     QTest::newRow("no thousands separators")
         << "en_US" << QStringList{"6000", "6000"} << QStringList{"2500", "2500"} << "12000"
-        << " 5000";
+        << " 5000.00";
 }
 
 void TestReportWriter::totals()
@@ -345,6 +399,182 @@ void TestReportWriter::overlongTextIsCutAtItsCell()
     for (const TextItem& item : line(doc, 0, 700))
         if (item.x == 6600)
             QVERIFY(heads.horizontalAdvance(item.text) <= 8000 - 6600);
+}
+
+static void addLocaleRows(const char* rule, const QVariant& value)
+{
+    for (const char* locale : {"en_US", "en_GB", "de_DE"})
+        QTest::addRow("%s, %s", rule, locale) << QString::fromLatin1(locale) << value;
+}
+
+void TestReportWriter::chargesAddUpInCents_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("calls");
+    addLocaleRows("63 calls", 63);
+    addLocaleRows("315 calls", 315);
+    addLocaleRows("10,063 calls", 10063);
+}
+
+// The total of charges is the sum of the charges printed above it, to the
+// cent, in the number form of those lines.
+void TestReportWriter::chargesAddUpInCents()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVariant, calls);
+    ReportInput in = input(0);
+    in.locale = QLocale(locale);
+    const qint64 cents = realisticCalls(in, calls.toInt());
+    const PageDocument doc = writeReport(in);
+    const TextItem* total = totalAt(doc, 11100 + 1000);
+    QVERIFY(total);
+    QCOMPARE(total->text, centsText(cents, in.locale));
+}
+
+void TestReportWriter::totalsArePrintedWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("minutes");
+    addLocaleRows("99,999 minutes", 99999);
+    addLocaleRows("100,000 minutes", 100000);
+    addLocaleRows("602,145 minutes", 602145);
+}
+
+// Neither total is ever cut: a figure wider than its box widens the box
+// leftwards, short of the "Totals:" box, and keeps its right edge.
+void TestReportWriter::totalsArePrintedWhole()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVariant, minutes);
+    ReportInput in = input(0);
+    in.locale = QLocale(locale);
+    qint64 left = minutes.toLongLong();
+    for (int i = 0; left > 0; ++i) {
+        const qint64 m = qMin<qint64>(left, 480);
+        left -= m;
+        // The last call bills a large sum, so the charges total is wide too.
+        const QString charge =
+            left > 0 ? in.locale.toString(1.25, 'f', 2) : in.locale.toString(98765432.10, 'f', 2);
+        in.lines.push_back(call(in.locale.toString(m), charge));
+    }
+    const PageDocument doc = writeReport(in);
+    const QFontMetricsF bold(documentFont(doc, true));
+    const TextItem* minutesTotal = totalAt(doc, 6500 + 500);
+    const TextItem* chargesTotal = totalAt(doc, 11100 + 1000);
+    QVERIFY(minutesTotal && chargesTotal);
+    QCOMPARE(minutesTotal->text, QString::number(minutes.toLongLong()));
+    const qint64 lines = qint64(in.lines.size());
+    QCOMPARE(chargesTotal->text, centsText(9876543210 + (lines - 1) * 125, in.locale));
+    for (const TextItem* total : {minutesTotal, chargesTotal}) {
+        QVERIFY2(bold.horizontalAdvance(total->text) <= total->width, qPrintable(total->text));
+        QCOMPARE(total->align, Qt::AlignRight);
+    }
+    QVERIFY(minutesTotal->x >= 3500 + 1000);
+    QVERIFY(chargesTotal->x >= minutesTotal->x + minutesTotal->width);
+}
+
+void TestReportWriter::lineBreaksAreJoined_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("a note's lines joined with a blank") << int(ColNotes) << "Toner out\nreplaced"
+                                                        << "Toner out replaced";
+    QTest::newRow("Windows line ends") << int(ColNotes) << "Toner out\r\nreplaced"
+                                       << "Toner out replaced";
+    QTest::newRow("old Mac line ends") << int(ColNotes) << "Toner\rout"
+                                       << "Toner out";
+    QTest::newRow("blank lines leave no gap") << int(ColNotes) << "Toner\n\n\r\nout"
+                                              << "Toner out";
+    QTest::newRow("a break at the end") << int(ColNotes) << "Toner\n"
+                                        << "Toner";
+    QTest::newRow("Unicode line and paragraph separators")
+        << int(ColNotes) << QStringLiteral("a\u2028b\u2029c") << "a b c";
+    QTest::newRow("any text cell") << int(ColReqBy) << "Bob\nChen"
+                                   << "Bob Chen";
+    QTest::newRow("a task too") << int(ColTask) << "Printer\nsetup"
+                                << "Printer setup";
+}
+
+void TestReportWriter::lineBreaksAreJoined()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    ReportInput in = input(0);
+    QStringList c = call();
+    c[column] = text;
+    in.lines.push_back(c);
+    in.lines.push_back(call());
+    const PageDocument doc = writeReport(in);
+    const TextItem* cell = nullptr;
+    for (const TextItem& item : line(doc, 0, 1000))
+        if (item.x == layout::column(column).cellX)
+            cell = &item;
+    QVERIFY(cell);
+    QCOMPARE(cell->text, printed);
+}
+
+// The last page as it comes out of the PDF writer, rendered by poppler: no
+// ink lies outside the boxes of the page's texts, however long a note, with
+// line breaks, or a total.
+void TestReportWriter::lastPageDrawsEveryTextInItsCell()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    ReportInput in = input(0);
+    for (int i = 0; i < 40; ++i) {
+        QStringList c = call(QStringLiteral("2,500"), QStringLiteral("12,345,678.91"));
+        c[ColNotes] = i % 2 ? QStringLiteral("Called back twice;\nreplaced the toner\r\nand "
+                                             "cleaned the rollers on the third floor.")
+                            : QStringLiteral("Line one\nLine two\nLine three");
+        c[ColReqBy] = QStringLiteral("Bartholomew\nFeatherstonehaugh");
+        in.lines.push_back(c);
+    }
+    const PageDocument doc = writeReport(in);
+    const int last = int(doc.pages.size());
+    QCOMPARE(last, 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QCOMPARE(writePdf(doc, pdf), QString());
+    constexpr int kDpi = 144; // 10 twips a pixel
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"),
+                       QString::number(last), QStringLiteral("-l"), QString::number(last),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                       dir.filePath(QStringLiteral("page"))});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    const double twipsPerPixel = 1440.0 / kDpi;
+    std::vector<QRect> cells;
+    for (const TextItem& item : doc.pages.back().items)
+        if (!item.text.isEmpty())
+            cells.emplace_back(item.x, item.y, item.width, item.height);
+    constexpr int kSlack = 15; // twips: antialiasing at the edge of a glyph
+    int outside = 0;
+    QString first;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) > 128)
+                continue;
+            const QPoint at(qRound((x + 0.5) * twipsPerPixel), qRound((y + 0.5) * twipsPerPixel));
+            const bool inCell = std::any_of(cells.cbegin(), cells.cend(), [&](const QRect& r) {
+                return r.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(at);
+            });
+            if (!inCell && outside++ == 0)
+                first = QStringLiteral("%1, %2 twips").arg(at.x()).arg(at.y());
+        }
+    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 dark pixels outside the cells, the "
+                                                     "first at %2")
+                                          .arg(outside)
+                                          .arg(first)));
+    // The totals are there, whole.
+    const TextItem* minutesTotal = totalAt(doc, 7000);
+    QVERIFY(minutesTotal);
+    QCOMPARE(minutesTotal->text, QStringLiteral("100000"));
 }
 
 void TestReportWriter::leadingNumber_data()

@@ -3,13 +3,18 @@
 #include "dialect.h"
 #include "pgcluster.h"
 #include "schema.h"
+#include "storeaddress.h"
 #include "storecommand.h"
+#include "storecopy.h"
 #include "storeerror.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <functional>
 
 using namespace tv::store;
 
@@ -30,6 +35,11 @@ private Q_SLOTS:
     void lostConnectionIsSaidAndTheNextCommandReconnects();
     void commandsReuseOneConnectionPerThread();
     void connectionsLimitHowLongAStatementRuns();
+    void statementsPastTheLimitSayTheStoreIsBusy_data();
+    void statementsPastTheLimitSayTheStoreIsBusy();
+    void foreignTablesOfTheSameNamesAreSaid();
+    void serverThatStopsAnsweringIsSaid();
+    void copyOfATextHoldingNulIsRefusedPlainly();
     void unreachableServerIsSaid();
     void newerSchemaIsRefused();
     void olderSchemaIsBroughtUpToDate();
@@ -204,20 +214,34 @@ void TestSharedStore::lostConnectionIsSaidAndTheNextCommandReconnects()
     runStoreCommand(url, QStringLiteral("delete from events"));
     own.stop();
     QVERIFY(own.start());
-    try {
-        s.requery();
-        QFAIL("the lost connection went unnoticed");
-    } catch (const ConnectionLostError& e) {
-        QVERIFY2(e.description().startsWith(
-                     QLatin1String("The connection to the shared store was lost")),
-                 qPrintable(e.description()));
-    }
+    // A read connects anew by itself, once: the window's first Refresh
+    // after a restart just works.
     s.requery();
     QCOMPARE(s.recordCount(), 0);
     runStoreCommand(url, insert, {QStringLiteral("x")});
     s.requery();
     QCOMPARE(s.recordCount(), 1);
     s.close();
+
+    // A write on a connection the restart broke says that it may not have
+    // been saved; the next command connects anew.
+    {
+        const ScopedConnection c(url);
+        own.stop();
+        QVERIFY(own.start());
+        try {
+            execBound(c.db(), insert, {QStringLiteral("lost")});
+            QFAIL("the lost connection went unnoticed");
+        } catch (const ConnectionLostError& e) {
+            QVERIFY2(e.description().startsWith(
+                         QLatin1String("The connection to the shared store was lost")) &&
+                         e.description().contains(QLatin1String("may not have been saved")),
+                     qPrintable(e.description()));
+        }
+    }
+    QCOMPARE(runStoreCommand(url, insert, {QStringLiteral("y")}), 1);
+    s.open();
+    QCOMPARE(s.recordCount(), 2);
 }
 
 // The server process behind a connection of this thread to the address.
@@ -270,14 +294,128 @@ void TestSharedStore::commandsReuseOneConnectionPerThread()
 void TestSharedStore::connectionsLimitHowLongAStatementRuns()
 {
     const QString url = tv::test::sharedCluster().createDatabase();
-    for (int i = 0; i < 2; ++i) { // a new connection, then a kept one
+    const auto settings = [&] {
         const ScopedConnection c(url);
-        QSqlQuery q = execBound(
-            c.db(),
-            QStringLiteral("select setting from pg_settings where name = 'statement_timeout'"), {});
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), ScopedConnection::kCommandTimeoutMs);
+        QSqlQuery q = execBound(c.db(),
+                                QStringLiteral("select string_agg(setting, ' ' order by name "
+                                               "desc) from pg_settings where name in "
+                                               "('statement_timeout', 'lock_timeout')"),
+                                {});
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    for (int i = 0; i < 2; ++i) // a new connection, then a kept one
+        QCOMPARE(settings(), QStringLiteral("%1 0").arg(ScopedConnection::kCommandTimeoutMs));
+    // A wait limit (the window's, the command line's) bounds the lock waits
+    // and the statements of every connection, kept ones included.
+    setLockWaitLimit(kWindowWaitLimitMs);
+    QCOMPARE(settings(), QStringLiteral("%1 %1").arg(kWindowWaitLimitMs));
+    QCOMPARE(settings(), QStringLiteral("%1 %1").arg(kWindowWaitLimitMs));
+    setLockWaitLimit(0);
+    QCOMPARE(settings(), QStringLiteral("%1 0").arg(ScopedConnection::kCommandTimeoutMs));
+}
+
+void TestSharedStore::statementsPastTheLimitSayTheStoreIsBusy_data()
+{
+    QTest::addColumn<QString>("blocker"); // what another session does first
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("lock held on the table") << "lock table events in exclusive mode"
+                                            << "insert into events (UserID) values ('x')";
+    QTest::newRow("row being changed") << "update events set Notes = 'theirs'"
+                                       << "update events set Notes = 'mine'";
+    QTest::newRow("statement running too long") << ""
+                                                << "select pg_sleep(5)";
+}
+
+void TestSharedStore::statementsPastTheLimitSayTheStoreIsBusy()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, statement);
+    const QString url = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(url, QStringLiteral("insert into events (Notes) values (?)"),
+                    {QStringLiteral("before")});
+    setLockWaitLimit(500);
+    const auto unlimit = qScopeGuard([] { setLockWaitLimit(0); });
+    ScopedConnection other(url);
+    QVERIFY(other.db().transaction());
+    // A plain statement: a lock cannot be prepared.
+    if (!blocker.isEmpty())
+        QVERIFY(QSqlQuery(other.db()).exec(blocker));
+    try {
+        runStoreCommand(url, statement);
+        QFAIL("the statement did not wait");
+    } catch (const StoreBusyError& e) {
+        QVERIFY2(e.description().contains(QLatin1String("busy or unreachable")) &&
+                     e.description().contains(QLatin1String("Nothing was written")),
+                 qPrintable(e.description()));
     }
+    QVERIFY(other.db().rollback());
+    // Nothing was written, and the next command runs.
+    const ScopedConnection c(url);
+    QSqlQuery q =
+        execBound(c.db(), QStringLiteral("select string_agg(Notes, ',') from events"), {});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("before"));
+}
+
+void TestSharedStore::serverThatStopsAnsweringIsSaid()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    setLockWaitLimit(500);
+    auto unlimit = qScopeGuard([] { setLockWaitLimit(0); });
+    DataSource s(QStringLiteral("Events"));
+    s.setDatabasePath(url);
+    s.setRecordSource(QStringLiteral("select * from events"));
+    s.open();
+    runStoreCommand(url, QStringLiteral("delete from events")); // a connection kept
+    // Frozen, the server keeps its connections open and answers nothing.
+    tv::test::sharedCluster().freeze(true);
+    auto thaw = qScopeGuard([] { tv::test::sharedCluster().freeze(false); });
+    QStringList said;
+    for (const auto& command : std::initializer_list<std::function<void()>>{
+             [&] { s.requery(); }, // the open connection of a data source
+             [&] { runStoreCommand(url, QStringLiteral("delete from events")); }}) { // a kept one
+        try {
+            command();
+            said << QStringLiteral("nothing");
+        } catch (const StoreBusyError& e) {
+            said << e.description();
+        }
+    }
+    thaw.dismiss();
+    tv::test::sharedCluster().freeze(false);
+    for (const QString& text : said)
+        QVERIFY2(text.startsWith(QLatin1String("The shared store is busy or unreachable")),
+                 qPrintable(text));
+    // Thawed, the next commands connect anew.
+    QCOMPARE(runStoreCommand(url, QStringLiteral("insert into events (UserID) values (?)"),
+                             {QStringLiteral("after")}),
+             1);
+    s.requery();
+    QCOMPARE(s.recordCount(), 1);
+}
+
+void TestSharedStore::foreignTablesOfTheSameNamesAreSaid()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    QString failure;
+    tv::test::sharedCluster().psql(
+        database,
+        QStringLiteral("create table events (id serial, what text); create table Requester "
+                       "(name text); insert into events (what) values ('theirs')"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    try {
+        ScopedConnection c(url);
+        QFAIL("another program's tables were taken for a store");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.description().startsWith(QLatin1String(
+                     "The database holds tables Tickvale did not make (events, requester)")),
+                 qPrintable(e.description()));
+    }
+    // Left as they were.
+    QCOMPARE(tv::test::sharedCluster().psql(database, QStringLiteral("select what from events")),
+             QStringLiteral("theirs"));
 }
 
 void TestSharedStore::unreachableServerIsSaid()
@@ -290,6 +428,28 @@ void TestSharedStore::unreachableServerIsSaid()
         QVERIFY2(e.description().startsWith(QLatin1String("Cannot reach the shared store: ")),
                  qPrintable(e.description()));
     }
+}
+
+void TestSharedStore::copyOfATextHoldingNulIsRefusedPlainly()
+{
+    QTemporaryDir mine;
+    const QString file = copyLocation(mine.path(), true);
+    const QString insert = QStringLiteral("insert into events (UserID, Notes) values (?, ?)");
+    runStoreCommand(file, insert, {QStringLiteral("ann"), QStringLiteral("fine")});
+    runStoreCommand(file, insert, {QStringLiteral("ann"), QStringLiteral("before\u0000after")});
+    const QString url = tv::test::sharedCluster().createDatabase();
+    try {
+        copyStore(mine.path(), url);
+        QFAIL("a NUL reached the server");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.description(),
+                 QStringLiteral("Call 2 holds a NUL character in Notes, which a shared store "
+                                "cannot keep. Remove it and copy again; nothing was copied."));
+    }
+    const ScopedConnection c(url);
+    QSqlQuery q = execBound(c.db(), QStringLiteral("select count(*) from events"), {});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestSharedStore::newerSchemaIsRefused()

@@ -1,4 +1,5 @@
 #include "storeaddress.h"
+#include "storecopy.h"
 
 #include <QtTest>
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void refusesBadAddresses();
     void choosesTheFirstGivenLocation_data();
     void choosesTheFirstGivenLocation();
+    void passwordIsNeverShown_data();
+    void passwordIsNeverShown();
 };
 
 void TestStoreAddress::readsServerAddresses_data()
@@ -145,7 +148,7 @@ void TestStoreAddress::choosesTheFirstGivenLocation_data()
         << ""
         << ""
         << "postgresql://ann:pw@h/d"
-        << "error: The store address \"postgresql://ann:pw@h/d\" given by the settings file's "
+        << "error: The store address \"postgresql://ann:****@h/d\" given by the settings file's "
            "\"Store\" key cannot be used: it holds a password";
     QTest::newRow("a path is no address")
         << "/srv/calls.mdb"
@@ -169,6 +172,59 @@ void TestStoreAddress::choosesTheFirstGivenLocation()
         got = QStringLiteral("error: ") + e.description();
     }
     QVERIFY2(got.startsWith(chosen), qPrintable(got));
+}
+
+void TestStoreAddress::passwordIsNeverShown_data()
+{
+    QTest::addColumn<QString>("source"); // option, environment, settings or copy
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("option, user and password") << "option"
+                                               << "postgresql://ann:s3cret@db.example.org/calls"
+                                               << "postgresql://ann:****@db.example.org/calls";
+    QTest::newRow("environment, password with '@' and ':'")
+        << "environment"
+        << "postgresql://ann:s3:c@ret@db.example.org:5433/calls"
+        << "postgresql://ann:****@db.example.org:5433/calls";
+    QTest::newRow("settings, password as a setting")
+        << "settings"
+        << "postgresql://ann@db/calls?sslmode=require&password=s3cret&host=/run"
+        << "postgresql://ann@db/calls?sslmode=require&password=****&host=/run";
+    QTest::newRow("settings, password as the first setting")
+        << "settings"
+        << "postgres://db/calls?password=s3cret"
+        << "postgres://db/calls?password=****";
+    QTest::newRow("option, password holding '/' and '@'") << "option"
+                                                          << "postgresql://ann:s3/x@y@db/calls"
+                                                          << "postgresql://ann:****@db/calls";
+    QTest::newRow("copy-store, empty user") << "copy"
+                                            << "postgresql://:s3cret@db/calls"
+                                            << "postgresql://:****@db/calls";
+}
+
+void TestStoreAddress::passwordIsNeverShown()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(maskedAddress(address), shown);
+    QCOMPARE(displayLocation(address), shown);
+    QString said;
+    try {
+        if (source == QLatin1String("copy"))
+            copyLocation(address, false);
+        else
+            chooseStoreLocation(source == QLatin1String("option") ? address : QString(),
+                                source == QLatin1String("environment") ? address : QString(),
+                                source == QLatin1String("settings") ? address : QString(),
+                                QStringLiteral("/data/PCDizudavar.mdb"));
+    } catch (const AddressError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.contains(QLatin1String("it holds a password")), qPrintable(said));
+    QVERIFY2(said.contains(shown), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("s3")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestStoreAddress)

@@ -3,14 +3,20 @@
 #include "container_window.h"
 #include "dialogs.h"
 #include "property_bag.h"
+#include "testrun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TstVornContainer : public QObject
 {
@@ -19,6 +25,9 @@ class TstVornContainer : public QObject
 private slots:
     void initTestCase();
     void chooseCentreAdjustSaveAndRestore();
+    void everyAccessKeyIsItsOwn();
+    void screenshotReadsOnlyRegularPictureFiles_data();
+    void screenshotReadsOnlyRegularPictureFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -94,6 +103,81 @@ void TstVornContainer::chooseCentreAdjustSaveAndRestore()
     QCOMPARE(again.findChild<QSpinBox*>("spnAdjWidth")->value(), 20);
     QCOMPARE(again.control()->property("Picture").value<QPixmap>().size(), QSize(200, 150));
     tv::setDialogs(nullptr);
+}
+
+void TstVornContainer::everyAccessKeyIsItsOwn()
+{
+    tv::ScriptedDialogs dialogs;
+    tv::setDialogs(&dialogs);
+    vorn_container::ContainerWindow window(m_dir.filePath("keys.json"));
+    QVERIFY(window.hasControl());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // The letter after "&" in every caption of the window: each is its own.
+    QMap<QChar, QString> owners;
+    QStringList captions;
+    for (const auto* button : window.findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (const auto* label : window.findChildren<QLabel*>())
+        captions << label->text();
+    for (const QString& caption : captions) {
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= caption.size())
+            continue;
+        const QChar key = caption.at(amp + 1).toLower();
+        QVERIFY2(!owners.contains(key),
+                 qPrintable(QStringLiteral("Alt+%1: %2 and %3")
+                                .arg(key.toUpper(), owners.value(key), caption)));
+        owners.insert(key, caption);
+    }
+
+    // Its key presses "Restore Saved" (nothing saved yet: the host says so).
+    QSignalSpy restored(window.findChild<QPushButton*>("cmdRestore"), &QPushButton::clicked);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_T,
+                    Qt::AltModifier);
+    QTRY_COMPARE(restored.size(), 1); // a key presses the button as a click would, shown
+    tv::setDialogs(nullptr);
+}
+
+void TstVornContainer::screenshotReadsOnlyRegularPictureFiles_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("a device that gives bytes without end")
+        << QStringLiteral("/dev/zero") << QStringLiteral("/dev/zero is not a regular file");
+    const QString fifo = m_dir.filePath("pipe.wmf");
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("a pipe nobody writes to") << fifo << fifo + " is not a regular file";
+    const QString big = m_dir.filePath("big.bmp");
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(32 * 1024 * 1024 + 1)); // sparse: nothing is written
+    file.close();
+    QTest::newRow("a file over the size cap")
+        << big << big + " is larger than a picture may be (32 MiB)";
+}
+
+void TstVornContainer::screenshotReadsOnlyRegularPictureFiles()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, said);
+    QProcess container;
+    container.start(
+        tv::test::builtFile("vorn-container"),
+        {"--picture", picture, "--size", "200x100", "--screenshot", m_dir.filePath("never.png")});
+    QVERIFY(container.waitForStarted());
+    if (!container.waitForFinished(60000)) {
+        tv::test::killIfRunning(container);
+        QFAIL("vorn-container kept reading");
+    }
+    QCOMPARE(container.exitCode(), 2);
+    const QStringList lines =
+        QString::fromLocal8Bit(container.readAllStandardError()).split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains("vorn-container: " + said), qPrintable(lines.join('|')));
+    QVERIFY(!QFile::exists(m_dir.filePath("never.png")));
 }
 
 QTEST_MAIN(TstVornContainer)

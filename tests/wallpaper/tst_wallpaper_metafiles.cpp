@@ -1,5 +1,7 @@
 // Vector pictures: the WMF and EMF fixtures (made by fixtures/make-metafiles.py) drawn at their
 // natural size, what they draw where, and files that are not pictures.
+#include "codepage.h"
+#include "hostile_pictures.h"
 #include "metafile.h"
 #include "picture.h"
 #include "recording_target.h"
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cstring>
 
 namespace
 {
@@ -46,6 +49,18 @@ private slots:
     void scalesToDotsPerInch();
     void loadsAsPictureWithItsBytes();
     void hostileValuesStillDraw();
+    void pathsClipsAndTransforms_data();
+    void pathsClipsAndTransforms();
+    void gradientFills_data();
+    void gradientFills();
+    void alphaBlendedBitmap_data();
+    void alphaBlendedBitmap();
+    void textInTheFontsCodePage_data();
+    void textInTheFontsCodePage();
+    void wmfTextDrawsAsTheSameTextInUnicode_data();
+    void wmfTextDrawsAsTheSameTextInUnicode();
+    void wmfPlaysToEndRecordOrFileEnd_data();
+    void wmfPlaysToEndRecordOrFileEnd();
     void notAPicture_data();
     void notAPicture();
     void wallpaperTilesMetafile();
@@ -161,13 +176,435 @@ void TstWallpaperMetafiles::hostileValuesStillDraw()
     QVERIFY(near(image.pixelColor(150, 40), Qt::red));
 }
 
+namespace
+{
+
+struct CodePageCase {
+    const char* rule;
+    int charset;
+    QByteArray bytes;
+    QString text;
+};
+
+QList<CodePageCase> codePageCases()
+{
+    using namespace vorn::gdi;
+    return {
+        {"ANSI: euro sign and curly quotes", ANSI_CHARSET, "\x80 \x93quoted\x94 \x91x\x92",
+         QString::fromUtf8("€ “quoted” ‘x’")},
+        {"default set reads as ANSI", DEFAULT_CHARSET, "\x80", QString::fromUtf8("€")},
+        {"Russian: Windows-1251", RUSSIAN_CHARSET, "\xCF\xF0\xE8\xE2\xE5\xF2",
+         QString::fromUtf8("Привет")},
+        {"Greek: Windows-1253", GREEK_CHARSET, "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1",
+         QString::fromUtf8("Καλημέρα")},
+        {"Central European: Windows-1250", EASTEUROPE_CHARSET,
+         "\xA3\xF3"
+         "d\x9F",
+         QString::fromUtf8("Łódź")},
+        {"Hebrew: Windows-1255", HEBREW_CHARSET, "\xF9\xEC\xE5\xED", QString::fromUtf8("שלום")},
+        {"Japanese: Shift-JIS, two bytes a character", SHIFTJIS_CHARSET, "\x93\xFA\x96\x7B\x8C\xEA",
+         QString::fromUtf8("日本語")},
+        {"Simplified Chinese: GBK", GB2312_CHARSET, "\xD6\xD0\xCE\xC4", QString::fromUtf8("中文")},
+        {"Korean: Windows-949", HANGUL_CHARSET, "\xC7\xD1\xB1\xB9\xBE\xEE",
+         QString::fromUtf8("한국어")},
+        {"a lead byte at the end becomes a replacement", SHIFTJIS_CHARSET, "A\x93",
+         QString::fromUtf8("A\uFFFD")},
+        {"text ends at its first NUL", RUSSIAN_CHARSET, QByteArray("\xCF\0\xF0", 3),
+         QString::fromUtf8("П")},
+    };
+}
+
+// A placeable WMF, 240 x 100 pixels at 96 dpi, of one line of text in a font of a charset.
+QByteArray wmfText(int charset, const QByteArray& text)
+{
+    hostile::Bytes font;
+    // Height, width, escapement, orientation, weight; italic, underline; strike-out, charset;
+    // precisions, quality and pitch; then the face name.
+    font.i16(-20).i16(0).i16(0).i16(0).i16(400).u16(0).u16(quint16(charset) << 8);
+    font.u16(0).u16(0);
+    QByteArray face("DejaVu Sans");
+    face.resize(32, '\0');
+    QByteArray fontParams = font.bytes() + face;
+    QByteArray textParams = text;
+    if (textParams.size() % 2)
+        textParams += '\0';
+
+    hostile::Bytes b;
+    b.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(240).i16(100).u16(96).u32(0).u16(0);
+    const auto record = [&b](quint16 function, const QByteArray& params) {
+        b.u32(quint32(3 + params.size() / 2)).u16(function);
+        QByteArray all = b.bytes() + params;
+        b = hostile::Bytes();
+        return all;
+    };
+    QByteArray body;
+    hostile::Bytes header;
+    header.u16(1).u16(9).u16(0x0300).u32(0).u16(1).u32(0).u16(0);
+    body += b.bytes() + header.bytes();
+    b = hostile::Bytes();
+    body += record(0x02FB, fontParams);
+    hostile::Bytes select;
+    select.u16(0);
+    body += record(0x012D, select.bytes());
+    hostile::Bytes mode;
+    mode.u16(1);
+    body += record(0x0102, mode.bytes()); // transparent background
+    hostile::Bytes out;
+    out.i16(qint16(text.size()));
+    hostile::Bytes at;
+    at.i16(40).i16(10); // y, x
+    body += record(0x0521, out.bytes() + textParams + at.bytes());
+    body += record(0x0000, {});
+    return body;
+}
+
+// The same picture as an EMF whose text is UTF-16.
+QByteArray emfText(const QString& text)
+{
+    hostile::Bytes records;
+    // EXTCREATEFONTINDIRECTW: handle 1, a logical font of 92 bytes.
+    hostile::Bytes font;
+    font.u32(82).u32(8 + 4 + 92).u32(1);
+    font.i32(-20).i32(0).i32(0).i32(0).i32(400).u32(0).u32(0);
+    QByteArray fontBytes = font.bytes();
+    for (QChar c : QStringLiteral("DejaVu Sans").leftJustified(32, QChar(0))) {
+        fontBytes += char(c.unicode() & 0xff);
+        fontBytes += char(c.unicode() >> 8);
+    }
+    hostile::Bytes rest;
+    rest.u32(37).u32(12).u32(1); // SELECTOBJECT
+    rest.u32(18).u32(12).u32(1); // SETBKMODE transparent
+    QByteArray utf16;
+    for (QChar c : text) {
+        utf16 += char(c.unicode() & 0xff);
+        utf16 += char(c.unicode() >> 8);
+    }
+    while (utf16.size() % 4)
+        utf16 += '\0';
+    hostile::Bytes out;
+    out.u32(84).u32(quint32(76 + utf16.size()));
+    out.i32(0).i32(0).i32(-1).i32(-1).u32(1).u32(0).u32(0);       // bounds, mode, scales
+    out.i32(10).i32(40).u32(quint32(text.size())).u32(76).u32(0); // reference, chars, offset
+    out.i32(0).i32(0).i32(0).i32(0).u32(0);                       // rectangle, spacing
+    QByteArray body = fontBytes + rest.bytes() + out.bytes() + utf16;
+    hostile::Bytes end;
+    end.u32(14).u32(20).u32(0).u32(16).u32(20);
+    body += end.bytes();
+    const quint32 total = quint32(88 + body.size());
+    return hostile::emfHeader(6350, 2646, total, 6).bytes() + body;
+}
+
+} // namespace
+
+namespace
+{
+
+// EMF records for the path tests: one logical unit is one pixel of a 240-pixel square.
+struct Emf {
+    hostile::Bytes b;
+    int records = 0;
+    Emf& rec(quint32 type, std::initializer_list<qint32> values)
+    {
+        b.u32(type).u32(quint32(8 + 4 * values.size()));
+        for (qint32 v : values)
+            b.i32(v);
+        ++records;
+        return *this;
+    }
+    Emf& brush(quint32 handle, QRgb colour)
+    {
+        rec(39, {qint32(handle), 0,
+                 qint32(qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16), 0});
+        return rec(37, {qint32(handle)});
+    }
+    Emf& transform(float m11, float m12, float m21, float m22, float dx, float dy, int mode)
+    {
+        b.u32(36).u32(36);
+        for (float f : {m11, m12, m21, m22, dx, dy}) {
+            quint32 bits;
+            std::memcpy(&bits, &f, 4);
+            b.u32(bits);
+        }
+        b.i32(mode);
+        ++records;
+        return *this;
+    }
+    QByteArray bytes()
+    {
+        rec(14, {0, 16, 20});
+        const QByteArray body = b.bytes();
+        return hostile::emfHeader(6350, 6350, quint32(88 + body.size()), quint32(records + 1))
+                   .bytes() +
+               body;
+    }
+};
+
+// A figure of lines and a curve: 20..120 across and down, the lower right corner rounded.
+Emf& roundedFigure(Emf& e)
+{
+    e.rec(59, {}).rec(27, {20, 20}).rec(54, {120, 20});
+    e.b.u32(88).u32(28 + 12).i32(0).i32(0).i32(0).i32(0).u32(3);
+    e.b.i16(120).i16(70).i16(120).i16(120).i16(70).i16(120);
+    ++e.records;
+    return e.rec(54, {20, 120}).rec(61, {}).rec(60, {});
+}
+
+} // namespace
+
+void TstWallpaperMetafiles::pathsClipsAndTransforms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor none = Qt::transparent;
+
+    Emf filled;
+    filled.brush(1, qRgb(255, 0, 0));
+    roundedFigure(filled).rec(62, {0, 0, 0, 0});
+    const QByteArray fill = filled.bytes();
+    QTest::newRow("filled path: inside the figure") << fill << QPoint(60, 60) << QColor(Qt::red);
+    QTest::newRow("filled path: inside the curve") << fill << QPoint(100, 100) << QColor(Qt::red);
+    QTest::newRow("filled path: beyond the curve") << fill << QPoint(117, 117) << none;
+    QTest::newRow("filled path: no outline drawn") << fill << QPoint(20, 60) << QColor(Qt::red);
+
+    Emf stroked;
+    stroked.brush(1, qRgb(255, 0, 0)).rec(38, {2, 0, 5, 0, 0}).rec(37, {2}); // a 5-unit pen
+    roundedFigure(stroked).rec(64, {0, 0, 0, 0});
+    const QByteArray stroke = stroked.bytes();
+    QTest::newRow("stroked path: not filled") << stroke << QPoint(60, 60) << none;
+    QTest::newRow("stroked path: its closing line")
+        << stroke << QPoint(20, 70) << QColor(Qt::black);
+
+    Emf lines;
+    lines.rec(59, {}).rec(27, {20, 20}).rec(54, {120, 20}).rec(60, {});
+    lines.brush(1, qRgb(0, 0, 255)).rec(43, {150, 150, 200, 200});
+    QTest::newRow("lines inside a path draw nothing by themselves")
+        << lines.bytes() << QPoint(70, 20) << none;
+
+    Emf clipped;
+    clipped.rec(33, {}); // SAVEDC
+    clipped.rec(59, {}).rec(43, {0, 0, 100, 100}).rec(60, {}).rec(67, {5});
+    clipped.brush(1, qRgb(0, 0, 255)).rec(43, {50, 50, 200, 200});
+    clipped.rec(34, {-1}); // RESTOREDC: the clip goes with the state
+    clipped.brush(2, qRgb(0, 255, 0)).rec(43, {150, 150, 220, 220});
+    const QByteArray clip = clipped.bytes();
+    QTest::newRow("clip path: inside") << clip << QPoint(75, 75) << QColor(Qt::blue);
+    QTest::newRow("clip path: outside") << clip << QPoint(120, 120) << none;
+    QTest::newRow("clip path: gone with the restored state")
+        << clip << QPoint(180, 180) << QColor(Qt::green);
+
+    Emf rects;
+    rects.rec(30, {0, 0, 100, 240}); // INTERSECTCLIPRECT
+    rects.rec(29, {0, 0, 50, 50});   // EXCLUDECLIPRECT
+    rects.brush(1, qRgb(0, 0, 255)).rec(43, {0, 0, 240, 240});
+    const QByteArray rectClip = rects.bytes();
+    QTest::newRow("clip rectangles: kept") << rectClip << QPoint(75, 75) << QColor(Qt::blue);
+    QTest::newRow("clip rectangles: excluded") << rectClip << QPoint(25, 25) << none;
+    QTest::newRow("clip rectangles: outside") << rectClip << QPoint(150, 75) << none;
+
+    Emf joined;
+    joined.rec(59, {}).rec(43, {0, 0, 50, 50}).rec(60, {}).rec(67, {5});       // COPY
+    joined.rec(59, {}).rec(43, {100, 100, 150, 150}).rec(60, {}).rec(67, {2}); // OR
+    joined.rec(59, {}).rec(43, {110, 110, 120, 120}).rec(60, {}).rec(67, {4}); // DIFF
+    joined.brush(1, qRgb(0, 0, 255)).rec(43, {0, 0, 240, 240});
+    const QByteArray join = joined.bytes();
+    QTest::newRow("clip paths joined: first") << join << QPoint(25, 25) << QColor(Qt::blue);
+    QTest::newRow("clip paths joined: second") << join << QPoint(140, 140) << QColor(Qt::blue);
+    QTest::newRow("clip paths joined: hole") << join << QPoint(115, 115) << none;
+    QTest::newRow("clip paths joined: between") << join << QPoint(75, 75) << none;
+
+    Emf moved;
+    moved.transform(1, 0, 0, 1, 100, 0, 4).brush(1, qRgb(255, 0, 0)).rec(43, {0, 0, 50, 50});
+    const QByteArray move = moved.bytes();
+    QTest::newRow("world transform: moved") << move << QPoint(125, 25) << QColor(Qt::red);
+    QTest::newRow("world transform: not where it was") << move << QPoint(25, 25) << none;
+}
+
+void TstWallpaperMetafiles::pathsClipsAndTransforms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::gradientFills_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("across: its first colour at the left") << 0 << QPoint(2, 120) << QColor(Qt::red);
+    QTest::newRow("across: its second at the right") << 0 << QPoint(237, 120) << QColor(Qt::blue);
+    QTest::newRow("across: between, halfway") << 0 << QPoint(120, 120) << QColor(127, 0, 128);
+    QTest::newRow("down: its first colour at the top") << 1 << QPoint(120, 2) << QColor(Qt::red);
+    QTest::newRow("down: its second at the bottom") << 1 << QPoint(120, 237) << QColor(Qt::blue);
+    QTest::newRow("triangle: inside, the corners' mean")
+        << 2 << QPoint(60, 180) << QColor(170, 0, 85);
+    QTest::newRow("triangle: beyond its long side")
+        << 2 << QPoint(200, 40) << QColor(Qt::transparent);
+}
+
+void TstWallpaperMetafiles::gradientFills()
+{
+    // Three vertices: red at the top left, blue at the bottom right, red at the bottom left;
+    // a rectangle of the first two, or the triangle of all three.
+    QFETCH(int, mode);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const bool triangle = mode == 2;
+    hostile::Bytes b;
+    b.u32(118).u32(quint32(36 + 3 * 16 + (triangle ? 12 : 8)));
+    b.i32(0).i32(0).i32(240).i32(240).u32(3).u32(1).u32(quint32(mode));
+    b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
+    b.i32(240).i32(240).u16(0).u16(0).u16(0xff00).u16(0);
+    b.i32(0).i32(240).u16(0xff00).u16(0).u16(0).u16(0);
+    b.u32(0).u32(1);
+    if (triangle)
+        b.u32(2);
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    const QByteArray emf =
+        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QImage image = vorn::renderMetafile(emf);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::alphaBlendedBitmap_data()
+{
+    QTest::addColumn<int>("constantAlpha");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("opaque pixel") << 255 << QPoint(60, 120) << QColor(255, 0, 0);
+    QTest::newRow("half-transparent pixel") << 255 << QPoint(180, 120) << QColor(0, 0, 255, 128);
+    QTest::newRow("constant alpha on an opaque pixel")
+        << 128 << QPoint(60, 120) << QColor(255, 0, 0, 128);
+}
+
+void TstWallpaperMetafiles::alphaBlendedBitmap()
+{
+    // A 2 x 1 bitmap of premultiplied pixels, opaque red and half-transparent blue, blended
+    // over the whole picture.
+    QFETCH(int, constantAlpha);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    hostile::Bytes b;
+    b.u32(114).u32(108 + 40 + 8);
+    b.i32(0).i32(0).i32(240).i32(240);              // bounds
+    b.i32(0).i32(0).i32(240).i32(240);              // destination
+    b.u32(quint32(constantAlpha) << 16 | 1u << 24); // blend: over, constant, per-pixel alpha
+    b.i32(0).i32(0);                                // source origin
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+        quint32 bits;
+        std::memcpy(&bits, &f, 4);
+        b.u32(bits);
+    }
+    b.u32(0).u32(0).u32(108).u32(40).u32(148).u32(8).i32(2).i32(1);
+    b.u32(40).i32(2).i32(1).u16(1).u16(32).u32(0).u32(8).i32(0).i32(0).u32(0).u32(0);
+    b.u32(0xFFFF0000u).u32(0x80000080u); // BGRA: red, alpha 255; blue 128, alpha 128
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    const QByteArray emf =
+        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QImage image = vorn::renderMetafile(emf);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::textInTheFontsCodePage_data()
+{
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    for (const CodePageCase& c : codePageCases())
+        QTest::newRow(c.rule) << c.charset << c.bytes << c.text;
+}
+
+void TstWallpaperMetafiles::textInTheFontsCodePage()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(vorn::gdi::decodeText(bytes, charset), text);
+}
+
+void TstWallpaperMetafiles::wmfTextDrawsAsTheSameTextInUnicode_data()
+{
+    textInTheFontsCodePage_data();
+}
+
+void TstWallpaperMetafiles::wmfTextDrawsAsTheSameTextInUnicode()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QImage wmf = vorn::renderMetafile(wmfText(charset, bytes));
+    const QImage emf = vorn::renderMetafile(emfText(text));
+    QCOMPARE(wmf.size(), QSize(240, 100));
+    QCOMPARE(emf.size(), wmf.size());
+    QImage blank(wmf.size(), wmf.format());
+    blank.fill(Qt::transparent);
+    QVERIFY(wmf != blank); // something was drawn
+    QCOMPARE(wmf, emf);
+}
+
+void TstWallpaperMetafiles::wmfPlaysToEndRecordOrFileEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole"); // the whole drawing, or what precedes the text
+
+    // The header's size field (after the 22-byte placeable header and 6 bytes of the
+    // metafile header) counts words of the metafile; writers put other things there.
+    const QByteArray wmf = fixture("shapes.wmf");
+    auto withSize = [&](quint32 size) {
+        QByteArray bytes = wmf;
+        qToLittleEndian<quint32>(size, bytes.data() + 28);
+        return bytes;
+    };
+    QTest::newRow("size counts the placeable header too")
+        << withSize(quint32(wmf.size() / 2)) << true;
+    QTest::newRow("size in bytes") << withSize(quint32(wmf.size() - 22)) << true;
+    QTest::newRow("size left 0") << withSize(0) << true;
+    QTest::newRow("size larger than the file") << withSize(0x7fffffff) << true;
+    QTest::newRow("no end record") << wmf.left(wmf.size() - 6) << true;
+    QTest::newRow("no end record, a stray byte after the last record")
+        << wmf.left(wmf.size() - 6) + '\0' << true;
+    QTest::newRow("file ends between two records") << wmf.left(440) << false;
+}
+
+void TstWallpaperMetafiles::wmfPlaysToEndRecordOrFileEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(200, 150));
+    const QImage original = vorn::renderMetafile(fixture("shapes.wmf"));
+    if (whole) {
+        QCOMPARE(image, original);
+    } else {
+        // Everything up to the text is there, and the text is not.
+        QVERIFY(near(image.pixelColor(150, 40), Qt::red));
+        QVERIFY(near(image.pixelColor(190, 130), QColor(128, 0, 0)));
+        QVERIFY(image != original);
+    }
+
+    vorn::Picture picture;
+    QVERIFY(vorn::decodePicture(bytes, &picture));
+}
+
 void TstWallpaperMetafiles::notAPicture_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
     const QByteArray wmf = fixture("shapes.wmf");
     const QByteArray emf = fixture("shapes.emf");
-    QTest::newRow("WMF cut in its records") << wmf.left(wmf.size() - 30);
+    // Cut inside a record: the record says it runs past the file's end.
+    QTest::newRow("WMF cut in its records") << wmf.left(wmf.size() - 15);
     QTest::newRow("WMF cut in its header") << wmf.left(30);
     QTest::newRow("EMF cut in its records") << emf.left(emf.size() - 30);
     QTest::newRow("EMF cut in its header") << emf.left(60);

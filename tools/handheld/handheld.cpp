@@ -225,8 +225,11 @@ qint64 Handheld::record(const Call& call)
     const QTime start =
         readTime(call.start, "start", QTime(now.hour(), now.minute(), now.second()));
     const QTime stop = readTime(call.stop, "stop", start);
-    // Minute boundaries crossed from start to stop, seconds ignored.
+    // Minute boundaries crossed from start to stop, seconds ignored; a stop
+    // before the start is on the next day.
     qint64 minutes = (stop.hour() * 60 + stop.minute()) - (start.hour() * 60 + start.minute());
+    if (minutes < 0)
+        minutes += 24 * 60;
     if (!call.minutes.isEmpty()) {
         bool ok = false;
         minutes = call.minutes.toLongLong(&ok);

@@ -69,7 +69,7 @@ ContainerWindow::ContainerWindow(const QString& formFile, QWidget* parent)
     heightLabel->setBuddy(m_adjHeight);
     auto* save = new QPushButton(QStringLiteral("&Save Properties"), m_controls);
     save->setObjectName(QStringLiteral("cmdSave"));
-    auto* restoreButton = new QPushButton(QStringLiteral("Resto&re Saved"), m_controls);
+    auto* restoreButton = new QPushButton(QStringLiteral("Res&tore Saved"), m_controls);
     restoreButton->setObjectName(QStringLiteral("cmdRestore"));
     row2->addWidget(m_centre);
     row2->addWidget(widthLabel);

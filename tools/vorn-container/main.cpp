@@ -16,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,6 +51,40 @@ bool useOffscreenScreen(QSize size, const QTemporaryDir& dir)
     file.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+    return true;
+}
+
+// Pictures are regular files of a bounded size: a device or a pipe could give bytes without end
+// or never answer. Opened without waiting, then checked.
+constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
+
+bool readPictureFile(const QString& path, QByteArray* bytes, QString* why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *why = path + QStringLiteral(" is not a regular file");
+        return false;
+    }
+    QFile file;
+    if (status.st_size > kMaxPictureBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = status.st_size > kMaxPictureBytes
+                   ? path + QStringLiteral(" is larger than a picture may be (32 MiB)")
+                   : QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    *bytes = file.read(kMaxPictureBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes->size() > kMaxPictureBytes) {
+        *why = QStringLiteral("cannot read ") + path;
+        return false;
+    }
     return true;
 }
 
@@ -137,10 +174,11 @@ int main(int argc, char** argv)
         return saveShot(shown, out) ? 0 : fail(kFailed, QStringLiteral("cannot write ") + out);
     }
 
-    QFile file(parser.value(picture));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(kBadInput, QStringLiteral("cannot read ") + parser.value(picture));
-    window.restore({{QStringLiteral("Picture"), file.readAll()},
+    QByteArray bytes;
+    QString unread;
+    if (!readPictureFile(parser.value(picture), &bytes, &unread))
+        return fail(kBadInput, unread);
+    window.restore({{QStringLiteral("Picture"), bytes},
                     {QStringLiteral("Center_Picture"), parser.isSet(center)}});
     if (window.control()->property("Picture").value<QPixmap>().isNull())
         return fail(kBadInput, parser.value(picture) + QStringLiteral(" is not a picture"));

@@ -11,15 +11,21 @@
 #include "messages.h"
 #include "recordbuttons.h"
 #include "reportedcommand.h"
+#include "reportwriter.h"
 #include "selection.h"
 #include "twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 
 namespace tv::ui
@@ -48,6 +54,8 @@ ActivityListing::ActivityListing(frmTickvale& window)
         else
             sortGrid(-1, Qt::AscendingOrder);
     });
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ActivityListing::widenToShownRows);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ActivityListing::followGrid);
     connect(window.events(), &store::DataSource::currentChanged, this,
@@ -56,6 +64,74 @@ ActivityListing::ActivityListing(frmTickvale& window)
     connect(window.menus().mnuActivity, &QAction::triggered, this, &ActivityListing::open);
     for (int i = 0; i <= 6; ++i)
         connect(panel->command(i), &QPushButton::clicked, this, [this, i] { click(i); });
+    panel->installEventFilter(this);
+}
+
+namespace
+{
+
+// A caption without its mnemonic ("&Reports" to "Reports"); "&&" stays.
+QString withoutMnemonic(const QString& caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size() &&
+            caption.at(i + 1) != QLatin1Char('&'))
+            continue;
+        plain += caption.at(i);
+        if (caption.at(i) == QLatin1Char('&'))
+            plain += caption.at(++i);
+    }
+    return plain;
+}
+
+} // namespace
+
+bool ActivityListing::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.activity()) {
+        if (event->type() == QEvent::Show)
+            takeLetters();
+        else if (event->type() == QEvent::Hide)
+            giveBackLetters();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Buttons hidden behind the listing would otherwise share Alt+R, Alt+C and
+// Alt+D with it, and a shared letter only moves the focus between them.
+void ActivityListing::takeLetters()
+{
+    giveBackLetters();
+    ActivityPanel* panel = m_window.activity();
+    QList<QKeySequence> own;
+    for (int i = 0; i <= 6; ++i)
+        if (!panel->command(i)->shortcut().isEmpty())
+            own << panel->command(i)->shortcut();
+    for (QAbstractButton* b : m_window.findChildren<QAbstractButton*>()) {
+        if (panel->isAncestorOf(b) || b->shortcut().isEmpty() || !own.contains(b->shortcut()))
+            continue;
+        m_yielded.push_back({b, nullptr, QString()});
+        b->setShortcut(QKeySequence());
+    }
+    for (QAction* a : m_window.menuBar()->actions()) {
+        if (!own.contains(QKeySequence::mnemonic(a->text())))
+            continue;
+        m_yielded.push_back({nullptr, a, a->text()});
+        a->setText(withoutMnemonic(a->text()));
+    }
+}
+
+void ActivityListing::giveBackLetters()
+{
+    for (const Yielded& y : m_yielded) {
+        if (y.button)
+            y.button->setShortcut(QKeySequence::mnemonic(y.button->text()));
+        if (y.action)
+            y.action->setText(y.caption);
+    }
+    m_yielded.clear();
 }
 
 void ActivityListing::open()
@@ -67,6 +143,8 @@ void ActivityListing::open()
     panel->show();
     panel->raise();
     panel->txtUserName()->setText(m_window.entry()->text(0));
+    // A long name shows from its start.
+    panel->txtUserName()->setCursorPosition(0);
     const QString today = store::programDate(store::now().date());
     for (QLineEdit* box : {panel->fromDate(), panel->toDate()})
         if (box->text().isEmpty())
@@ -199,6 +277,63 @@ void ActivityListing::sortGrid(int column, Qt::SortOrder order)
         followSelection(m_window.events()->position());
     });
     showSortIndicator();
+}
+
+std::optional<std::vector<QStringList>> ActivityListing::sortedLines() const
+{
+    if (m_model->sortColumn() < 0)
+        return std::nullopt;
+    return report::linesFromModel(m_model);
+}
+
+void ActivityListing::fitColumns()
+{
+    QTableView* grid = m_window.activity()->grid();
+    // The heads and the rows in view first, as the grid measures them.
+    grid->horizontalHeader()->setResizeContentsPrecision(0);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        grid->resizeColumnToContents(c);
+    const store::DataSource* events = m_window.events();
+    if (events->countKnown() && events->recordCount() <= ActivityGridModel::kSortLimit)
+        widenColumns(0, m_model->rowCount() - 1);
+}
+
+// Widens the columns whose texts in the rows given are wider than they are;
+// a column never narrows, so the grid does not jump while scrolling.
+void ActivityListing::widenColumns(int firstRow, int lastRow)
+{
+    QTableView* grid = m_window.activity()->grid();
+    const QFontMetrics metrics(grid->font());
+    // What the item delegate adds around a text, and the grid line.
+    const int margin =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+    QHash<QString, int> measured;
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        int widest = grid->columnWidth(c);
+        for (int r = qMax(0, firstRow); r <= lastRow; ++r) {
+            const QString text = m_model->index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            auto it = measured.constFind(text);
+            if (it == measured.cend())
+                it = measured.insert(text, metrics.horizontalAdvance(text) + margin);
+            widest = qMax(widest, *it);
+        }
+        if (widest > grid->columnWidth(c))
+            grid->setColumnWidth(c, widest);
+    }
+}
+
+void ActivityListing::widenToShownRows()
+{
+    QTableView* grid = m_window.activity()->grid();
+    const int first = grid->rowAt(0);
+    if (first < 0)
+        return;
+    int last = grid->rowAt(grid->viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    widenColumns(first, last);
 }
 
 void ActivityListing::showSortIndicator()

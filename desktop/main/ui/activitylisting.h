@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <functional>
+#include <optional>
+#include <vector>
 
+class QAbstractButton;
+class QAction;
 class QModelIndex;
 
 namespace tv::ui
@@ -16,7 +22,11 @@ class frmTickvale;
 // call of the selection (moving in the grid moves the entry fields and the
 // navigator, and the navigator moves the grid).
 //
-// "&Print", "Ex&port Task" and "Send Tasks" are carried out by other parts of
+// While the listing is shown its buttons own their letters: the buttons of
+// the main window behind it and the menu bar give up the Alt+letter they
+// share with it, and take it back when the listing goes.
+//
+// "&Print", "Export &Task" and "Send Tasks" are carried out by other parts of
 // the program, plugged in with setPrintCommand, setExportTaskCommand and
 // setSendTasksCommand; until then those buttons do nothing.
 class ActivityListing : public QObject
@@ -35,7 +45,7 @@ public:
 
     // cmdActivity(2) "&Print": prints the listed calls.
     void setPrintCommand(Command command) { m_print = std::move(command); }
-    // cmdActivity(5) "Ex&port Task": adds the current call to the outgoing list.
+    // cmdActivity(5) "Export &Task": adds the current call to the outgoing list.
     void setExportTaskCommand(Command command) { m_exportTask = std::move(command); }
     // cmdActivity(6) "Send Tasks": sends the outgoing list to the handheld.
     void setSendTasksCommand(Command command) { m_sendTasks = std::move(command); }
@@ -45,8 +55,22 @@ public:
     bool rowSelected() const;
     // A click on a column head: sorts the grid's rows, not the selection.
     void sortGrid(int column, Qt::SortOrder order);
+    // While a column head sorts the grid, its calls as it shows them, in its
+    // order (the report's lines); none while it shows the selection's order.
+    std::optional<std::vector<QStringList>> sortedLines() const;
+    // Fits columns 1 to the last to every row of a selection up to
+    // kSortLimit calls; a larger one to the rows shown, widening its columns
+    // as the person scrolls to longer texts.
+    void fitColumns();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void widenColumns(int firstRow, int lastRow);
+    void widenToShownRows();
+    void takeLetters();
+    void giveBackLetters();
     void refresh();
     void close();
     void edit();
@@ -62,6 +86,14 @@ private:
     Command m_exportTask;
     Command m_sendTasks;
     bool m_following = false;
+    // What gave up its letter while the listing is shown: a button, or a
+    // menu-bar entry with its caption as it was.
+    struct Yielded {
+        QPointer<QAbstractButton> button;
+        QPointer<QAction> action;
+        QString caption;
+    };
+    std::vector<Yielded> m_yielded;
 };
 
 } // namespace tv::ui

@@ -53,7 +53,7 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
         {2, "&Print", "", 5520, 720, 855},
         {3, "&Edit", "Click on Line then click here to edit record", 6600, 360, 735},
         {4, "&Delete", "", 6600, 720, 735},
-        {5, "Ex&port Task", "This will export the selected row - When complete select Send Tasks",
+        {5, "Export &Task", "This will export the selected row - When complete select Send Tasks",
          7560, 360, 975},
         {6, "Send Tasks", "This will send the calls you have exported to the Darezo PC", 7560, 720,
          975}};
@@ -73,6 +73,7 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
 
     m_grid = new QTableView(this);
     setControlName(m_grid, QStringLiteral("grdActivity"));
+    m_grid->setAccessibleName(QStringLiteral("Activity"));
     twips::place(m_grid, 120, 1080, 8895, 2055);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

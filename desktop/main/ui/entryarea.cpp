@@ -111,6 +111,8 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     // Hidden under their lists, the two fields are reached through the lists.
     m_fields[1]->setFocusPolicy(Qt::NoFocus);
     m_fields[11]->setFocusPolicy(Qt::NoFocus);
+    m_fields[1]->setAccessibleName(QStringLiteral("Task"));
+    m_fields[11]->setAccessibleName(QStringLiteral("Req By"));
 
     const struct {
         int top;
@@ -133,6 +135,7 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     twips::place(m_calendar, 3960, 0, 3700, 2900);
 
     setControlName(m_timeGrid, QStringLiteral("grdTime"));
+    m_timeGrid->setAccessibleName(QStringLiteral("Ten-minute cells"));
     twips::place(m_timeGrid, 0, 3000, 6495, 495);
 
     m_lblUser1 = addLabel(surface, QStringLiteral("lblUser1"), -1, QStringLiteral("UserField1"), 0,

@@ -1,5 +1,6 @@
 #include "frmabout.h"
 
+#include "accessnames.h"
 #include "controls.h"
 #include "formbuild.h"
 #include "program.h"
@@ -85,6 +86,8 @@ frmAbout::frmAbout(WallpaperHost* wallpaper, QWidget* parent)
     setWindowTitle(QStringLiteral("About ") + kProgramTitle);
     m_lblVersion->setText(versionText());
     m_cmdOK->setFocus(Qt::OtherFocusReason);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 } // namespace tv::ui

@@ -1,5 +1,6 @@
 #include "frmtickvale.h"
 
+#include "accessnames.h"
 #include "activitylisting.h"
 #include "activitypanel.h"
 #include "callentry.h"
@@ -27,6 +28,7 @@
 #include "selection.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
+#include "storeaddress.h"
 #include "timegrid.h"
 #include "timing.h"
 #include "twips.h"
@@ -69,7 +71,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTickvale"));
     // The window waits a few seconds for another program's lock on a store,
-    // then says so, rather than freezing for the store command's 600 s.
+    // for a shared store's server and for any one statement, then says so,
+    // rather than freezing for the store command's 600 s.
     store::setLockWaitLimit(kLockWaitMs);
     setWindowTitle(QStringLiteral("Darezo Tickvale - DeskTop Module"));
 
@@ -108,7 +111,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_wallpaper = new WallpaperHost(this);
     m_settingsController = new SettingsController(*this);
     m_listing = new ActivityListing(*this);
-    m_listing->setPrintCommand([this] { m_reports->subPrintReport(); });
+    // Print follows the order the listing shows, a column head's sort included.
+    m_listing->setPrintCommand([this] { m_reports->subPrintReport(m_listing->sortedLines()); });
     m_listing->setExportTaskCommand([this] {
         exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
         m_ceImport->requery();
@@ -130,6 +134,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
             [this] { copyListText(m_entry->cboReqBy(), 11); });
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmTickvale::~frmTickvale()
@@ -168,6 +174,14 @@ void frmTickvale::load()
         return;
     m_loaded = true;
     setWindowTitle(caption());
+    // Which store the calls go to shows at all times, at the right of the
+    // menu bar: the file, or the team's database and its server.
+    auto* storeLine = new QLabel(
+        QStringLiteral("Store: %1").arg(store::storeDescription(m_paths.storePath())), menuBar());
+    storeLine->setObjectName(QStringLiteral("lblStore"));
+    storeLine->setToolTip(store::displayLocation(m_paths.storePath()));
+    storeLine->setContentsMargins(0, 0, 8, 0);
+    menuBar()->setCornerWidget(storeLine, Qt::TopRightCorner);
     subSetFilePaths();
     sizePanelsToScreen();
     for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_settings),
@@ -380,6 +394,13 @@ void frmTickvale::emptyWithoutACall(int row)
         return;
     for (int i = 0; i < EntryArea::kFieldCount; ++i)
         m_entry->setText(i, QString());
+    // The lists over the task and requester fields show them: left with the
+    // call shown before, leaving the list would copy its text back.
+    for (QComboBox* list : {m_entry->cboAction(), m_entry->cboReqBy()}) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(-1);
+        list->setEditText(QString());
+    }
 }
 
 void frmTickvale::copyListText(QComboBox* list, int field)

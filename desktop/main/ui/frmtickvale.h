@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection.h"
 #include "filelocations.h"
 #include "mainmenus.h"
 #include "program.h"
@@ -40,7 +41,7 @@ class frmTickvale : public QMainWindow
 public:
     static constexpr int kDesignWidth = 11070;
     static constexpr int kDesignHeight = 7725;
-    static constexpr int kLockWaitMs = 3000;
+    static constexpr int kLockWaitMs = store::kWindowWaitLimitMs;
 
     explicit frmTickvale(const ProgramPaths& paths, QWidget* parent = nullptr);
     ~frmTickvale() override;

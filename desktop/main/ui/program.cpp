@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 #ifndef TICKVALE_VERSION_MAJOR
 #define TICKVALE_VERSION_MAJOR 0
@@ -156,8 +157,121 @@ QString startupPaths(const QStringList& arguments, ProgramPaths& paths)
     return {};
 }
 
+WindowOptions readWindowOptions(const QStringList& arguments)
+{
+    WindowOptions o;
+    const auto fail = [&o](const QString& problem) {
+        o.ask = WindowOptions::Problem;
+        o.problem = problem;
+        return o;
+    };
+    QStringList seen;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.ask = WindowOptions::Help;
+            return o;
+        }
+        if (a == QLatin1String("--version")) {
+            o.ask = WindowOptions::Version;
+            return o;
+        }
+        bool known = false;
+        for (const QString& name : {QStringLiteral("--data-dir"), QStringLiteral("--store")}) {
+            if (a == name) {
+                if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+                    return fail(QStringLiteral("Option %1 needs a value.").arg(name));
+                ++i;
+            } else if (!a.startsWith(name + QLatin1Char('='))) {
+                continue;
+            }
+            if (seen.contains(name))
+                return fail(QStringLiteral("Option %1 is given more than once.").arg(name));
+            seen << name;
+            known = true;
+            break;
+        }
+        if (known)
+            continue;
+        if (a.startsWith(QLatin1Char('-')))
+            return fail(QStringLiteral("Unknown option %1.").arg(a));
+        return fail(QStringLiteral("Unexpected argument %1.").arg(a));
+    }
+    return o;
+}
+
+bool holdsToolkitOption(const QStringList& arguments)
+{
+    static const QStringList names{QStringLiteral("platform"),
+                                   QStringLiteral("platformpluginpath"),
+                                   QStringLiteral("platformtheme"),
+                                   QStringLiteral("plugin"),
+                                   QStringLiteral("qwindowgeometry"),
+                                   QStringLiteral("qwindowicon"),
+                                   QStringLiteral("qwindowtitle"),
+                                   QStringLiteral("qwindowstate"),
+                                   QStringLiteral("reverse"),
+                                   QStringLiteral("session"),
+                                   QStringLiteral("display"),
+                                   QStringLiteral("geometry"),
+                                   QStringLiteral("name"),
+                                   QStringLiteral("title"),
+                                   QStringLiteral("style"),
+                                   QStringLiteral("stylesheet"),
+                                   QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"),
+                                   QStringLiteral("sync"),
+                                   QStringLiteral("visual"),
+                                   QStringLiteral("qmljsdebugger")};
+    for (const QString& a : arguments.mid(1)) {
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (names.contains(name))
+            return true;
+    }
+    return false;
+}
+
+QString windowUsage()
+{
+    return QStringLiteral(
+        "Usage: Tickvale [--data-dir DIR] [--store URL]\n"
+        "\n"
+        "Opens the Tickvale window on the desktop store.\n"
+        "\n"
+        "  --data-dir DIR  data folder (default: $TICKVALE_HOME, else\n"
+        "                  $XDG_DATA_HOME/Tickvale); created on first use\n"
+        "  --store URL     a shared PostgreSQL store, postgresql://user@host:port/dbname\n"
+        "                  (a socket folder as ?host=/path); default: $TICKVALE_STORE,\n"
+        "                  else the settings file's Store key, else the store file in\n"
+        "                  the data folder. Passwords come from ~/.pgpass or\n"
+        "                  PGPASSWORD only\n"
+        "  -h, --help      show this text\n"
+        "  --version       show the version\n"
+        "\n"
+        "The window shows its store at the right of its menu bar.\n");
+}
+
 int runProgram(const QStringList& arguments)
 {
+    const WindowOptions options = readWindowOptions(arguments);
+    switch (options.ask) {
+    case WindowOptions::Help:
+        std::fputs(windowUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case WindowOptions::Version:
+        std::printf("Tickvale %s\n", programVersion().toLocal8Bit().constData());
+        return 0;
+    case WindowOptions::Problem:
+        std::fprintf(stderr, "Tickvale: %s\n%s", options.problem.toLocal8Bit().constData(),
+                     windowUsage().toLocal8Bit().constData());
+        return 2;
+    case WindowOptions::Window:
+        break;
+    }
     ProgramPaths paths;
     if (const QString problem = startupPaths(arguments, paths); !problem.isEmpty()) {
         dialogs().inform(problem, QString(), Dialogs::Icon::Critical);

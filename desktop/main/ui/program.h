@@ -42,7 +42,24 @@ using FileOpener = std::function<bool(const QString& path)>;
 void setFileOpener(FileOpener opener);
 bool openWithDesktop(const QString& path);
 
-// Program start: prepares the data folder and its files, shows the main
+// What the window program's command line asks for: the window (on the data
+// folder and store of --data-dir and --store), its usage or its version; or
+// a problem, said with the usage (an unknown option, a missing value, an
+// argument it does not take). Qt's own options are gone from `arguments`
+// by then.
+struct WindowOptions {
+    enum Ask { Window, Help, Version, Problem };
+    Ask ask = Window;
+    QString problem;
+};
+WindowOptions readWindowOptions(const QStringList& arguments);
+// Whether the arguments hold one of the options Qt's application object
+// takes for itself (-platform, -style, --display...).
+bool holdsToolkitOption(const QStringList& arguments);
+QString windowUsage();
+
+// Program start: refuses a command line it does not know (exit 2, the usage
+// on standard error), prepares the data folder and its files, shows the main
 // window, starts a new entry and runs the event loop. Returns the exit code.
 int runProgram(const QStringList& arguments);
 

@@ -68,9 +68,9 @@ reports::frmPrint* ReportOpener::window() const
     return m_window;
 }
 
-void ReportOpener::subPrintReport()
+void ReportOpener::subPrintReport(std::optional<std::vector<QStringList>> lines)
 {
-    show()->subPrintReport();
+    show()->subPrintReport(std::move(lines));
 }
 
 } // namespace tv::ui

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace tv::reports
 {
@@ -24,8 +27,9 @@ public:
 
     // Shows the report window maximised, loading it if it is not open.
     reports::frmPrint* show();
-    // The report of the current selection, in the report window's preview.
-    void subPrintReport();
+    // The report of the current selection, in the report window's preview;
+    // of the lines given, in their order, when there are.
+    void subPrintReport(std::optional<std::vector<QStringList>> lines = std::nullopt);
 
     reports::frmPrint* window() const;
 

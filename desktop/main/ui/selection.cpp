@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include "activitylisting.h"
 #include "activitypanel.h"
 #include "controls.h"
 #include "criteria.h"
@@ -69,10 +70,7 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
     grid->setVisible(shown);
     events->setRecordSource(query.sql, query.values);
     events->requery();
-    // Fit columns 1 to the last to what is shown, not to every selected row.
-    grid->horizontalHeader()->setResizeContentsPrecision(0);
-    for (int c = 1; c < events->fieldNames().size(); ++c)
-        grid->resizeColumnToContents(c);
+    main.activityListing()->fitColumns();
     QCoreApplication::processEvents();
 }
 

@@ -36,20 +36,27 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
                              2460, 300);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setArialFont(l, 7.5);
+        return l;
     };
-    caption("lblDesktopLocation", "Database Location (Desktop):", 4200);
+    QLabel* desktopCaption = caption("lblDesktopLocation", "Database Location (Desktop):", 4200);
     m_desktopBrowse =
         addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"), 2520, 4200, 255, 255);
     m_desktop = addTextBox(this, QStringLiteral("txtDesktopLocation"), -1, 2760, 4200, 4275, 300);
     addLabel(this, QStringLiteral("lblDesktopExample"), -1,
              QStringLiteral("(C:\\Program Files\\PCTickvale\\PCDizudavar.mdb)"), 2760, 4560);
 
-    caption("lblDeviceLocation", "Database Location (Darezo PC):", 4920);
+    QLabel* deviceCaption = caption("lblDeviceLocation", "Database Location (Darezo PC):", 4920);
     m_deviceSearch =
         addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"), 2520, 4920, 255, 255);
     m_device = addTextBox(this, QStringLiteral("txtDeviceLocation"), -1, 2760, 4920, 4275, 300);
     addLabel(this, QStringLiteral("lblDeviceExample"), -1,
              QStringLiteral("(\\Program Files\\Darezo Tickvale\\dizudavar.cdb)"), 2760, 5280);
+
+    // The captions name the boxes past their "?" buttons, which say what they do.
+    desktopCaption->setBuddy(m_desktop);
+    deviceCaption->setBuddy(m_device);
+    m_desktopBrowse->setAccessibleName(QStringLiteral("Choose the desktop database"));
+    m_deviceSearch->setAccessibleName(QStringLiteral("Search the Darezo PC for its database"));
 
     addLabel(this, QStringLiteral("lblUser"), -1, QStringLiteral("DeskTop UserName"), 480, 5640);
     m_user = addTextBox(this, QStringLiteral("txtUser"), -1, 480, 5880, 1515, 300);

@@ -1,15 +1,20 @@
 #include "categorytable.h"
 
+#include <QCollator>
+#include <algorithm>
+
 namespace tv::reports
 {
 
 void CategoryTable::add(const QVariant& category, const QVariant& minutes)
 {
-    if (category.isNull())
+    const QString name = category.isNull() ? QString() : category.toString();
+    if (name.isEmpty()) {
+        ++m_uncategorisedCalls;
+        if (!minutes.isNull())
+            m_uncategorisedMinutes += minutes.toDouble();
         return;
-    const QString name = category.toString();
-    if (name.isEmpty())
-        return;
+    }
     auto found = m_index.constFind(name);
     int slot;
     if (found != m_index.constEnd()) {
@@ -33,6 +38,20 @@ double CategoryTable::totalMinutes() const
     for (const CategorySlot& s : m_slots)
         total += s.minutes;
     return total;
+}
+
+void CategoryTable::sortForReading(const QLocale& locale)
+{
+    QCollator byReading(locale);
+    byReading.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(m_slots.begin(), m_slots.end(),
+                     [&byReading](const CategorySlot& a, const CategorySlot& b) {
+                         const int order = byReading.compare(a.name, b.name);
+                         return order != 0 ? order < 0 : a.name < b.name;
+                     });
+    m_index.clear();
+    for (int i = 0; i < m_slots.size(); ++i)
+        m_index.insert(m_slots.at(i).name, i);
 }
 
 CategoryTable categoryTable(const QVector<CategoryRow>& rows, int capacity)

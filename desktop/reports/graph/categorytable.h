@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -36,7 +37,16 @@ public:
 
     const QVector<CategorySlot>& categories() const { return m_slots; }
     int capacity() const { return m_capacity; }
+    // The minutes of the categories' slots.
     double totalMinutes() const;
+    // Calls whose category is empty or null, and their minutes: in no slot,
+    // but part of the user's time.
+    qint64 uncategorisedCalls() const { return m_uncategorisedCalls; }
+    double uncategorisedMinutes() const { return m_uncategorisedMinutes; }
+
+    // Puts the slots in the order people read names in `locale`, letter case
+    // ignored, as the lists are; names equal but for case keep a fixed order.
+    void sortForReading(const QLocale& locale = QLocale());
     // Calls of categories that found no free slot.
     qint64 uncountedCalls() const { return m_uncounted; }
 
@@ -45,6 +55,8 @@ private:
     QVector<CategorySlot> m_slots;
     QHash<QString, int> m_index; // name to slot, so a long run stays linear
     qint64 m_uncounted = 0;
+    qint64 m_uncategorisedCalls = 0;
+    double m_uncategorisedMinutes = 0;
 };
 
 // A call's category and minutes, as read from `events`.

@@ -3,7 +3,9 @@
 #include "categorytable.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace tv::reports
 {
@@ -26,5 +28,22 @@ struct ChartData {
 // The first eleven slots of the table as the chart's columns.
 ChartData chartData(const CategoryTable& table, const QString& title,
                     const QString& categoryCaption);
+
+// The value axis: from 0 to `top` in steps of `step`, a round number (1, 2,
+// 5, 10, 20, 25, 50, 100, ...), with room above the highest value for its
+// label.
+struct ValueSteps {
+    double top = 10;
+    double step = 2;
+    int ticks() const { return int(top / step + 0.5) + 1; }
+};
+ValueSteps valueSteps(double highest);
+
+// The category names as axis labels no wider than `room` as `width` measures
+// them: a name that fits stays whole; a longer one keeps its start and its end
+// around "…", so that names alike at the start stay apart. Labels of different
+// names always differ (a label grows beyond the room only for that).
+QStringList axisLabels(const QStringList& names, double room,
+                       const std::function<double(const QString&)>& width);
 
 } // namespace tv::reports

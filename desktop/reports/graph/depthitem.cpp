@@ -2,6 +2,7 @@
 
 #include <QAbstractSeries>
 #include <QChart>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
@@ -156,6 +157,11 @@ void DepthItem::paintValues(QPainter* p) const
     const qreal d = depth();
     QFont f = m_chart->font();
     f.setPointSizeF(qMax<qreal>(7.5, f.pointSizeF()));
+    // In pixels of the chart: a size in points would be taken at the
+    // device's resolution (a printer's 1200 dpi) on top of the scale from
+    // the chart to the page, and the values would come out many times too
+    // large, over their neighbours.
+    f.setPixelSize(qMax(1, QFontInfo(f).pixelSize()));
     p->setFont(f);
     p->setPen(QColor(0x20, 0x20, 0x20));
     const QFontMetricsF fm(f);

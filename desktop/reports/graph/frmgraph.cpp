@@ -1,5 +1,6 @@
 #include "frmgraph.h"
 
+#include "accessnames.h"
 #include "activeform.h"
 #include "chartdata.h"
 #include "chartstyles.h"
@@ -119,6 +120,8 @@ frmGraph::frmGraph(GraphHost host, QWidget* parent)
     for (QLineEdit* box : {m_start, m_stop, m_user})
         connect(box, &QLineEdit::returnPressed, this, &frmGraph::getData);
     load();
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 void frmGraph::buildControls(QWidget* surface)
@@ -221,7 +224,9 @@ void frmGraph::getData()
         m_chart->setData(data);
 
         // The shared selection and the totals from one read of the calls.
-        CategoryTable table;
+        // Every category is kept, so that the chart's first eleven are the
+        // first as people read them, not as the store orders bytes.
+        CategoryTable table(CategoryTable::kUnlimited);
         m_host.events->setRecordSource(query.recordSource, query.values);
         m_host.events->openScanning(
             query.tallySql, [&table](const QVariantList& row) { table.add(row.at(0), row.at(1)); });
@@ -229,6 +234,7 @@ void frmGraph::getData()
             dialogs().inform(kNoRecordsText, kNoRecordsTitle);
             return;
         }
+        table.sortForReading(QLocale());
         m_chart->setData(chartData(table, data.title, entry));
         m_chart->show();
     } catch (const logic::ValueError& e) {
@@ -252,6 +258,8 @@ void frmGraph::printGraph()
     // Drawn straight onto the page: what the user has copied stays on the
     // clipboard.
     printer->setPageOrientation(QPageLayout::Landscape);
+    // The job's name in the printer's queue, as the report names its own.
+    printer->setDocName(QStringLiteral("Tickvale Graph - ") + m_chart->data().title);
     QPainter painter;
     if (!painter.begin(printer.get())) {
         dialogs().inform(kPrinterFailed, windowTitle(), Dialogs::Icon::Warning);

@@ -7,11 +7,13 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <cmath>
 
@@ -21,40 +23,17 @@ namespace tv::reports
 namespace
 {
 
-// Category labels longer than this are shortened on the axis (the value and
-// the whole name stay in the data).
-constexpr int kLabelChars = 24;
 // Share of a pie below which a slice carries no label of its own; the legend
 // names every slice.
 constexpr double kPieLabelShare = 0.04;
 
-double niceTop(double max)
-{
-    if (max <= 0)
-        return 10;
-    // Room above the highest column for its value and a three-dimensional top.
-    const double wanted = max * 1.18;
-    const double step = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
-        if (m * step >= wanted)
-            return m * step;
-    return 10 * step;
-}
-
-// Axis labels must differ from one another; shortened names might not.
-QStringList axisLabels(const QVector<ChartColumn>& columns)
-{
-    QStringList labels;
-    for (const ChartColumn& c : columns) {
-        QString label = c.label.size() > kLabelChars
-                            ? c.label.left(kLabelChars - 1).trimmed() + QChar(0x2026)
-                            : c.label;
-        while (labels.contains(label))
-            label += QChar(0x200B); // zero-width space: unseen, but unique
-        labels << label;
-    }
-    return labels;
-}
+// Colours of the slices in turn: neighbours, the last and the first included
+// (eleven slices at most), are told apart by hue and lightness.
+const QColor kSliceColors[] = {
+    QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0x59, 0xa1, 0x4f),
+    QColor(0xe1, 0x57, 0x59), QColor(0x76, 0xb7, 0xb2), QColor(0xed, 0xc9, 0x48),
+    QColor(0xb0, 0x7a, 0xa1), QColor(0x8c, 0xd1, 0x7d), QColor(0x9c, 0x75, 0x5f),
+    QColor(0xff, 0x9d, 0xa7), QColor(0xba, 0xb0, 0xac)};
 
 } // namespace
 
@@ -75,7 +54,6 @@ GraphChart::GraphChart(QWidget* parent) : QChartView(parent)
     m_x = new QBarCategoryAxis(c);
     m_x->setTruncateLabels(false);
     m_y = new QValueAxis(c);
-    m_y->setTickCount(6);
     m_y->setLabelFormat(QStringLiteral("%.0f"));
     m_y->setTitleText(QStringLiteral("Minutes"));
     // Room on the right for the side of the last column in depth.
@@ -89,6 +67,53 @@ GraphChart::GraphChart(QWidget* parent) : QChartView(parent)
         m_values->refresh();
     });
     redraw();
+}
+
+QColor GraphChart::sliceColor(int position)
+{
+    constexpr int n = int(std::size(kSliceColors));
+    // An odd count of slices past the palette's length would put one colour
+    // beside itself; the chart has at most eleven.
+    return kSliceColors[((position % n) + n) % n];
+}
+
+int GraphChart::columnAt(const QPoint& viewportPos) const
+{
+    const QChart* c = chart();
+    const QRectF plot = c->plotArea();
+    if (m_data.columns.isEmpty() || chartType(m_typeCode).kind == ChartKind::Pie)
+        return -1;
+    const QPointF scenePos = mapToScene(viewportPos);
+    const QPointF at = c->mapFromScene(scenePos);
+    // Over the plot or the labels below it.
+    if (at.x() < plot.left() || at.x() > plot.right() || at.y() < plot.top())
+        return -1;
+    const int n = int(m_data.columns.size());
+    const int column = int(std::floor((at.x() - plot.left()) / plot.width() * n));
+    return column >= 0 && column < n ? column : -1;
+}
+
+QString GraphChart::toolTipAt(const QPoint& viewportPos) const
+{
+    const int column = columnAt(viewportPos);
+    if (column < 0)
+        return {};
+    const ChartColumn& c = m_data.columns.at(column);
+    return c.label + QStringLiteral(": ") + valueText(c.value, chart()->locale());
+}
+
+bool GraphChart::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QChartView::viewportEvent(event);
 }
 
 QString GraphChart::valueText(double value, const QLocale& locale)
@@ -118,18 +143,29 @@ void GraphChart::clearColumns()
     redraw();
 }
 
-void GraphChart::fitAxes(double top)
+void GraphChart::fitAxes(double highest)
 {
-    m_x->setCategories(axisLabels(m_data.columns));
-    m_x->setTitleText(m_data.categoryCaption);
-    // Names wider than their column are slanted, so neighbours never overlap.
+    QStringList names;
+    for (const ChartColumn& c : m_data.columns)
+        names << c.label;
     const QFontMetricsF fm(m_x->labelsFont());
+    const auto width = [&fm](const QString& text) { return fm.horizontalAdvance(text); };
     qreal widest = 0;
-    for (const QString& label : m_x->categories())
-        widest = qMax(widest, fm.horizontalAdvance(label));
-    const qreal column = (width() * 0.85) / qMax(1, int(m_data.columns.size()));
-    m_x->setLabelsAngle(widest > column * 0.9 ? -40 : 0);
-    m_y->setRange(0, top);
+    for (const QString& name : names)
+        widest = qMax(widest, width(name));
+    // Names wider than their column are slanted, so neighbours never overlap;
+    // slanted, a name may take about a quarter of the chart's height. Only
+    // names longer than that are shortened.
+    const qreal column = (this->width() * 0.85) / qMax(1, int(names.size()));
+    const bool slanted = widest > column * 0.9;
+    const qreal room =
+        slanted ? qMax<qreal>(120, height() * 0.25 / std::sin(M_PI * 40 / 180)) : column * 0.9;
+    m_x->setCategories(axisLabels(names, room, width));
+    m_x->setTitleText(m_data.categoryCaption);
+    m_x->setLabelsAngle(slanted ? -40 : 0);
+    const ValueSteps steps = valueSteps(highest);
+    m_y->setRange(0, steps.top);
+    m_y->setTickCount(steps.ticks());
     for (QAbstractSeries* s : chart()->series()) {
         s->attachAxis(m_x);
         s->attachAxis(m_y);
@@ -187,6 +223,8 @@ void GraphChart::redraw()
                 pie->append(m_data.columns[i].label + QStringLiteral(": ") + shape.valueTexts[i],
                             shape.values[i]);
             slice->setLabelVisible(total > 0 && shape.values[i] / total >= kPieLabelShare);
+            slice->setColor(sliceColor(i));
+            slice->setBorderColor(Qt::white);
             slice->setLabelArmLengthFactor(0.12);
         }
         c->addSeries(pie);
@@ -252,7 +290,7 @@ void GraphChart::redraw()
         break;
     }
     }
-    fitAxes(niceTop(max));
+    fitAxes(max);
     shape.anchor = anchor;
     m_depth->setShape(shape);
     m_values->setShape(shape);

@@ -35,13 +35,25 @@ public:
     // The value of a column as shown, in the user's locale.
     static QString valueText(double value, const QLocale& locale = QLocale());
 
+    // The colour of the pie's slice at a position.
+    static QColor sliceColor(int position);
+
+    // The column whose place on the chart (the plot or its label) holds a
+    // point of the viewport; -1 for none and for the pie. Its whole name and
+    // value are the tooltip there.
+    int columnAt(const QPoint& viewportPos) const;
+    QString toolTipAt(const QPoint& viewportPos) const;
+
     // Draws the chart as it stands into `target` of a painter (printing,
     // pictures), whatever device the painter is on.
     void paintOn(QPainter* painter, const QRectF& target);
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void redraw();
-    void fitAxes(double top);
+    void fitAxes(double highest);
 
     ChartData m_data;
     int m_typeCode = kDefaultTypeCode;

@@ -41,13 +41,15 @@ GraphQuery buildGraphQuery(const GraphCriteria& c, const QLocale& locale,
     return q;
 }
 
-CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query, int capacity)
+CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query, int capacity,
+                              const QLocale& locale)
 {
     CategoryTable table(capacity);
     store::scanPairs(storePath, query.tallySql, query.values,
                      [&table](const QVariant& category, const QVariant& minutes) {
                          table.add(category, minutes);
                      });
+    table.sortForReading(locale);
     return table;
 }
 

@@ -40,8 +40,11 @@ GraphQuery buildGraphQuery(const GraphCriteria& criteria, const QLocale& locale 
                            const store::Dialect& dialect = store::sqliteDialect());
 
 // Adds up the minutes of the query's calls by category, reading the desktop
-// store at `storePath` once, front to back. Throws StoreError.
+// store at `storePath` once, front to back; the categories come in the order
+// people read them in `locale`, whatever order the store keeps. Throws
+// StoreError.
 CategoryTable tallyCategories(const QString& storePath, const GraphQuery& query,
-                              int capacity = CategoryTable::kGraphSlots);
+                              int capacity = CategoryTable::kGraphSlots,
+                              const QLocale& locale = QLocale());
 
 } // namespace tv::reports

@@ -1,5 +1,6 @@
 #include "frmcalendar.h"
 
+#include "accessnames.h"
 #include "clock.h"
 #include "fieldvalues.h"
 #include "twips.h"
@@ -27,6 +28,8 @@ frmCalendar::frmCalendar(QLineEdit* box)
     connect(m_calendar, &QCalendarWidget::clicked, this, &frmCalendar::choose);
     connect(m_calendar, &QCalendarWidget::activated, this, &frmCalendar::choose);
     m_calendar->setFocus(Qt::OtherFocusReason);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 void frmCalendar::moveToTwips(const QPoint& topLeft)

@@ -1,5 +1,6 @@
 #include "frmprint.h"
 
+#include "accessnames.h"
 #include "activeform.h"
 #include "clock.h"
 #include "controls.h"
@@ -21,10 +22,13 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace tv::reports
 {
@@ -41,6 +45,14 @@ constexpr int kBoxWidth = 2600;
 constexpr int kBoxHeight = 315;
 constexpr int kListButton = 285; // the part of a list left showing beside its box
 
+// The folder a PDF was last saved in, while the program runs: the next save
+// starts there, as people save a month's reports side by side.
+QString& lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_host(std::move(host))
@@ -55,13 +67,20 @@ frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_ho
     // main window, and this window named as the one the date picker fills.
     m_preview = new PagePreview(surface);
     m_preview->setObjectName(QStringLiteral("pp1"));
+    m_preview->setAccessibleName(QStringLiteral("Report preview"));
     buildMenus();
     buildFrame();
     m_title->setText(kDefaultTitle);
     fillLists();
     strActiveForm() = kPrintForm;
-    const QSize screen = twips::screenSize(this);
-    twips::place(m_preview, 50, 100, screen.width() - 200, screen.height() - 2000);
+    // The preview fills the window at any size, 50 twips in from its left
+    // and 100 below the menu; the criteria frame lies over it, placed apart.
+    auto* fill = new QVBoxLayout(surface);
+    fill->setContentsMargins(twips::toPixels(50, this), twips::toPixels(100, this),
+                             twips::toPixels(50, this), twips::toPixels(50, this));
+    fill->addWidget(m_preview);
+    // Screen readers name each control after the label beside it.
+    ui::tieLabels(this);
 }
 
 frmPrint::~frmPrint()
@@ -140,7 +159,12 @@ void frmPrint::buildFrame()
                                 kBoxX, y + 60, 1200, 375);
     m_closeButton = addButton(f, QStringLiteral("cmdClose"), -1, QStringLiteral("Close"),
                               kBoxX + 1400, y + 60, 1200, 375);
+    // Enter anywhere in the criteria runs Preview, the default button; on a
+    // button it presses that button.
     m_previewButton->setDefault(true);
+    m_previewButton->setAutoDefault(true);
+    m_closeButton->setAutoDefault(true);
+    m_frame->installEventFilter(this);
     connect(m_previewButton, &QPushButton::clicked, this, &frmPrint::cmdPreview);
     connect(m_closeButton, &QPushButton::clicked, this, &frmPrint::cmdClose);
 
@@ -210,7 +234,7 @@ void frmPrint::fillLists()
     m_user2->setAccessibleName(m_lblUser2->text());
 }
 
-void frmPrint::subPrintReport()
+void frmPrint::subPrintReport(std::optional<std::vector<QStringList>> lines)
 {
     WaitCursor wait;
     m_feed.reset();
@@ -220,6 +244,11 @@ void frmPrint::subPrintReport()
     in.title = m_title->text();
     in.today = store::now().date();
     in.locale = QLocale();
+    if (lines) {
+        in.lines = std::move(*lines);
+        m_preview->setDocument(report::writeReport(in));
+        return;
+    }
     const LineReader read = m_host.selectedLines ? m_host.selectedLines() : LineReader();
     if (!m_host.largeSelection || !m_host.largeSelection()) {
         if (read)
@@ -336,12 +365,17 @@ void frmPrint::mnuCreatePDF()
     request.title = QStringLiteral("Save as PDF File");
     request.filter = QStringLiteral("PDF Files (*.pdf)");
     request.save = true;
+    // Not the working folder, which is wherever the program was started from.
+    request.folder = !lastPdfFolder().isEmpty() && QFileInfo(lastPdfFolder()).isDir()
+                         ? lastPdfFolder()
+                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const std::optional<QString> chosen = dialogs().file(request);
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    lastPdfFolder() = QFileInfo(path).absolutePath();
     WaitCursor wait;
     const QString problem = report::writePdf(*m_preview->document(), path, m_title->text());
     if (!problem.isEmpty())
@@ -373,6 +407,13 @@ void frmPrint::openDatePicker(QLineEdit* box)
 
 bool frmPrint::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_frame && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_previewButton->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (QLineEdit* box : m_dates)
             if (watched == box) {

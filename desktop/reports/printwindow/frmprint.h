@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -60,8 +61,10 @@ public:
 
     // Lays the current selection out as the report and shows it in the
     // preview. A large selection shows its first page at once; the rest are
-    // laid out on another thread and join the preview as they come.
-    void subPrintReport();
+    // laid out on another thread and join the preview as they come. Lines
+    // given (the activity listing's, in the order it shows) are reported
+    // instead, in their order.
+    void subPrintReport(std::optional<std::vector<QStringList>> lines = std::nullopt);
     // Waits until the report is laid out whole.
     void finishLayout();
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -139,6 +140,9 @@ PagePreview::PagePreview(QWidget* parent) : QWidget(parent)
     m_view = new PageView(this);
     m_scroll->setWidget(m_view);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // A fit follows the room the page has: the viewport gets its size only
+    // once the window is laid out and shown, and again at every resize.
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,6 +246,9 @@ void PagePreview::setFit(Fit fit)
 
 void PagePreview::applyZoom()
 {
+    if (m_zooming)
+        return;
+    const QScopedValueRollback<bool> zooming(m_zooming, true);
     if (m_fit != Fit::None) {
         const QSize twips = m_doc ? m_doc->pageTwips() : QSize(15840, 12240);
         const QSize room = m_scroll->viewport()->size() - QSize(2 * kGap, 2 * kGap);
@@ -253,6 +260,7 @@ void PagePreview::applyZoom()
     }
     m_view->relayout();
     m_view->update();
+    m_zoomText->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
 }
 
 void PagePreview::updateControls()
@@ -286,6 +294,13 @@ void PagePreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyZoom();
+}
+
+bool PagePreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        applyZoom();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PagePreview::keyPressEvent(QKeyEvent* event)

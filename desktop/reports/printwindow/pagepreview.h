@@ -71,6 +71,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -83,6 +84,7 @@ private:
     int m_page = 0;
     double m_zoom = 1.0;
     Fit m_fit = Fit::Width;
+    bool m_zooming = false; // a fit resizing the page shows or hides a scroll bar
     QScrollArea* m_scroll;
     PageView* m_view;
     QToolButton* m_first;

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace tv::report
@@ -43,6 +44,44 @@ constexpr int kDateX = 450;
 constexpr int kPageX = 12000;
 constexpr int kTitleX = 2000;
 constexpr int kPageRight = 14500; // the layout's right edge
+constexpr int kTotalsLabelX = 3500;
+constexpr int kTotalsLabelWidth = 1000;
+constexpr int kMinutesTotalX = 6500;
+constexpr int kMinutesTotalWidth = 500;
+constexpr int kTotalsPad = 10; // a little air so a total that just fits is not measured short
+
+// A cell is one line: the lines of a text that holds line breaks (a note
+// typed over several lines) are joined with blanks, so that it never prints
+// over the next call's line.
+QString oneLine(const QString& text)
+{
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
+               c == QChar(0x2029) || c == QLatin1Char('\v') || c == QLatin1Char('\f') ||
+               c == QChar(0x85);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    QString joined;
+    joined.reserve(text.size());
+    QString line;
+    const auto endLine = [&] {
+        if (!line.trimmed().isEmpty()) {
+            if (!joined.isEmpty())
+                joined += QLatin1Char(' ');
+            joined += line;
+        }
+        line.clear();
+    };
+    for (QChar c : text) {
+        if (isBreak(c))
+            endLine();
+        else
+            line += c;
+    }
+    endLine();
+    return joined;
+}
 
 // Cuts texts that are wider than their box, with an ellipsis. What each text
 // became in a box of its width is remembered, since the same names, tasks and
@@ -60,8 +99,14 @@ public:
         const auto key = std::make_pair(width, text);
         auto it = m_fitted.constFind(key);
         if (it == m_fitted.cend())
-            it = m_fitted.insert(key, measured(text, width));
+            it = m_fitted.insert(key, measured(oneLine(text), width));
         return *it;
+    }
+
+    // The room a text takes, in twips, rounded up.
+    int width(const QString& text) const
+    {
+        return int(std::ceil(m_metrics.horizontalAdvance(text)));
     }
 
 private:
@@ -229,8 +274,10 @@ private:
                 m_minutes += store::readNumber(text, m_in.locale).value_or(leadingNumber(text));
                 break;
             case ColCharge:
+                // Added in whole cents, as each line prints it, so that the
+                // total is what the lines above it add up to.
                 if (!text.isEmpty())
-                    m_charges += store::readNumber(text, m_in.locale).value_or(0);
+                    m_cents += std::llround(store::readNumber(text, m_in.locale).value_or(0) * 100);
                 break;
             default:
                 break;
@@ -243,10 +290,31 @@ private:
 
     void totals()
     {
-        add(m_bold, QStringLiteral("Totals:"), 3500, 1000, kTotalsHeight, Qt::AlignRight, true);
-        add(m_bold, minutesTotalText(m_minutes, m_in.locale), 6500, 500, kTotalsHeight,
+        add(m_bold, QStringLiteral("Totals:"), kTotalsLabelX, kTotalsLabelWidth, kTotalsHeight,
             Qt::AlignRight, true);
-        add(m_bold, chargesTotalText(m_charges), 11100, 1000, kTotalsHeight, Qt::AlignRight, true);
+        addWhole(minutesTotalText(m_minutes, m_in.locale), kMinutesTotalX, kMinutesTotalWidth);
+        addWhole(chargesTotalText(m_cents, m_in.locale), column(ColCharge).cellX,
+                 column(ColCharge).cellWidth);
+    }
+
+    // A total is printed whole, never cut: a figure wider than its box
+    // widens the box leftwards, its right edge staying where the column's is.
+    void addWhole(const QString& text, int x, int width)
+    {
+        const int needed = m_bold.width(text) + kTotalsPad;
+        if (needed > width) {
+            x -= needed - width;
+            width = needed;
+        }
+        TextItem item;
+        item.text = text;
+        item.x = x;
+        item.y = m_y;
+        item.width = width;
+        item.height = kTotalsHeight;
+        item.align = Qt::AlignRight;
+        item.bold = true;
+        m_current.items.push_back(std::move(item));
     }
 
     ReportInput m_in; // all but its lines
@@ -259,7 +327,7 @@ private:
     int m_page = 0;
     int m_y = 0;
     double m_minutes = 0;
-    double m_charges = 0;
+    qint64 m_cents = 0;
 };
 
 ReportWriter::ReportWriter(const ReportInput& header, std::function<void(Page&&)> pageDone)
@@ -303,11 +371,20 @@ QString minutesTotalText(double total, const QLocale& locale)
     return l.toString(significant(total), 'f', QLocale::FloatingPointShortest);
 }
 
-QString chargesTotalText(double total)
+QString chargesTotalText(qint64 cents, const QLocale& locale)
 {
-    const double v = significant(total);
-    const QString digits = QString::number(v, 'f', QLocale::FloatingPointShortest);
-    return v < 0 ? digits : QLatin1Char(' ') + digits;
+    QLocale l = locale;
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    // Built from whole numbers, so no figure goes through a binary fraction.
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    QString text = cents < 0 ? l.negativeSign() : QStringLiteral(" ");
+    text += l.toString(qulonglong(magnitude / 100));
+    text += l.decimalPoint();
+    const int fraction = int(magnitude % 100);
+    if (fraction < 10)
+        text += l.zeroDigit();
+    text += l.toString(fraction);
+    return text;
 }
 
 double leadingNumber(const QString& text)

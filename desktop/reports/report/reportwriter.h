@@ -95,11 +95,12 @@ private:
 // underlined, the calls one a line, then the totals line in bold.
 PageDocument writeReport(const ReportInput& input);
 
-// The number forms of the totals line: minutes as the locale writes a plain
-// number ("125"); charges with a period, and a leading blank when not
-// negative (" 45.5").
+// The number forms of the totals line, without thousands separators: minutes
+// as the locale writes a plain number ("125"); charges, added in cents, to
+// the cent with the locale's decimal point as the lines above them have it,
+// and a leading blank when not negative (" 45.50", " 45,50").
 QString minutesTotalText(double total, const QLocale& locale);
-QString chargesTotalText(double total);
+QString chargesTotalText(qint64 cents, const QLocale& locale);
 
 // The number a text begins with, a period being the decimal point; 0 when it
 // begins with none. Minutes that do not read as the locale's number count so.

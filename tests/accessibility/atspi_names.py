@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""Reads the main window of Tickvale through the accessibility bus, as a screen
+reader does: every showing text box, combo box, table and button has a name.
+
+Usage: atspi_names.py TICKVALE_PROGRAM
+
+Runs everything it needs on its own: an X server (Xvfb, a free display), a
+private session bus (dbus-run-session) that starts the accessibility bus and
+its registry (at-spi2-core), and the program on a fresh data folder. Exits 77
+(skipped) when one of those programs or pyatspi is missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+DEADLINE_S = 60
+
+
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(SKIP)
+
+
+def start_x_server(log):
+    """Xvfb picks a free display itself and writes its number to a pipe, so
+    two tests running at once never share one."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=log, stderr=log)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        number += chunk
+        if number.endswith(b"\n"):
+            break
+    os.close(read_fd)
+    if not number.strip():
+        xvfb.kill()
+        raise SystemExit("FAIL: Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def outer(program):
+    """Starts the X server and re-runs this script on a private session bus."""
+    for tool in ("Xvfb", "dbus-run-session"):
+        if not shutil.which(tool):
+            skip(tool + " is not installed (xvfb, dbus)")
+    if not os.path.exists("/usr/share/dbus-1/services/org.a11y.Bus.service"):
+        skip("the accessibility bus is not installed (at-spi2-core)")
+    probe = subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True)
+    if probe.returncode != 0:
+        skip("pyatspi is not installed (python3-pyatspi)")
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "xvfb.log"), "w") as log:
+            xvfb, display = start_x_server(log)
+            try:
+                env = dict(os.environ, DISPLAY=display, TV_ATSPI_INNER="1", TV_ATSPI_WORK=work)
+                env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                env.pop("AT_SPI_BUS_ADDRESS", None)
+                try:
+                    inner = subprocess.run(
+                        ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
+                         program], env=env, timeout=DEADLINE_S * 2)
+                except subprocess.TimeoutExpired:
+                    raise SystemExit("FAIL: the accessibility session did not end in time")
+                return inner.returncode
+            finally:
+                xvfb.terminate()
+                xvfb.wait(10)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def find_application(name, deadline):
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                for j in range(app.childCount):
+                    frame = app.getChildAtIndex(j)
+                    if frame is not None and frame.name.startswith("Darezo Tickvale") and \
+                            showing(frame):
+                        return frame
+        time.sleep(0.5)
+    return None
+
+
+def inner(program):
+    work = os.environ["TV_ATSPI_WORK"]
+    data = os.path.join(work, "data")
+    env = dict(os.environ,
+               QT_QPA_PLATFORM="xcb",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               QT_ACCESSIBILITY="1",
+               NO_AT_BRIDGE="0",
+               LANG="en_US.UTF-8",
+               TZ="UTC")
+    with open(os.path.join(work, "tickvale.log"), "w") as log:
+        app = subprocess.Popen([program, "--data-dir", data], env=env, stdout=log, stderr=log)
+    try:
+        frame = find_application("Tickvale", time.monotonic() + DEADLINE_S)
+        if frame is None:
+            with open(os.path.join(work, "tickvale.log")) as log:
+                sys.stdout.write(log.read())
+            print("FAIL: the main window did not appear on the accessibility bus")
+            return 1
+        roles = {
+            pyatspi.ROLE_TEXT: "text box",
+            pyatspi.ROLE_ENTRY: "text box",
+            pyatspi.ROLE_PASSWORD_TEXT: "text box",
+            pyatspi.ROLE_SPIN_BUTTON: "spin box",
+            pyatspi.ROLE_COMBO_BOX: "combo box",
+            pyatspi.ROLE_TABLE: "table",
+            pyatspi.ROLE_TREE_TABLE: "table",
+            pyatspi.ROLE_PUSH_BUTTON: "button",
+            pyatspi.ROLE_TOGGLE_BUTTON: "button",
+            pyatspi.ROLE_CHECK_BOX: "check box",
+        }
+        seen = 0
+        unnamed = []
+        names = []
+        for node in walk(frame):
+            role = node.getRole()
+            if role not in roles or not showing(node):
+                continue
+            # A combo box's own edit line is spoken as the combo box.
+            parent = node.parent
+            if parent is not None and parent.getRole() == pyatspi.ROLE_COMBO_BOX:
+                continue
+            seen += 1
+            if node.name.strip():
+                names.append("%s %r" % (roles[role], node.name))
+            else:
+                unnamed.append("%s at %s" % (roles[role], node.queryComponent().getExtents(0)))
+        print("%d controls read; named: %s" % (seen, ", ".join(names)))
+        if seen < 20:
+            print("FAIL: only %d controls read from the main window" % seen)
+            return 1
+        if unnamed:
+            print("FAIL: %d without a name:\n  %s" % (len(unnamed), "\n  ".join(unnamed)))
+            return 1
+        print("PASS")
+        return 0
+    finally:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    if os.environ.get("TV_ATSPI_INNER") == "1":
+        import pyatspi
+        sys.exit(inner(sys.argv[1]))
+    sys.exit(outer(sys.argv[1]))

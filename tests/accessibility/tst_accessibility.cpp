@@ -1,0 +1,265 @@
+// Every window read as a screen reader reads it, through the toolkit's
+// accessibility interface: each visible control that takes the focus has a
+// name, tables show their column heads, and the names follow the captions the
+// profile gives the user fields.
+#include "accessprobe.h"
+#include "activitypanel.h"
+#include "clock.h"
+#include "controls.h"
+#include "defaultsopener.h"
+#include "dialogs.h"
+#include "entryarea.h"
+#include "frmabout.h"
+#include "frmcalendar.h"
+#include "frmcedefaults.h"
+#include "frmgraph.h"
+#include "frmprint.h"
+#include "frmtickvale.h"
+#include "graphwindow.h"
+#include "mainmenus.h"
+#include "program.h"
+#include "property_pages.h"
+#include "reportopener.h"
+#include "settingscontroller.h"
+#include "settingspanel.h"
+#include "storecommand.h"
+#include "tableeditor.h"
+#include "vorn_tilo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tv;
+using namespace tv::ui;
+
+namespace
+{
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
+
+enum class Window {
+    Main,
+    ActivityListing,
+    SettingsPanel,
+    ReportWindow,
+    GraphWindow,
+    DatePicker,
+    HandheldDefaults,
+    About,
+    MessageBox,
+    WallpaperPicturePage,
+    WallpaperAboutPage
+};
+
+// A fresh data folder; the profile's user-field captions as given (empty: the
+// store's own).
+struct Fixture {
+    QTemporaryDir dir;
+    ProgramPaths paths{dir.filePath(QStringLiteral("data"))};
+
+    explicit Fixture(const QString& field1, const QString& field2)
+    {
+        QVERIFY2(prepareDataFolder(paths).isEmpty(), "data folder");
+        if (!field1.isEmpty())
+            store::runStoreCommand(
+                paths.storePath(),
+                QStringLiteral("update UserID set UserField1Desc=?, UserField2Desc=?"),
+                {field1, field2});
+        store::runStoreCommand(paths.storePath(),
+                               QStringLiteral("insert into events (UserID, DateComplete, "
+                                              "TimeStart, TimeStop, TotalMinutes, Task) values "
+                                              "('alice','12-15-2026','09:00:00','09:30:00',30,"
+                                              "'Advice')"));
+    }
+};
+
+QStringList unnamedIn(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return {QStringLiteral("window not shown: ") + tv::test::describe(window)};
+    return tv::test::unnamedControls(window);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The wallpaper control remembers pictures per user: kept out of the real settings.
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init()
+    {
+        store::pinClock(kNow);
+        setDialogs(&m_dialogs);
+        m_dialogs.clear();
+    }
+    void cleanup() { setDialogs(nullptr); }
+
+    void everyControlHasAName_data();
+    void everyControlHasAName();
+    void userFieldNamesFollowTheirCaptions();
+
+private:
+    ScriptedDialogs m_dialogs;
+    QTemporaryDir m_settings;
+};
+
+void TestAccessibility::everyControlHasAName_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("field1");
+    QTest::addColumn<QString>("field2");
+    const struct {
+        const char* name;
+        Window window;
+    } windows[] = {{"main window", Window::Main},
+                   {"activity listing", Window::ActivityListing},
+                   {"settings panel, list editor, contacts", Window::SettingsPanel},
+                   {"report window", Window::ReportWindow},
+                   {"graph window", Window::GraphWindow},
+                   {"date picker", Window::DatePicker},
+                   {"handheld defaults", Window::HandheldDefaults},
+                   {"about window", Window::About},
+                   {"message box", Window::MessageBox},
+                   {"wallpaper picture page", Window::WallpaperPicturePage},
+                   {"wallpaper about page", Window::WallpaperAboutPage}};
+    for (const auto& w : windows) {
+        QTest::addRow("%s, en_US", w.name) << w.window << "en_US" << QString() << QString();
+        QTest::addRow("%s, de_DE, profile captions", w.name)
+            << w.window << "de_DE" << QStringLiteral("Ticket No") << QStringLiteral("Site");
+    }
+}
+
+void TestAccessibility::everyControlHasAName()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, locale);
+    QFETCH(QString, field1);
+    QFETCH(QString, field2);
+    QLocale::setDefault(QLocale(locale));
+    Fixture fx(field1, field2);
+    frmTickvale main(fx.paths);
+    main.load();
+    main.subStartNewEntry();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QStringList unnamed;
+    switch (window) {
+    case Window::Main:
+        unnamed = unnamedIn(&main);
+        break;
+    case Window::ActivityListing:
+        main.menus().mnuActivity->trigger();
+        QVERIFY(main.activity()->isVisible());
+        unnamed = unnamedIn(&main);
+        break;
+    case Window::SettingsPanel:
+        main.menus().mnuEditActions->trigger();
+        QVERIFY(main.settings()->isVisible());
+        // Requested By shows the list editor's grid and the contacts import.
+        main.settingsController()->tableEditor()->option(1)->click();
+        unnamed = unnamedIn(&main);
+        break;
+    case Window::ReportWindow: {
+        reports::frmPrint* report = main.reports()->show();
+        for (QAction* a : report->menuBar()->actions())
+            if (a->text() == QStringLiteral("&Select Data"))
+                a->trigger();
+        QVERIFY(report->fraSelectData()->isVisible());
+        unnamed = unnamedIn(report);
+    } break;
+    case Window::GraphWindow:
+        showGraphWindow(main);
+        unnamed = unnamedIn(main.findChild<reports::frmGraph*>());
+        break;
+    case Window::DatePicker: {
+        reports::frmCalendar picker(qobject_cast<QLineEdit*>(main.entry()->field(2)));
+        picker.show();
+        unnamed = unnamedIn(&picker);
+        break;
+    }
+    case Window::HandheldDefaults:
+        unnamed = unnamedIn(main.handheldDefaults()->show());
+        break;
+    case Window::About:
+        main.menus().mnuAbout->trigger();
+        unnamed = unnamedIn(main.findChild<frmAbout*>());
+        break;
+    case Window::MessageBox: {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Tickvale"),
+                        QStringLiteral("Delete this call?"), QMessageBox::Yes | QMessageBox::No,
+                        &main);
+        box.show();
+        unnamed = unnamedIn(&box);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        break;
+    }
+    case Window::WallpaperPicturePage: {
+        Vorn_TILO control;
+        vorn::StandardPicturePage page(control);
+        page.show();
+        unnamed = unnamedIn(&page);
+        break;
+    }
+    case Window::WallpaperAboutPage: {
+        Vorn_TILO control;
+        vorn::PropertyPage1 page(control);
+        page.show();
+        unnamed = unnamedIn(&page);
+        break;
+    }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n  "))));
+}
+
+void TestAccessibility::userFieldNamesFollowTheirCaptions()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    Fixture fx(QStringLiteral("Ticket No"), QStringLiteral("Site"));
+    frmTickvale main(fx.paths);
+    main.load();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(8)), QStringLiteral("Ticket No"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(7)), QStringLiteral("Site"));
+    // A caption changed later is what the reader says next.
+    main.entry()->lblUser1()->setText(QStringLiteral("Contract"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(8)), QStringLiteral("Contract"));
+    // The entry fields are named after their own labels, not a neighbour's.
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(2)), QStringLiteral("Date:"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(10)), QStringLiteral("Charge $:"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->field(5)), QStringLiteral("Minutes"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->cboReqBy()), QStringLiteral("Req By:"));
+    QCOMPARE(tv::test::accessibleName(main.entry()->cmdStartTimer(0)),
+             QStringLiteral("Start the timer"));
+    // The report window's user-field boxes take the main window's captions too.
+    reports::frmPrint* report = main.reports()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    QCOMPARE(tv::test::accessibleName(tv::ui::control<QLineEdit>(report, "txtUser1")),
+             QStringLiteral("Contract"));
+    QCOMPARE(tv::test::accessibleName(tv::ui::control<QLineEdit>(report, "txtUser2")),
+             QStringLiteral("Site"));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Drives tickvale-cli's bash completion through a table of command lines and
+# compares what it offers.  With the program given, also checks that the
+# program takes every option the completion offers for each command.
+# Usage: completion_cases.sh COMPLETION_FILE [TICKVALE_CLI]
+set -uo pipefail
+completion="${1:?usage: $0 COMPLETION_FILE [TICKVALE_CLI]}"
+program="${2:-}"
+# shellcheck source=/dev/null
+source "$completion"
+status=0
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/calls" "$scratch/cache"
+touch "$scratch/calls.pdf"
+
+# Offers for a command line; its last word (possibly empty) is the one completed.
+offers() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _tickvale_cli
+    printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+# rule | words of the line ('' for an empty last word) | the offers, sorted
+while IFS='|' read -r rule line expected; do
+    [[ -z $rule || $rule == \#* ]] && continue
+    eval "words=($line)"
+    got=$(cd "$scratch" && offers "${words[@]}")
+    if [[ $got != "$expected" ]]; then
+        echo "completion, $rule: '$line' offers '$got', not '$expected'" >&2
+        status=1
+    fi
+done <<'CASES'
+the commands first|tickvale-cli ''|add copy-store delete import list purge report summary update
+a command by its start, completed|tickvale-cli re|report
+before a command, the common options|tickvale-cli --|--data-dir --help --store --version
+an option's value is no command|tickvale-cli --store list li|list
+the data folder's value is a folder|tickvale-cli --data-dir ca|cache calls
+after a command, its options and not the commands|tickvale-cli list ''|--all-dates --data-dir --format --from --help --store --to --user --version
+after a command, its options by their start|tickvale-cli add --re|--requester
+a value that looks like a command is no command|tickvale-cli list --user add --f|--format --from
+a word that is no option offers nothing|tickvale-cli add --task Printer l|
+summary's formats include text|tickvale-cli summary --format ''|csv json text
+list's formats|tickvale-cli list --format ''|csv json
+summary's groupings|tickvale-cli summary --by f|field1 field2
+import takes only --yes of its own|tickvale-cli import --|--data-dir --help --store --version --yes
+delete takes the key|tickvale-cli delete --|--data-dir --help --id --store --version
+purge's age|tickvale-cli purge --o|--older-than
+copy-store appends under new keys|tickvale-cli copy-store --n|--new-keys
+copy-store's stores are folders|tickvale-cli copy-store --from c|cache calls
+report's file|tickvale-cli report --pdf calls.|calls.pdf
+report's own options|tickvale-cli report --f|--field1 --field2 --from
+update's options after its key|tickvale-cli update --id 3 --user-|--user-field1 --user-field2
+a flag takes no value|tickvale-cli list --all-dates --u|--user
+CASES
+
+# Every option offered for a command is one the program takes for it.
+if [[ -n $program ]]; then
+    for command in add update delete list purge report summary import copy-store; do
+        for option in $(_tickvale_cli_options "$command"); do
+            [[ $option == --help ]] && continue
+            args=("$option")
+            _tickvale_cli_takes_value "$command" "$option" && args+=(x)
+            # A data folder that cannot be made: a command whose line is taken
+            # stops at once, in the scratch folder.
+            err=$(cd "$scratch" && TICKVALE_HOME=/dev/null/none TICKVALE_STORE= \
+                "$program" "$command" "${args[@]}" 2>&1 >/dev/null </dev/null)
+            if [[ $err == *"does not apply"* || $err == *"Unknown option"* ]]; then
+                echo "completion offers $option for $command, which the program refuses: $err" >&2
+                status=1
+            fi
+        done
+    done
+fi
+[[ $status == 0 ]] && echo "completion: passed"
+exit $status
