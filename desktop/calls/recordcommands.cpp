@@ -3,10 +3,12 @@
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalues.h"
+#include "quotedvalue.h"
 #include "schema.h"
 #include "storecommand.h"
 #include "valueerror.h"
 
+#include <QDate>
 #include <QStringList>
 #include <cmath>
 
@@ -15,8 +17,6 @@ namespace tv::logic
 
 namespace
 {
-
-using tv::store::typeMismatch;
 
 // Entry field of each data column of `events`, in column order.
 constexpr std::array<int, 12> kColumnFields{FieldUserID,    FieldTask,       FieldDateComplete,
@@ -42,22 +42,36 @@ int characters(const QString& text)
     return n;
 }
 
-QVariant readValue(Kind kind, const QString& column, const QString& text, const QLocale& locale)
+// Why a value is refused: by the box (or option) it was typed into, or,
+// without names, by its column as the store names it.
+ValueError refused(int column, const QString& text, const QLocale& locale, const FieldNames* names)
 {
+    const int field = kColumnFields[std::size_t(column)];
+    if (names)
+        return ValueError(refusal(field, text, *names, locale));
+    const QString name = tv::store::eventColumns().at(column);
+    if (kColumnKinds[std::size_t(column)] == Kind::ShortText)
+        return ValueError(QStringLiteral("The field is too small to accept the amount of data "
+                                         "you attempted to add (%1 takes at most %2 "
+                                         "characters). Try inserting or pasting less data.")
+                              .arg(name)
+                              .arg(tv::store::kTextLimit));
+    return ValueError(tv::store::typeMismatch(name, text));
+}
+
+QVariant readValue(int column, const QString& text, const QLocale& locale, const FieldNames* names)
+{
+    const Kind kind = kColumnKinds[std::size_t(column)];
     // A shared store keeps no NUL in a text, and a file store's copy of it
     // could never be copied there: refused before anything is sent.
     if ((kind == Kind::ShortText || kind == Kind::LongText) && text.contains(QChar(0)))
         throw ValueError(QStringLiteral("%1 holds a NUL character, which cannot be stored. "
                                         "Remove it and try again.")
-                             .arg(column));
+                             .arg(tv::store::eventColumns().at(column)));
     switch (kind) {
     case Kind::ShortText:
         if (characters(text) > tv::store::kTextLimit)
-            throw ValueError(QStringLiteral("The field is too small to accept the amount of data "
-                                            "you attempted to add (%1 takes at most %2 "
-                                            "characters). Try inserting or pasting less data.")
-                                 .arg(column)
-                                 .arg(tv::store::kTextLimit));
+            throw refused(column, text, locale, names);
         return text.isNull() ? QString(QLatin1String("")) : text;
     case Kind::LongText:
         return text.isNull() ? QString(QLatin1String("")) : text;
@@ -78,22 +92,102 @@ QVariant readValue(Kind kind, const QString& column, const QString& text, const 
             return *n;
         break;
     }
-    throw ValueError(typeMismatch(column, text));
+    throw refused(column, text, locale, names);
+}
+
+QVariantList readValues(const EntryFields& fields, const QLocale& locale, const FieldNames* names)
+{
+    QVariantList values;
+    values.reserve(12);
+    for (int c = 0; c < 12; ++c)
+        values << readValue(c, fields[kColumnFields[std::size_t(c)]], locale, names);
+    return values;
 }
 
 } // namespace
 
-QVariantList callValues(const EntryFields& fields, const QLocale& locale)
+const FieldNames& windowBoxes()
 {
-    const QStringList& columns = tv::store::eventColumns();
-    QVariantList values;
-    values.reserve(12);
-    for (int c = 0; c < 12; ++c)
-        values << readValue(kColumnKinds[c], columns.at(c), fields[kColumnFields[c]], locale);
-    return values;
+    static const FieldNames names{
+        QStringLiteral("The User Name box"),  QStringLiteral("The Task box"),
+        QStringLiteral("The Date box"),       QStringLiteral("The Start Time box"),
+        QStringLiteral("The Stop Time box"),  QStringLiteral("The Minutes box"),
+        QStringLiteral("The Notes box"),      QStringLiteral("The UserField2 box"),
+        QStringLiteral("The UserField1 box"), QStringLiteral("The Hourly $ box"),
+        QStringLiteral("The Charge $ box"),   QStringLiteral("The Req By box"),
+        QStringLiteral("The call's key")};
+    return names;
 }
 
-qint64 entryKey(const QString& text, const QLocale& locale)
+QString refusal(int field, const QString& text, const FieldNames& names, const QLocale& locale)
+{
+    const QString name = names.at(std::size_t(qBound(0, field, 12)));
+    if (field == FieldUniqueID && text.trimmed().isEmpty())
+        return QStringLiteral("There is no call to update: the fields hold a new entry, not a "
+                              "stored call. Move to the call with the Events navigator first, or "
+                              "click Insert to store this entry as a new call.");
+    QString what;    // what the text is not
+    QString typeIt;  // what to type
+    QString example; // such as
+    QLocale l(locale);
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    switch (field) {
+    case FieldDateComplete:
+        what = QStringLiteral("a date");
+        typeIt = QStringLiteral("the day of the call");
+        example = tv::store::programDate(QDate(2026, 12, 31), locale);
+        break;
+    case FieldTimeStart:
+    case FieldTimeStop:
+        what = QStringLiteral("a time");
+        typeIt = QStringLiteral("a time of day");
+        example = QStringLiteral("14:05");
+        break;
+    case FieldTotalMinutes:
+        what = QStringLiteral("a whole number");
+        typeIt = QStringLiteral("the minutes as a whole number");
+        example = QStringLiteral("30");
+        break;
+    case FieldHourly:
+        what = QStringLiteral("a number");
+        typeIt = QStringLiteral("the hourly rate as a number");
+        example = l.toString(37.5, 'f', 1);
+        break;
+    case FieldCharge:
+        what = QStringLiteral("a number");
+        typeIt = QStringLiteral("the charge as a number");
+        example = l.toString(22.5, 'f', 2);
+        break;
+    case FieldUniqueID:
+        what = QStringLiteral("a whole number");
+        typeIt = QStringLiteral("the id of a stored call");
+        example = QStringLiteral("12");
+        break;
+    default:
+        return QStringLiteral("%1 holds %2 characters, more than the %3 it takes. Shorten it to "
+                              "%3 characters or fewer.")
+            .arg(name)
+            .arg(characters(text))
+            .arg(tv::store::kTextLimit);
+    }
+    const QString head = text.trimmed().isEmpty()
+                             ? QStringLiteral("%1 is empty.").arg(name)
+                             : QStringLiteral("%1 holds %2, which is not %3.")
+                                   .arg(name, tv::store::quotedValue(text), what);
+    return head + QStringLiteral(" Type %1, such as %2.").arg(typeIt, example);
+}
+
+QVariantList callValues(const EntryFields& fields, const QLocale& locale, const FieldNames& names)
+{
+    return readValues(fields, locale, &names);
+}
+
+QVariantList storedCallValues(const EntryFields& fields, const QLocale& locale)
+{
+    return readValues(fields, locale, nullptr);
+}
+
+qint64 entryKey(const QString& text, const QLocale& locale, const FieldNames& names)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -107,16 +201,17 @@ qint64 entryKey(const QString& text, const QLocale& locale)
     if (const auto n = tv::store::readNumber(t, locale);
         n && std::floor(*n) == *n && std::fabs(*n) < 9.0e15)
         return qint64(*n);
-    throw ValueError(typeMismatch(QStringLiteral("UniqueID"), text));
+    throw ValueError(refusal(FieldUniqueID, text, names, locale));
 }
 
-qint64 insertCall(const QString& storePath, const EntryFields& fields, const QLocale& locale)
+qint64 insertCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
+                  const FieldNames& names)
 {
     static const QString sql =
         QStringLiteral("insert into events (%1) values (%2)")
             .arg(tv::store::eventColumns().join(QStringLiteral(", ")),
                  QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")));
-    return tv::store::runStoreInsert(storePath, sql, callValues(fields, locale));
+    return tv::store::runStoreInsert(storePath, sql, callValues(fields, locale, names));
 }
 
 CallChangedError::CallChangedError(qint64 id)
@@ -136,7 +231,7 @@ CallDeletedError::CallDeletedError(qint64 id)
 }
 
 int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
-               const QVariantList& asRead)
+               const QVariantList& asRead, const FieldNames& names)
 {
     static const QString sql = [] {
         QStringList sets;
@@ -147,8 +242,8 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     }();
     // The values are read first: a field that does not read stops the
     // statement before it runs, the key included.
-    QVariantList values = callValues(fields, locale);
-    const qint64 id = entryKey(fields[FieldUniqueID], locale);
+    QVariantList values = callValues(fields, locale, names);
+    const qint64 id = entryKey(fields[FieldUniqueID], locale, names);
     values << id;
     if (asRead.size() != 12)
         return tv::store::runStoreCommand(storePath, sql, values);

@@ -6,9 +6,22 @@
 #include <QLocale>
 #include <QString>
 #include <QVariantList>
+#include <array>
 
 namespace tv::logic
 {
+
+// What a person calls each entry field, by field index, where a message
+// refuses its value: the window's boxes, or the command line's options.
+using FieldNames = std::array<QString, 13>;
+// The main window's boxes by their labels ("The Hourly $ box").
+const FieldNames& windowBoxes();
+
+// Why the text of a field is refused, naming the box (or option) and what
+// to type there: "The Hourly $ box is empty. Type the hourly rate as a
+// number, such as 37.5."
+QString refusal(int field, const QString& text, const FieldNames& names = windowBoxes(),
+                const QLocale& locale = QLocale());
 
 // The twelve values of a whole call in the column order of `events`
 // (UserID .. Charge), read from the entry fields. Fields 8 and 7 cross:
@@ -17,15 +30,21 @@ namespace tv::logic
 // locale), dates are given as yyyy-MM-dd and times as HH:mm:ss.
 // Throws ValueError naming the field that does not read, or a text longer
 // than its column takes.
-QVariantList callValues(const EntryFields& fields, const QLocale& locale = QLocale());
+QVariantList callValues(const EntryFields& fields, const QLocale& locale = QLocale(),
+                        const FieldNames& names = windowBoxes());
+
+// The same, for values that were never typed (calls read from the
+// handheld): a refusal names the column as the store does.
+QVariantList storedCallValues(const EntryFields& fields, const QLocale& locale);
 
 // The key of field 12 as a whole number. Throws ValueError otherwise.
-qint64 entryKey(const QString& text, const QLocale& locale = QLocale());
+qint64 entryKey(const QString& text, const QLocale& locale = QLocale(),
+                const FieldNames& names = windowBoxes());
 
 // Insert: one statement adding the call; returns the key the store gave it.
 // Nothing is written when a value does not read. Throws StoreError.
 qint64 insertCall(const QString& storePath, const EntryFields& fields,
-                  const QLocale& locale = QLocale());
+                  const QLocale& locale = QLocale(), const FieldNames& names = windowBoxes());
 
 // Update: one statement setting the twelve columns of the call whose key is
 // field 12. A key that matches no row changes nothing. Returns the rows
@@ -36,7 +55,8 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields,
 // their change being overwritten unseen; when someone else deleted it,
 // CallDeletedError says so.
 int updateCall(const QString& storePath, const EntryFields& fields,
-               const QLocale& locale = QLocale(), const QVariantList& asRead = {});
+               const QLocale& locale = QLocale(), const QVariantList& asRead = {},
+               const FieldNames& names = windowBoxes());
 
 // The call was changed by someone else since it was read.
 class CallChangedError : public tv::store::StoreError

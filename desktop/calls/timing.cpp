@@ -87,8 +87,12 @@ std::optional<QString> chargeText(const QString& minutesText, const QString& rat
 {
     const auto rate = tv::store::readNumber(rateText, locale);
     const auto minutes = tv::store::readNumber(minutesText, locale);
-    if (!rate || !minutes || *rate == 0 || *minutes == 0)
+    if (!rate || !minutes)
         return std::nullopt;
+    // Zero minutes (a call within one minute) or a rate of 0 cost nothing:
+    // the charge says so, rather than staying empty and refusing the call.
+    if (*rate == 0 || *minutes == 0)
+        return formatCharge(0.0);
     // The rate is divided first, as the charge always was.
     return formatCharge(*minutes * (*rate / 60.0));
 }

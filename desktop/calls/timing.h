@@ -21,8 +21,8 @@ std::optional<qint64> minuteBoundaries(const QTime& start, const QTime& stop);
 QString formatCharge(double charge);
 
 // The charge for the minutes and rate fields: minutes × (rate ÷ 60) in
-// "###.00". No value when either field is not a number or is 0: the charge
-// field is then left as it was.
+// "###.00"; .00 when either is 0. No value when either field is not a
+// number: the charge field is then left as it was.
 std::optional<QString> chargeText(const QString& minutesText, const QString& rateText,
                                   const QLocale& locale = QLocale());
 

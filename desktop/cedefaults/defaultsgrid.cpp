@@ -3,6 +3,7 @@
 #include "datasource.h"
 #include "dialogs.h"
 #include "lookupgrid.h"
+#include "recordsetmodel.h"
 #include "storeerror.h"
 #include "twips.h"
 
@@ -190,9 +191,15 @@ void DefaultsGrid::deleteRow()
     if (!commitEdits())
         return;
     try {
-        if (current.isValid())
-            m_source->moveTo(current.row());
-        m_source->deleteCurrent();
+        if (current.isValid()) {
+            // By its key, read once the edits are written (a new row gets its
+            // key when saved): the row shown there, wherever the list puts it.
+            m_source->deleteKeys(
+                {m_model->index(current.row(), 0).data(store::RecordSetModel::RowKeyRole)},
+                current.row());
+        } else {
+            m_source->deleteCurrent();
+        }
         showCurrentRow();
     } catch (const std::exception& e) {
         reportAndReload(lists::failureDescription(e));

@@ -60,6 +60,19 @@ const std::pair<const char*, int> kFieldOptions[] = {
     {"charge", FieldCharge},
 };
 
+// A refused value names the option it came from.
+const FieldNames& optionNames()
+{
+    static const FieldNames names = [] {
+        FieldNames n;
+        for (const auto& [name, field] : kFieldOptions)
+            n[std::size_t(field)] = QStringLiteral("The option --%1").arg(QLatin1String(name));
+        n[FieldUniqueID] = QStringLiteral("The option --id");
+        return n;
+    }();
+    return names;
+}
+
 bool given(const Invocation& inv, const char* name)
 {
     return inv.values.contains(QLatin1String(name));
@@ -98,7 +111,7 @@ void computeMinutes(EntryFields& f, const QLocale& locale)
         f[FieldTotalMinutes] = QString::number(*minuteBoundaries(*start, *stop));
 }
 
-// The charge from minutes and rate; left as it is when either is 0 or not a
+// The charge from minutes and rate; left as it is when either is not a
 // number, as in the window.
 void computeCharge(EntryFields& f, const QLocale& locale)
 {
@@ -258,7 +271,7 @@ void runAdd(const Context& c, const Invocation& inv)
         computeMinutes(f, c.locale);
     if (!given(inv, "charge"))
         computeCharge(f, c.locale);
-    const qint64 id = insertCall(c.storePath, f, c.locale);
+    const qint64 id = insertCall(c.storePath, f, c.locale, optionNames());
     // A script that reads the id cannot tell the call was stored: say so.
     printAll(c.out, QByteArray::number(id) + '\n',
              QStringLiteral("The call was stored with the id %1").arg(id));
@@ -266,7 +279,7 @@ void runAdd(const Context& c, const Invocation& inv)
 
 void runUpdate(const Context& c, const Invocation& inv)
 {
-    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale);
+    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale, optionNames());
     QVariantList asRead;
     auto f = loadCall(c, id, asRead);
     if (!f)
@@ -281,7 +294,7 @@ void runUpdate(const Context& c, const Invocation& inv)
     // A call deleted in between is not brought back: the update changes no
     // row. One changed in between by someone else is not overwritten.
     try {
-        if (updateCall(c.storePath, *f, c.locale, asRead) == 0)
+        if (updateCall(c.storePath, *f, c.locale, asRead, optionNames()) == 0)
             noSuchCall(id);
     } catch (const CallDeletedError&) {
         noSuchCall(id);
@@ -290,7 +303,7 @@ void runUpdate(const Context& c, const Invocation& inv)
 
 void runDelete(const Context& c, const Invocation& inv)
 {
-    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale);
+    const qint64 id = entryKey(inv.values.value(QStringLiteral("id")), c.locale, optionNames());
     if (deleteCall(c.storePath, id) == 0)
         noSuchCall(id);
 }

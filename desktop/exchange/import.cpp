@@ -136,7 +136,10 @@ ImportOutcome runImport(const ImportRequest& request)
     const QString templatePath =
         store::existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
     if (!QFileInfo(templatePath).isFile())
-        throw ExchangeError(notFound(request.desktopLocation + store::kEventsTemplateFile));
+        throw ExchangeError(notFound(request.desktopLocation + store::kEventsTemplateFile) +
+                            QStringLiteral("  The desktop folder holds it: please select File "
+                                           "and then DeskTop Defaults, correct \"Database "
+                                           "Location (Desktop):\" and click Save."));
 
     DeviceConnection link;
     // Files whose calls the store took last time, left by a failed removal:
@@ -223,6 +226,11 @@ ImportOutcome runImport(const ImportRequest& request)
     }
     link.close();
 
+    // What stays on the handheld is named first, before the messages that
+    // say the import went through, so it is read rather than clicked away.
+    if (!left.empty())
+        dialogs().inform(leftCallsText(left), QStringLiteral("Calls left on Darezo PC"),
+                         Icon::Warning);
     dialogs().inform(
         QStringLiteral("Tranfer Complete.  Click Ok to Import data into desktop database."),
         QStringLiteral("File Transfer Complete"), Icon::Information);
@@ -252,12 +260,7 @@ ImportOutcome runImport(const ImportRequest& request)
     clear.close();
     dialogs().inform(QStringLiteral("Transfer Complete."),
                      QStringLiteral("Tickvale Transfer Complete"), Icon::Information);
-    if (!left.empty()) {
-        dialogs().inform(leftCallsText(left), QStringLiteral("Calls left on Darezo PC"),
-                         Icon::Warning);
-        return ImportOutcome::CallsLeft;
-    }
-    return ImportOutcome::Imported;
+    return left.empty() ? ImportOutcome::Imported : ImportOutcome::CallsLeft;
 }
 
 void showError(const QString& description)

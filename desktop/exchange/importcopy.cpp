@@ -10,8 +10,10 @@
 #include "timing.h"
 #include "valueerror.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -117,7 +119,7 @@ QVariantList storedValues(const QVariantList& copyValues)
     for (int c = 0; c < 12; ++c)
         fields[kColumnFields[c]] = fieldText(columns.at(c), copyValues.value(c));
     mendOverMidnight(fields);
-    QVariantList values = logic::callValues(fields, QLocale::c());
+    QVariantList values = logic::storedCallValues(fields, QLocale::c());
     // An empty text of the handheld stays as it was there (Insert's empty
     // text is the same to every listing).
     for (int c = 0; c < values.size(); ++c)
@@ -222,8 +224,15 @@ QString leftCallsText(const std::vector<LeftCall>& calls)
     QString text = QStringLiteral(
         "These calls cannot be stored, so they were left on Darezo PC.  Please correct them "
         "there and import again:");
-    for (const LeftCall& call : calls)
-        text += QStringLiteral("\n%1 %2: %3").arg(call.date, call.start, call.reason);
+    for (const LeftCall& call : calls) {
+        // The handheld keeps dates in ISO form; the person reads the locale's.
+        static const QRegularExpression midnight(QStringLiteral("^([T ]00:00:00(\\.0+)?)?$"));
+        const QDate day = QDate::fromString(call.date.left(10), Qt::ISODate);
+        const QString date = day.isValid() && midnight.match(call.date.mid(10)).hasMatch()
+                                 ? store::shownDate(day)
+                                 : call.date;
+        text += QStringLiteral("\n%1 %2: %3").arg(date, call.start, call.reason);
+    }
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "listmessages.h"
 #include "lookupgrid.h"
 #include "panelcontrols.h"
+#include "recordsetmodel.h"
 #include "storeerror.h"
 #include "twips.h"
 
@@ -156,11 +157,15 @@ void TableEditor::choose(int i)
     applyFormat(i);
     Q_EMIT tableChosen(i);
 
-    if (s->recordCount() == 0)
+    if (s->recordCount() > 0) {
+        s->moveFirst();
+        showSourceRow();
+        applyFormat(i);
+    } else if (m_columnWidths.contains(0) && (i != Tasks || m_columnWidths.contains(1))) {
+        // An empty table keeps the widths set last; never set, they would be
+        // the view's narrow defaults, cutting the captions.
         return;
-    s->moveFirst();
-    showSourceRow();
-    applyFormat(i);
+    }
 
     if (i == Tasks) {
         setColumnWidth(0, columnWidth(gridWidth, 0.73));
@@ -300,12 +305,12 @@ void TableEditor::deleteRows()
     store::DataSource* s = source(m_chosen);
     if (!s)
         return;
-    // The block is read before anything changes the grid: the rows between
-    // the current row and the other end of the selection.
+    // The block is read before anything changes the grid: the selected rows
+    // around the current row, or the current row by itself.
     const QModelIndex current = m_grid->currentIndex();
     int top = current.row();
     int bottom = current.row();
-    if (m_chosen == RequestedBy && current.isValid()) {
+    if (current.isValid()) {
         const QItemSelection selection = m_grid->selectionModel()->selection();
         for (const QItemSelectionRange& r : selection)
             if (r.top() <= current.row() && current.row() <= r.bottom()) {
@@ -316,16 +321,16 @@ void TableEditor::deleteRows()
     if (!commitEdits())
         return;
     try {
-        if (top == bottom) {
-            if (current.isValid())
-                s->moveTo(current.row());
-            s->deleteCurrent();
+        if (!current.isValid()) {
+            s->deleteCurrent(); // no current row: reported as such
         } else {
-            // From the highest row down, so the rows still to go keep their numbers.
-            for (int row = bottom; row >= top; --row) {
-                s->moveTo(row);
-                s->deleteCurrent();
-            }
+            // Each row by its key, read once the edits are written (a new row
+            // gets its key when saved). Every delete reads the table again in
+            // its own order, so a row number would then name another row.
+            QVariantList keys;
+            for (int row = bottom; row >= top; --row)
+                keys << m_model->index(row, 0).data(store::RecordSetModel::RowKeyRole);
+            s->deleteKeys(keys, top);
         }
         showSourceRow();
     } catch (const std::exception& e) {

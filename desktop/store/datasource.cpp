@@ -653,6 +653,27 @@ void DataSource::deleteCurrent()
     setPosition(qMin(at, recordCount() - 1));
 }
 
+QVariant DataSource::rowKey(int row) const
+{
+    const Row* r = rowAt(row);
+    return r ? r->rowid : QVariant();
+}
+
+void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
+{
+    if (!m_conn)
+        throw EndOfFileError();
+    const Dialect& dialect = dialectFor(m_path);
+    const QString sql =
+        QStringLiteral("delete from %1 where %2")
+            .arg(dialect.identifier(tableName()), dialect.rowKeyCondition(tableName()));
+    for (const QVariant& key : keys)
+        if (!key.isNull())
+            execBound(m_conn->db(), sql, {key}, kForwardOnly);
+    open();
+    setPosition(qMin(stayAt, recordCount() - 1));
+}
+
 QVector<QVariant> DataSource::columnValues(int column) const
 {
     QVector<QVariant> values;

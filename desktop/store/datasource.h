@@ -115,6 +115,14 @@ public:
     // Deletes the current row; the record set is read again and the current
     // row stays at the same place where possible.
     void deleteCurrent();
+    // The key that names a row in its table, for as long as the row is not
+    // updated; null for a row added and not yet saved, or past the end.
+    QVariant rowKey(int row) const;
+    // Deletes the rows with these keys, one at a time in the order given, so
+    // the rows deleted are those meant however the record set is read again
+    // in between; a key of a row already gone deletes nothing. The record set
+    // is then read again and the current row becomes `stayAt`, or the last.
+    void deleteKeys(const QVariantList& keys, int stayAt);
 
     QAbstractItemModel* model();
 

@@ -21,6 +21,8 @@ int RecordSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 {
+    if (index.isValid() && role == RowKeyRole)
+        return m_source->rowKey(index.row());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const QVariant v = m_source->value(index.row(), index.column());

@@ -19,6 +19,10 @@ public:
     // form, say). The default shows the value as stored.
     using Formatter = std::function<QVariant(int column, const QVariant& value)>;
 
+    // The row's key in its table (DataSource::rowKey), for views that must
+    // name rows by what they are rather than where they are shown.
+    static constexpr int RowKeyRole = Qt::UserRole + 1;
+
     explicit RecordSetModel(DataSource* source);
 
     void setFormatter(Formatter f) { m_formatter = std::move(f); }

@@ -1,5 +1,6 @@
 #include "lookupgrid.h"
 
+#include "schema.h"
 #include "storeerror.h"
 
 #include <QHeaderView>
@@ -60,10 +61,14 @@ QVariant HeaderFormatModel::data(const QModelIndex& index, int role) const
 }
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                    const QModelIndex&) const
+                                    const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A name stops at what its column takes, as it is typed or pasted, rather
+    // than being refused by the store later.
+    if (!m_numeric.contains(index.column()))
+        editor->setMaxLength(store::kTextLimit);
     return editor;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QFont;
 class QWidget;
 
 namespace tv
@@ -54,6 +55,10 @@ public:
 
 // The real dialogs: modal Qt boxes over the given parent (in tv_dialogs, which
 // links the widgets).
+// The width in pixels a window's title bar needs to show `title` whole,
+// with its icon and buttons, in the bold form of `font`.
+int titleBarWidth(const QString& title, const QFont& font);
+
 class QtDialogs : public Dialogs
 {
 public:

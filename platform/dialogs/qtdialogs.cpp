@@ -3,11 +3,44 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
 namespace tv
 {
+
+int titleBarWidth(const QString& title, const QFont& font)
+{
+    // Title bars draw their text bold, beside an icon and three buttons
+    // (minimize, maximize, close), each about as wide as the bar is high.
+    QFont bold(font);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 16;
+    return metrics.horizontalAdvance(title) + 4 * bar + 2 * metrics.height();
+}
+
+namespace
+{
+
+// A box sizes itself to its text and buttons; a short text left a long title
+// cut short ("Tick... plete") or not shown at all. A spacer across the box's
+// grid keeps it at least as wide as its title bar needs.
+void widenToTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width =
+        titleBarWidth(box.windowTitle(), box.font()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 Dialogs::Answer QtDialogs::message(const Message& m)
 {
@@ -44,6 +77,7 @@ Dialogs::Answer QtDialogs::message(const Message& m)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    widenToTitle(box);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

@@ -226,25 +226,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column"); // named in the description
         for (const QString& b : tv::test::backends()) {
             tv::test::newRow(b, "empty Hourly") << int(FieldHourly) << ""
-                                                << "Hourly";
+                                                << "The Hourly $ box";
             tv::test::newRow(b, "empty Charge") << int(FieldCharge) << ""
-                                                << "Charge";
+                                                << "The Charge $ box";
             tv::test::newRow(b, "bad date") << int(FieldDateComplete) << "31-31-2024"
-                                            << "DateComplete";
+                                            << "The Date box";
             tv::test::newRow(b, "empty date") << int(FieldDateComplete) << ""
-                                              << "DateComplete";
+                                              << "The Date box";
             tv::test::newRow(b, "bad start time") << int(FieldTimeStart) << "25:00"
-                                                  << "TimeStart";
+                                                  << "The Start Time box";
             tv::test::newRow(b, "bad stop time") << int(FieldTimeStop) << "soon"
-                                                 << "TimeStop";
+                                                 << "The Stop Time box";
             tv::test::newRow(b, "minutes not a number") << int(FieldTotalMinutes) << "half"
-                                                        << "TotalMinutes";
+                                                        << "The Minutes box";
             tv::test::newRow(b, "rate not a number") << int(FieldHourly) << "fifty"
-                                                     << "Hourly";
+                                                     << "The Hourly $ box";
             tv::test::newRow(b, "short text over 255 characters")
-                << int(FieldTask) << QString(256, QLatin1Char('t')) << "Task";
+                << int(FieldTask) << QString(256, QLatin1Char('t')) << "The Task box";
             tv::test::newRow(b, "user field 1 over 255 characters")
-                << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "UserField1";
+                << int(FieldUserField1) << QString(256, QLatin1Char('u')) << "The UserField1 box";
             tv::test::newRow(b, "NUL in the notes")
                 << int(FieldNotes) << QStringLiteral("jam\u0000 cleared") << "Notes holds a NUL";
             tv::test::newRow(b, "NUL in the requester")
@@ -276,6 +276,80 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ValueError, updateCall(s.store, f, kC));
         QCOMPARE(s.rows(QStringLiteral("select * from events")).first()["Task"].toString(),
                  QStringLiteral("Printer"));
+    }
+
+    // Every refused value is named by its box, with what to type there, in
+    // the locale's own forms.
+    void refusalNamesTheBoxAndWhatToType_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an empty Hourly, en_US")
+            << "en_US" << int(FieldHourly) << ""
+            << "The Hourly $ box is empty. Type the hourly rate as a number, such as 37.5.";
+        QTest::newRow("an empty Hourly, de_DE")
+            << "de_DE" << int(FieldHourly) << ""
+            << "The Hourly $ box is empty. Type the hourly rate as a number, such as 37,5.";
+        QTest::newRow("an impossible date, en_GB")
+            << "en_GB" << int(FieldDateComplete) << "31/02/2026"
+            << "The Date box holds \"31/02/2026\", which is not a date. Type the day of the "
+               "call, such as 31-12-2026.";
+        QTest::newRow("an impossible date, en_US")
+            << "en_US" << int(FieldDateComplete) << "02/31/2026"
+            << "The Date box holds \"02/31/2026\", which is not a date. Type the day of the "
+               "call, such as 12-31-2026.";
+        QTest::newRow("an empty date, de_DE")
+            << "de_DE" << int(FieldDateComplete) << ""
+            << "The Date box is empty. Type the day of the call, such as 31-12-2026.";
+        QTest::newRow("a start that is no time")
+            << "en_GB" << int(FieldTimeStart) << "soon"
+            << "The Start Time box holds \"soon\", which is not a time. Type a time of day, "
+               "such as 14:05.";
+        QTest::newRow("a stop that is no time")
+            << "de_DE" << int(FieldTimeStop) << "25:00"
+            << "The Stop Time box holds \"25:00\", which is not a time. Type a time of day, "
+               "such as 14:05.";
+        QTest::newRow("minutes that are no whole number")
+            << "en_US" << int(FieldTotalMinutes) << "half"
+            << "The Minutes box holds \"half\", which is not a whole number. Type the minutes "
+               "as a whole number, such as 30.";
+        QTest::newRow("an empty Charge, de_DE")
+            << "de_DE" << int(FieldCharge) << ""
+            << "The Charge $ box is empty. Type the charge as a number, such as 22,50.";
+        QTest::newRow("a task over 255 characters")
+            << "en_US" << int(FieldTask) << QString(300, QLatin1Char('t'))
+            << "The Task box holds 300 characters, more than the 255 it takes. Shorten it to "
+               "255 characters or fewer.";
+        QTest::newRow("Update with no stored call shown")
+            << "en_GB" << int(FieldUniqueID) << ""
+            << "There is no call to update: the fields hold a new entry, not a stored call. "
+               "Move to the call with the Events navigator first, or click Insert to store "
+               "this entry as a new call.";
+    }
+    void refusalNamesTheBoxAndWhatToType()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const QLocale l(locale);
+        EntryFields f = sampleCall();
+        f[FieldDateComplete] = QStringLiteral("03-15-2024");
+        if (l.name() != QLatin1String("en_US"))
+            f[FieldDateComplete] = QStringLiteral("15-03-2024");
+        f[FieldCharge] = l.toString(25.0, 'f', 2);
+        f[field] = text;
+        try {
+            if (field == FieldUniqueID)
+                entryKey(text, l);
+            else
+                callValues(f, l);
+            QFAIL("the value was taken");
+        } catch (const ValueError& e) {
+            QCOMPARE(e.description(), message);
+        }
     }
 
     void shortTextAtTheLimitIsStored_data() { tv::test::addBackendRows(); }

@@ -96,10 +96,12 @@ private Q_SLOTS:
                                              << "60" << kC << "-1425.00";
         QTest::newRow("German rate 37,5") << "60"
                                           << "37,5" << kGerman << "37.50";
-        QTest::newRow("zero minutes leaves the charge") << "0"
-                                                        << "50" << kC << "<unchanged>";
-        QTest::newRow("zero rate leaves the charge") << "30"
-                                                     << "0" << kC << "<unchanged>";
+        QTest::newRow("zero minutes cost nothing") << "0"
+                                                   << "50" << kC << ".00";
+        QTest::newRow("zero rate costs nothing") << "30"
+                                                 << "0" << kC << ".00";
+        QTest::newRow("zero minutes with a German rate cost nothing") << "0"
+                                                                      << "37,5" << kGerman << ".00";
         QTest::newRow("empty rate leaves the charge") << "30"
                                                       << "" << kC << "<unchanged>";
         QTest::newRow("text rate leaves the charge") << "30"
@@ -220,12 +222,12 @@ private Q_SLOTS:
                                                            << "12:34:56"
                                                            << "12:34:56"
                                                            << "0" << true << true << "<unchanged>";
-        QTest::newRow("zero minutes leave the charge") << "10:00"
-                                                       << "10:00"
-                                                       << "50"
-                                                       << "10:00"
-                                                       << "10:00"
-                                                       << "0" << false << false << "<unchanged>";
+        QTest::newRow("zero minutes cost nothing") << "10:00"
+                                                   << "10:00:40"
+                                                   << "50"
+                                                   << "10:00"
+                                                   << "10:00:40"
+                                                   << "0" << false << false << ".00";
         QTest::newRow("12-hour clock text reads") << "1:15 PM"
                                                   << "2:00 PM"
                                                   << "60"

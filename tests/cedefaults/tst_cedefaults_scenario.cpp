@@ -131,6 +131,52 @@ private slots:
         QTRY_VERIFY(main.findChild<frmCEDefaults*>() == nullptr);
     }
 
+    // A task added at the end of the grid (not in its sorted place), chosen
+    // with a click after another row and deleted from the pop-up menu: that
+    // task goes, and no other.
+    void deletesTheRowClicked()
+    {
+        QTemporaryDir dir;
+        const ProgramPaths paths{dir.filePath(QStringLiteral("data"))};
+        QVERIFY(prepareDataFolder(paths).isEmpty());
+        store::runStoreCommand(paths.storePath(),
+                               QStringLiteral("insert into TaskID (task, defaulthourly) values "
+                                              "('Advice', 40), ('Printer', 60), ('Zebra', 1)"));
+        frmTickvale main(paths);
+        main.load();
+        main.subStartNewEntry();
+        QVERIFY(
+            clickMenuItem(main.menuBar(), main.menus().mnuFile, main.menus().mnuPocketPCDefaults));
+        frmCEDefaults* w = main.findChild<frmCEDefaults*>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        m_dialogs.pushAnswer(Dialogs::Answer::Ok);
+        QTest::mouseClick(w->cmdCopyFromDeskTopDefaults(), Qt::LeftButton);
+        tv::lists::LookupGrid* tasks = w->grid(List::Tasks)->view();
+        QMenu* popup = w->grid(List::Tasks)->popup();
+        const auto menuItem = [&](int item) {
+            QTest::mouseClick(tasks->viewport(), Qt::RightButton, {},
+                              tasks->visualRect(tasks->currentIndex()).center());
+            QVERIFY(QTest::qWaitForWindowExposed(popup));
+            QTest::mouseClick(popup, Qt::LeftButton, {},
+                              popup->actionGeometry(popup->actions().at(item)).center());
+        };
+        menuItem(0);
+        editCell(tasks, tasks->currentIndex().row(), 0, QStringLiteral("Aardvark"));
+        const auto cellOf = [&](int row) {
+            return tasks->visualRect(tasks->model()->index(row, 0)).center();
+        };
+        QTest::mouseClick(tasks->viewport(), Qt::LeftButton, {}, cellOf(0));
+        QTest::mouseClick(tasks->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellOf(3));
+        QCOMPARE(tasks->currentIndex().data().toString(), QStringLiteral("Aardvark"));
+        menuItem(1);
+        const QString defaults = paths.file(store::kDefaultsFile);
+        QCOMPARE(queryRows(defaults, QStringLiteral("select task from TaskID order by task")),
+                 (std::vector<QVariantList>{{"Advice"}, {"Printer"}, {"Zebra"}}));
+        QVERIFY2(m_dialogs.messageTexts().size() == 2,
+                 qPrintable(m_dialogs.messageTexts().join('|')));
+    }
+
 private:
     // Double-clicks a cell, types over its text and presses Enter.
     static void editCell(QTableView* grid, int row, int column, const QString& text)

@@ -89,25 +89,31 @@ private Q_SLOTS:
             << QStringList{"list", "--task", "x"} << 2 << "Option --task does not apply to list.";
         QTest::newRow("update needs an id") << QStringList{"update"} << 2 << "update needs --id N.";
         QTest::newRow("key not a whole number")
-            << QStringList{"delete", "--id", "abc"} << 2 << "Data error UniqueID \"abc\"";
+            << QStringList{"delete", "--id", "abc"} << 2
+            << "Data error The option --id holds \"abc\", which is not a whole number.";
         QTest::newRow("key of no call")
             << QStringList{"delete", "--id", "999"} << 2 << "Data error No call has the id 999.";
         QTest::newRow("update of no call") << QStringList{"update", "--id", "999", "--notes", "x"}
                                            << 2 << "Data error No call has the id 999.";
         QTest::newRow("empty Hourly as on Insert")
             << QStringList{"add", "--start", "10:00", "--stop", "10:30"} << 2
-            << "Data error Hourly \"\" is not a valid value.";
+            << "Data error The option --rate is empty. Type the hourly rate as a number, such as "
+               "37.5.";
         QTest::newRow("bad date as on Insert")
             << QStringList{"add", "--date", "13-45-2024", "--rate", "60"} << 2
             << "tickvale-cli: --date \"13-45-2024\" is not a date";
         QTest::newRow("bad start time") << QStringList{"add", "--start", "soon", "--rate", "60"}
-                                        << 2 << "Data error TimeStart \"soon\"";
-        QTest::newRow("zero minutes leave the charge empty")
-            << QStringList{"add", "--start", "10:00", "--stop", "10:00", "--rate", "60"} << 2
-            << "Data error Charge \"\"";
+                                        << 2 << "Data error The option --start holds \"soon\"";
+        QTest::newRow("a call within one minute costs nothing")
+            << QStringList{"add", "--start", "10:00:05", "--stop", "10:00:50", "--rate", "60"} << 0
+            << "";
+        QTest::newRow("a charge that is no number names its option")
+            << QStringList{"add", "--rate", "60", "--charge", "abc"} << 2
+            << "Data error The option --charge holds \"abc\", which is not a number. Type the "
+               "charge as a number, such as 22.50.";
         QTest::newRow("too long a task")
             << QStringList{"add", "--rate", "60", "--charge", "1", "--task", QString(256, 'a')} << 2
-            << "Data error The field is too small";
+            << "Data error The option --task holds 256 characters, more than the 255 it takes.";
         QTest::newRow("bad criteria date") << QStringList{"list", "--from", "someday"} << 2
                                            << "tickvale-cli: --from \"someday\" is not a date";
         QTest::newRow("unknown format")
@@ -283,6 +289,11 @@ private Q_SLOTS:
             tv::test::newRow(b, "minute boundaries, not elapsed")
                 << QStringList{"--start", "09:59:58", "--stop", "10:00:01", "--rate", "30"} << 1
                 << 0.5;
+            tv::test::newRow(b, "within one minute: 0 minutes at no charge")
+                << QStringList{"--start", "10:00:05", "--stop", "10:00:50", "--rate", "60"} << 0
+                << 0.0;
+            tv::test::newRow(b, "a rate of 0 costs nothing")
+                << QStringList{"--start", "10:00", "--stop", "10:30", "--rate", "0"} << 30 << 0.0;
             tv::test::newRow(b, "past midnight at 60")
                 << QStringList{"--start", "23:50:00", "--stop", "00:05:00", "--rate", "60"} << 15
                 << 15.0;
@@ -374,11 +385,11 @@ private Q_SLOTS:
             0);
         after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
 
-        // A rate of 0 leaves the charge as it was.
+        // A rate of 0 costs nothing, as in the window.
         QCOMPARE(cli.run({"update", "--id", id, "--rate", "0"}).code, 0);
         after = parseCsv(cli.run({"list", "--all-dates"}).out)[1];
         QCOMPARE(after[11], QStringLiteral("0"));
-        QCOMPARE(after[12], QStringLiteral("12.5"));
+        QCOMPARE(after[12], QStringLiteral("0"));
 
         // A value that does not read changes nothing.
         const auto bad = cli.run({"update", "--id", id, "--date", "never", "--notes", "third"});

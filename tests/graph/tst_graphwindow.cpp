@@ -787,9 +787,9 @@ void TestGraphWindow::pieNeighboursAreToldApart()
         const QColor a = slices.at(i)->color();
         const QColor b = slices.at((i + 1) % slices.size())->color();
         QVERIFY2(apart(a, b) > 90, qPrintable(QStringLiteral("slices %1 and %2: %3 and %4")
-                                                   .arg(i)
-                                                   .arg((i + 1) % slices.size())
-                                                   .arg(a.name(), b.name())));
+                                                  .arg(i)
+                                                  .arg((i + 1) % slices.size())
+                                                  .arg(a.name(), b.name())));
         // None almost white.
         QVERIFY2(a.lightness() < 220, qPrintable(a.name()));
     }

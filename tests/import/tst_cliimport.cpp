@@ -206,7 +206,9 @@ private slots:
         QVERIFY2(r.err.contains(QLatin1String("Calls left on Darezo PC: These calls cannot be "
                                               "stored")),
                  qPrintable(r.err));
-        QVERIFY2(r.err.contains(QLatin1String("\n2024-03-01 15:00:00: TotalMinutes")),
+        // Named with its date in the locale's form, not as the handheld keeps it.
+        QVERIFY2(r.err.contains(QLatin1String(" 15:00:00: TotalMinutes")) &&
+                     !r.err.contains(QLatin1String("2024-03-01")),
                  qPrintable(r.err));
         QCOMPARE(storeTasks(), QStringList{"Site visit"});
         QCOMPARE(handheldCalls(), 1);

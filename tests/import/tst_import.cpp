@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -282,10 +283,14 @@ private slots:
                    [](TestImport* t) { t->m_request.deviceLocation = QStringLiteral("\\a.cdb"); })
             << QStringLiteral("Error The Darezo PC database location \"\\a.cdb\" is too short") << 0
             << false;
-        QTest::newRow("template missing") << std::function<void(TestImport*)>([](TestImport* t) {
-            QVERIFY(QFile::remove(t->m_data + QStringLiteral("/CEEVENTS.MDB")));
-        }) << QStringLiteral("Error Could not find file '%1/CEEVENTS.MDB'.")
-                                          << 0 << false;
+        QTest::newRow("template missing")
+            << std::function<void(TestImport*)>([](TestImport* t) {
+                   QVERIFY(QFile::remove(t->m_data + QStringLiteral("/CEEVENTS.MDB")));
+               })
+            << QStringLiteral("Error Could not find file '%1/CEEVENTS.MDB'.  The desktop folder "
+                              "holds it: please select File and then DeskTop Defaults, correct "
+                              "\"Database Location (Desktop):\" and click Save.")
+            << 0 << false;
         QTest::newRow("no user name to name the copy by")
             << std::function<void(TestImport*)>(
                    [](TestImport* t) { t->m_request.userName.clear(); })
@@ -429,25 +434,29 @@ private slots:
         };
         const std::vector<QVariantList> before = badValue();
 
+        // What stays is named first, before the messages that say the import
+        // went through, with its date in the locale's form.
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        const auto resetLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         for (int run = 0; run < 2; ++run) {
             m_dialogs->clear();
             QCOMPARE(tv::exchange::importFromHandheld(m_request),
                      tv::exchange::ImportOutcome::CallsLeft);
             const QStringList texts = m_dialogs->messageTexts();
-            QCOMPARE(texts.mid(0, 5),
-                     (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
             QCOMPARE(texts.size(), 6);
-            QCOMPARE(m_dialogs->shown()[5].message.title,
+            QCOMPARE(texts.mid(0, 2), (QStringList{kAskImport, kAskExit}));
+            QCOMPARE(texts.mid(3), (QStringList{kTransferred, kImported, kCleared}));
+            QCOMPARE(m_dialogs->shown()[2].message.title,
                      QStringLiteral("Calls left on Darezo PC"));
             const QString date = column == QLatin1String("DateComplete")
                                      ? QStringLiteral("not a date")
-                                     : QStringLiteral("2024-03-01");
+                                     : QStringLiteral("3/1/2024");
             const QString start = column == QLatin1String("TimeStart") ? QStringLiteral("99:99")
                                                                        : QStringLiteral("10:00:00");
-            QVERIFY2(texts[5].contains(QStringLiteral("\n%1 %2: ").arg(date, start)),
-                     qPrintable(texts[5]));
-            QVERIFY2(texts[5].contains(reason), qPrintable(texts[5]));
-            QVERIFY(!texts[5].contains(QChar(0)));
+            QVERIFY2(texts[2].contains(QStringLiteral("\n%1 %2: ").arg(date, start)),
+                     qPrintable(texts[2]));
+            QVERIFY2(texts[2].contains(reason), qPrintable(texts[2]));
+            QVERIFY(!texts[2].contains(QChar(0)));
             // The good call once in the store; the other as it was, on the handheld.
             QCOMPARE(sql(store(), {QStringLiteral("SELECT count(*) FROM events WHERE Task = "
                                                   "'Good'")})

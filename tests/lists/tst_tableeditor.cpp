@@ -2,6 +2,8 @@
 #include "listsfixture.h"
 #include "lookupgrid.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -442,7 +444,9 @@ private Q_SLOTS:
         f.addRequesters({"Ann", "Bob"});
         f.editor->choose(1);
         QTableView* grid = f.editor->grid();
-        edit(grid, 0, 0, QString(300, 'x'));
+        // More than a cell editor lets through: the store refuses it.
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        grid->model()->setData(grid->model()->index(0, 0), QString(300, 'x'));
         grid->setCurrentIndex(grid->model()->index(1, 0));
         QTRY_COMPARE(f.dialogs.shown().size(), size_t(1));
         const QString text = f.dialogs.shown().at(0).message.text;
@@ -453,6 +457,50 @@ private Q_SLOTS:
                  (QStringList{"Ann", "Bob"}));
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QString("Ann"));
         QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    // Typing or pasting a long name into a cell stops at the 255 characters
+    // the column takes: what the cell shows is what is stored, no failure later.
+    void typedNameStopsAt255_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("a task typed") << 0 << false;
+        QTest::newRow("a requester pasted") << 1 << true;
+        QTest::newRow("a quick note typed") << 2 << false;
+    }
+    void typedNameStopsAt255()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, paste);
+        ListsFixture f;
+        f.editor->choose(choice);
+        f.showPanel();
+        f.insert->trigger();
+        QTableView* grid = f.editor->grid();
+        const QPoint cell = cellCentre(grid, grid->currentIndex().row());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        const QString longName =
+            QString(250, 'n') + QStringLiteral("0123456789") + QString(40, 'z');
+        if (paste) {
+            QApplication::clipboard()->setText(longName);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(editor, longName);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(f.editor->commitEdits());
+        f.insert->trigger(); // the next Insert writes without a failure
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.messageTexts().join('|')));
+        const QString query =
+            QStringList{"select task from TaskID", "select requester from Requester",
+                        "select quicknote from QuickNotes"}
+                .at(choice);
+        QVERIFY(f.texts(query).contains(longName.left(255)));
     }
 
     void recordSetReadAgainKeepsLayout_data() { tv::test::addBackendRows(); }

@@ -342,11 +342,11 @@ void TestCallEntry::choosingATaskSetsRateAndCharge()
     QCOMPARE(fx.e()->text(1), QStringLiteral("Install"));
     QCOMPARE(fx.e()->text(9), QStringLiteral("60"));
     QCOMPARE(fx.e()->text(10), QStringLiteral("30.00"));
-    // A rate of 0 shows 0 and leaves the charge empty.
+    // A rate of 0 shows 0 and costs nothing, so the call can be stored.
     tasks->setCurrentIndex(0);
     emit tasks->activated(0);
     QCOMPARE(fx.e()->text(9), QStringLiteral("0"));
-    QCOMPARE(fx.e()->text(10), QString());
+    QCOMPARE(fx.e()->text(10), QStringLiteral(".00"));
     // A typed task that is not chosen from the list is the task as typed; the
     // rate stays.
     tasks->setEditText(QStringLiteral("Something else"));

@@ -147,6 +147,11 @@ private Q_SLOTS:
     void storedRateAndChargeShowAsComputed();
     void typedRateComputesTheCharge();
     void emptySelectionLeavesNoCallInTheFields();
+    void listsShowWhatTheNextInsertStores_data();
+    void listsShowWhatTheNextInsertStores();
+    void callWithinAMinuteIsStored_data();
+    void callWithinAMinuteIsStored();
+    void leavingFieldsWritesNoTime();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -539,6 +544,135 @@ void TestEntryArea::emptySelectionLeavesNoCallInTheFields()
     QVERIFY2(m_dialogs.messageTexts().first().startsWith(QStringLiteral("Data error ")),
              qPrintable(m_dialogs.messageTexts().first()));
     QCOMPARE(fx.lastCall().value("Notes").toString(), QStringLiteral("seeded"));
+}
+
+void TestEntryArea::listsShowWhatTheNextInsertStores_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+// After Insert and after Clear the Req By, Task and Quick Notes lists show
+// what their fields hold, which the next Insert stores: nothing of the last
+// call is left on show.
+void TestEntryArea::listsShowWhatTheNextInsertStores()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    Window fx;
+    EntryArea* e = fx.e();
+    const auto enterCall = [&](const QString& requester, const QString& task) {
+        fx.click(e->cboReqBy());
+        fx.type(requester);
+        fx.click(e->cboAction());
+        fx.type(task);
+        fx.click(e->cboQuickNote());
+        fx.type(QStringLiteral("Called back"));
+        fx.retype(e->field(3), QStringLiteral("9:10"));
+        fx.retype(e->field(4), QStringLiteral("9:40"));
+        fx.retype(e->field(9), QStringLiteral("45"));
+        fx.click(e->field(8));
+    };
+    const auto listsShowNothing = [&] {
+        QCOMPARE(e->cboReqBy()->currentText(), QString());
+        QCOMPARE(e->cboAction()->currentText(), QString());
+        QCOMPARE(e->cboQuickNote()->currentText(), QString());
+        QCOMPARE(e->text(11), QString());
+        QCOMPARE(e->text(1), QString());
+        QCOMPARE(e->text(6), QString());
+    };
+
+    enterCall(QStringLiteral("Carl"), QStringLiteral("Site visit"));
+    fx.click(e->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.lastCall().value("ReqBy").toString(), QStringLiteral("Carl"));
+    QCOMPARE(fx.lastCall().value("Task").toString(), QStringLiteral("Site visit"));
+    listsShowNothing();
+
+    enterCall(QStringLiteral("Bob"), QStringLiteral("Advice given"));
+    fx.click(e->cmdBtr(1));
+    listsShowNothing();
+
+    // Stored as shown: an empty requester and task.
+    fx.retype(e->field(4), QStringLiteral("9:50"));
+    fx.retype(e->field(9), QStringLiteral("45"));
+    fx.click(e->field(8));
+    fx.click(e->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.calls(), 2);
+    QCOMPARE(fx.lastCall().value("ReqBy").toString(), e->cboReqBy()->currentText());
+    QCOMPARE(fx.lastCall().value("Task").toString(), e->cboAction()->currentText());
+}
+
+void TestEntryArea::callWithinAMinuteIsStored_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("emptyHourly"); // the refusal of an empty rate
+    QTest::newRow("en_US") << "en_US"
+                           << "Data error The Hourly $ box is empty. Type the hourly rate as a "
+                              "number, such as 37.5.";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "Data error The Hourly $ box is empty. Type the hourly rate as a "
+                              "number, such as 37,5.";
+}
+
+// A timed call that starts and stops within one minute is stored with 0
+// minutes at no charge; a call without a rate is refused with a message that
+// names the box and says what to type.
+void TestEntryArea::callWithinAMinuteIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, emptyHourly);
+    QLocale::setDefault(QLocale(locale));
+    Window fx;
+    EntryArea* e = fx.e();
+    fx.type(QStringLiteral("Carl"));
+    fx.click(e->cmdStartTimer(0));
+    fx.click(e->cboAction());
+    fx.type(QStringLiteral("Phone"));
+    fx.retype(e->field(9), QStringLiteral("60"));
+    fx.click(e->field(6));
+    store::pinClock(kNow.addSecs(40)); // 14:05:49, the same minute
+    QTRY_COMPARE(e->text(4), QStringLiteral("14:05:49")); // the running timer's stop time
+    fx.click(e->cmdStartTimer(1));
+    QCOMPARE(e->text(4), QStringLiteral("14:05:49"));
+    QCOMPARE(e->text(5), QStringLiteral("0"));
+    QCOMPARE(e->text(10), QStringLiteral(".00"));
+    fx.click(e->cmdBtr(2));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(fx.calls(), 1);
+    QCOMPARE(fx.lastCall().value("TotalMinutes").toInt(), 0);
+    QCOMPARE(fx.lastCall().value("Charge").toDouble(), 0.0);
+    QCOMPARE(fx.lastCall().value("TimeStart").toString(), QStringLiteral("14:05:09"));
+    QCOMPARE(fx.lastCall().value("TimeStop").toString(), QStringLiteral("14:05:49"));
+
+    // The next call has no rate yet: Insert says which box and what to type.
+    fx.retype(e->field(4), QStringLiteral("14:30"));
+    fx.click(e->field(6));
+    fx.click(e->cmdBtr(2));
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{emptyHourly});
+    QCOMPARE(m_dialogs.shown().at(0).message.title, QStringLiteral("Error"));
+    QCOMPARE(fx.calls(), 1);
+}
+
+// Passing through fields with the mouse on an empty selection writes no
+// time: the stop time and the minutes stay empty until a time is touched.
+void TestEntryArea::leavingFieldsWritesNoTime()
+{
+    Window fx;
+    EntryArea* e = fx.e();
+    QCOMPARE(fx.w->events()->recordCount(), 0);
+    store::pinClock(kNow.addSecs(2));
+    for (QWidget* c : {e->field(6), e->field(9), e->field(8), e->field(7), e->field(10),
+                       static_cast<QWidget*>(e->cboQuickNote()), e->field(0), e->field(2),
+                       static_cast<QWidget*>(e->cboReqBy()), e->field(6)}) {
+        fx.click(c);
+        QVERIFY2(e->text(4).isEmpty(), qPrintable(c->objectName() + ": " + e->text(4)));
+        QVERIFY2(e->text(5).isEmpty(), qPrintable(c->objectName() + ": " + e->text(5)));
+    }
+    QCOMPARE(e->text(3), QStringLiteral("14:05:09")); // the new entry's start, as it was
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 
 QTEST_MAIN(TestEntryArea)

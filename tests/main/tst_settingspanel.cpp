@@ -1,19 +1,25 @@
 #include "clock.h"
+#include "criteriapanel.h"
 #include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
+#include "lookupgrid.h"
+#include "menuclick.h"
 #include "schema.h"
 #include "settingscontroller.h"
 #include "settingspanel.h"
 #include "storecommand.h"
 #include "tableeditor.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +69,7 @@ private Q_SLOTS:
     void cleanup()
     {
         setDialogs(nullptr);
+        QLocale::setDefault(QLocale::c());
         qunsetenv("TICKVALE_DEVICE_ROOT");
     }
 
@@ -70,6 +77,10 @@ private Q_SLOTS:
     void insertedTaskIsOfferedAfterClose();
     void saveWritesSettingsProfileAndCaptions();
     void desktopLocateTakesTheFolder();
+    void saveSaysTheDesktopFolderIsMissing_data();
+    void saveSaysTheDesktopFolderIsMissing();
+    void everyCaptionIsReadWholeAt1024x768_data();
+    void everyCaptionIsReadWholeAt1024x768();
     void deviceSearch_data();
     void deviceSearch();
     void deviceSearchWithoutHandheld();
@@ -125,6 +136,127 @@ void TestSettingsPanel::saveWritesSettingsProfileAndCaptions()
     QCOMPARE(again.entry()->text(0), QStringLiteral("bob"));
     QCOMPARE(again.settings()->txtDeviceLocation()->text(),
              QStringLiteral("\\My Documents\\dizudavar.cdb"));
+}
+
+void TestSettingsPanel::saveSaysTheDesktopFolderIsMissing_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("answer"); // to "Save this location all the same?"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("No keeps the panel open, en_US") << "en_US" << int(Dialogs::Answer::No) << false;
+    QTest::newRow("Yes saves the folder all the same, de_DE")
+        << "de_DE" << int(Dialogs::Answer::Yes) << true;
+}
+
+// A person types a desktop folder that does not exist and clicks Save: the
+// panel says so at once, and keeps the folder only if the person insists.
+void TestSettingsPanel::saveSaysTheDesktopFolderIsMissing()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, answer);
+    QFETCH(bool, kept);
+    QLocale::setDefault(QLocale(locale));
+    Fixture fx;
+    fx.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
+    QVERIFY(clickMenuItem(fx.w->menuBar(), fx.w->menus().mnuFile, fx.w->menus().mnuEditActions));
+    const QString before = fx.panel()->txtDesktopLocation()->text();
+    const QString missing = fx.dir.filePath(QStringLiteral("nowhere")) + QLatin1Char('/');
+    QLineEdit* box = fx.panel()->txtDesktopLocation();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, missing);
+    m_dialogs.pushAnswer(Dialogs::Answer(answer));
+    QTest::mouseClick(fx.panel()->saveButton(), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    const auto& asked = m_dialogs.shown().front().message;
+    QCOMPARE(asked.text, QStringLiteral("The desktop folder \"%1\" does not exist, so the import "
+                                        "will not find its files there.  Save this location all "
+                                        "the same?")
+                             .arg(missing));
+    QCOMPARE(asked.buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(fx.panel()->isVisible(), !kept);
+    frmTickvale again(fx.paths);
+    again.load();
+    QCOMPARE(again.settings()->txtDesktopLocation()->text(), kept ? missing : before);
+
+    // An existing folder is saved without a question.
+    if (!kept) {
+        m_dialogs.clear();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, fx.dir.path() + QLatin1Char('/'));
+        QTest::mouseClick(fx.panel()->saveButton(), Qt::LeftButton);
+        QVERIFY(m_dialogs.shown().empty());
+        QVERIFY(!fx.panel()->isVisible());
+    }
+}
+
+void TestSettingsPanel::everyCaptionIsReadWholeAt1024x768_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::newRow("Tasks") << 0;
+    QTest::newRow("Requested By, with the contacts frame") << 1;
+    QTest::newRow("Quick Notes") << 2;
+}
+
+// With the panel open at 1024 x 768 on a fresh data folder (empty tables):
+// no caption lies under the contacts frame or is cut short, the panel covers
+// the criteria below it whole or not at all, and the empty grid's columns are
+// wide enough for their captions.
+void TestSettingsPanel::everyCaptionIsReadWholeAt1024x768()
+{
+    QFETCH(int, table);
+    Fixture fx;
+    fx.w->showNormal();
+    fx.w->setGeometry(0, 0, 1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
+    QVERIFY(clickMenuItem(fx.w->menuBar(), fx.w->menus().mnuFile, fx.w->menus().mnuEditActions));
+    lists::TableEditor* editor = fx.settings()->tableEditor();
+    QTest::mouseClick(editor->option(table), Qt::LeftButton);
+    SettingsPanel* panel = fx.panel();
+    const auto inWindow = [&](const QWidget* w) {
+        return QRect(w->mapTo(fx.w.get(), QPoint(0, 0)), w->size());
+    };
+    QWidget* contacts = panel->findChild<QWidget*>(QStringLiteral("fraContacts"));
+    QVERIFY(contacts);
+    QCOMPARE(contacts->isVisible(), table == 1);
+
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w == contacts || contacts->isAncestorOf(w))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        if (text.isEmpty())
+            continue;
+        const QString name = w->objectName() + QLatin1String(": ") + text;
+        if (contacts->isVisible())
+            QVERIFY2(!inWindow(w).intersects(inWindow(contacts)), qPrintable(name));
+        QVERIFY2(inWindow(panel).contains(inWindow(w)), qPrintable(name));
+        if (qobject_cast<QLabel*>(w))
+            QVERIFY2(w->fontMetrics().horizontalAdvance(text) <= w->contentsRect().width(),
+                     qPrintable(name));
+    }
+    for (QWidget* w : fx.w->criteria()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(fx.w.get()))
+            continue;
+        const QRect r = inWindow(w);
+        QVERIFY2(inWindow(panel).contains(r) || !inWindow(panel).intersects(r),
+                 qPrintable(w->objectName()));
+    }
+    lists::LookupGrid* grid = editor->grid();
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(caption) + 8,
+                 qPrintable(caption));
+    }
 }
 
 void TestSettingsPanel::desktopLocateTakesTheFolder()

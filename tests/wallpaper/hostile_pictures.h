@@ -1,9 +1,11 @@
 #pragma once
 
-// Small metafiles that ask for far more than they show: a frame of 16,384 pixels a side in a
-// few bytes, and a file of page-sized shapes enough to keep a painter busy for minutes.
+// Small metafiles built in the tests: ones that ask for far more than they show (a frame of
+// 16,384 pixels a side in a few bytes, page-sized shapes enough to keep a painter busy for
+// minutes), and single records of the kinds no fixture file holds.
 #include <QByteArray>
 #include <QtEndian>
+#include <cstring>
 
 namespace hostile
 {
@@ -83,6 +85,49 @@ inline QByteArray manyShapesEmf(int count)
     Bytes end;
     end.u32(14).u32(20).u32(0).u32(16).u32(20);
     return bytes + end.bytes();
+}
+
+// Single-record EMFs of a 240-pixel square, one logical unit a pixel. A gradient fill between
+// three vertices (red top left, blue bottom right, red bottom left): mode 0 a rectangle across,
+// 1 down, 2 the triangle of all three.
+inline QByteArray gradientEmf(int mode)
+{
+    const bool triangle = mode == 2;
+    Bytes b;
+    b.u32(118).u32(quint32(36 + 3 * 16 + (triangle ? 12 : 8)));
+    b.i32(0).i32(0).i32(240).i32(240).u32(3).u32(1).u32(quint32(mode));
+    b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
+    b.i32(240).i32(240).u16(0).u16(0).u16(0xff00).u16(0);
+    b.i32(0).i32(240).u16(0xff00).u16(0).u16(0).u16(0);
+    b.u32(0).u32(1);
+    if (triangle)
+        b.u32(2);
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    return emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+}
+
+// A 2 x 1 bitmap of premultiplied pixels, opaque red and half-transparent blue, alpha-blended
+// over the whole square with a constant alpha (0-255).
+inline QByteArray alphaBlendEmf(int constantAlpha)
+{
+    Bytes b;
+    b.u32(114).u32(108 + 40 + 8);
+    b.i32(0).i32(0).i32(240).i32(240);              // bounds
+    b.i32(0).i32(0).i32(240).i32(240);              // destination
+    b.u32(quint32(constantAlpha) << 16 | 1u << 24); // blend: over, constant, per-pixel alpha
+    b.i32(0).i32(0);                                // source origin
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+        quint32 bits;
+        std::memcpy(&bits, &f, 4);
+        b.u32(bits);
+    }
+    b.u32(0).u32(0).u32(108).u32(40).u32(148).u32(8).i32(2).i32(1);
+    b.u32(40).i32(2).i32(1).u16(1).u16(32).u32(0).u32(8).i32(0).i32(0).u32(0).u32(0);
+    b.u32(0xFFFF0000u).u32(0x80000080u); // BGRA: red, alpha 255; blue 128, alpha 128
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    return emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
 }
 
 } // namespace hostile

@@ -128,13 +128,13 @@ void TstWallpaperCorpus::drawnLikeItsSource_data()
     row("inkscape/gvim.emf", "svg/gvim.svg", 0.83);
     row("inkscape/gvim.wmf", "svg/gvim.svg", 0.97);
     row("inkscape/flow-go.emf", "svg/flow-go.svg", 0.01);
-    row("inkscape/flow-go.wmf", "svg/flow-go.svg", 0.04);
+    row("inkscape/flow-go.wmf", "svg/flow-go.svg", 0.02);
     row("libreoffice/tiger.emf", "svg/tiger.svg", 0.31);
     row("libreoffice/glass.emf", "svg/glass.svg", 0.10);
     row("libreoffice/gvim.emf", "svg/gvim.svg", 0.44);
     row("libreoffice/gvim.wmf", "svg/gvim.svg", 0.40);
-    row("libreoffice/i18n.emf", "svg/i18n.svg", 0.02);
-    row("libreoffice/i18n.wmf", "svg/i18n.svg", 0.02);
+    row("libreoffice/i18n.emf", "svg/i18n.svg", 0.01);
+    row("libreoffice/i18n.wmf", "svg/i18n.svg", 0.01);
     row("libreoffice/inkscape-icon.emf", "svg/inkscape-icon.svg", 0.37);
     row("libreoffice/flow-go.emf", "svg/flow-go.svg", 0.00);
     row("libreoffice/flow-go.wmf", "svg/flow-go.svg", 0.00);

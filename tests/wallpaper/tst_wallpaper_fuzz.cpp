@@ -98,6 +98,8 @@ void TstWallpaperFuzz::damagedPicturesAreBounded_data()
         << readAll(corpus + "/libreoffice/flow-go.wmf");
     QTest::newRow("WMF with a 16384-pixel frame") << hostile::largeFrameWmf();
     QTest::newRow("EMF with a 16384-pixel frame") << hostile::largeFrameEmf();
+    QTest::newRow("EMF gradient triangle") << hostile::gradientEmf(2);
+    QTest::newRow("EMF alpha-blended bitmap") << hostile::alphaBlendEmf(200);
     QTest::newRow("GIF") << readAll(":/vorn/default.gif");
     QTest::newRow("PNG") << encoded("PNG");
     QTest::newRow("BMP") << encoded("BMP");

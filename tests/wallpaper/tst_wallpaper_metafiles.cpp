@@ -454,20 +454,7 @@ void TstWallpaperMetafiles::gradientFills()
     QFETCH(int, mode);
     QFETCH(QPoint, pixel);
     QFETCH(QColor, colour);
-    const bool triangle = mode == 2;
-    hostile::Bytes b;
-    b.u32(118).u32(quint32(36 + 3 * 16 + (triangle ? 12 : 8)));
-    b.i32(0).i32(0).i32(240).i32(240).u32(3).u32(1).u32(quint32(mode));
-    b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
-    b.i32(240).i32(240).u16(0).u16(0).u16(0xff00).u16(0);
-    b.i32(0).i32(240).u16(0xff00).u16(0).u16(0).u16(0);
-    b.u32(0).u32(1);
-    if (triangle)
-        b.u32(2);
-    b.u32(14).u32(20).u32(0).u32(16).u32(20);
-    const QByteArray body = b.bytes();
-    const QByteArray emf =
-        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QByteArray emf = hostile::gradientEmf(mode);
     const QImage image = vorn::renderMetafile(emf);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);
@@ -492,24 +479,7 @@ void TstWallpaperMetafiles::alphaBlendedBitmap()
     QFETCH(int, constantAlpha);
     QFETCH(QPoint, pixel);
     QFETCH(QColor, colour);
-    hostile::Bytes b;
-    b.u32(114).u32(108 + 40 + 8);
-    b.i32(0).i32(0).i32(240).i32(240);              // bounds
-    b.i32(0).i32(0).i32(240).i32(240);              // destination
-    b.u32(quint32(constantAlpha) << 16 | 1u << 24); // blend: over, constant, per-pixel alpha
-    b.i32(0).i32(0);                                // source origin
-    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
-        quint32 bits;
-        std::memcpy(&bits, &f, 4);
-        b.u32(bits);
-    }
-    b.u32(0).u32(0).u32(108).u32(40).u32(148).u32(8).i32(2).i32(1);
-    b.u32(40).i32(2).i32(1).u16(1).u16(32).u32(0).u32(8).i32(0).i32(0).u32(0).u32(0);
-    b.u32(0xFFFF0000u).u32(0x80000080u); // BGRA: red, alpha 255; blue 128, alpha 128
-    b.u32(14).u32(20).u32(0).u32(16).u32(20);
-    const QByteArray body = b.bytes();
-    const QByteArray emf =
-        hostile::emfHeader(6350, 6350, quint32(88 + body.size()), 3).bytes() + body;
+    const QByteArray emf = hostile::alphaBlendEmf(constantAlpha);
     const QImage image = vorn::renderMetafile(emf);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);

@@ -58,9 +58,10 @@ bool CallEntry::eventFilter(QObject* watched, QEvent* event)
         } else {
             const QVariant index = watched->property("Index");
             const int i = index.isValid() ? index.toInt() : -1;
-            // Leaving the rate recomputes the charge as leaving the minutes does.
-            if (i == 1 || i == 3 || i == 4 || i == 5 || i == 9)
+            if (i == 1 || i == 3 || i == 4 || i == 5)
                 subSetMinutes();
+            else if (i == 9)
+                setChargeFromRate();
         }
     }
     return QObject::eventFilter(watched, event);
@@ -145,6 +146,16 @@ void CallEntry::subSetMinutes()
     if (r.charge)
         e->setText(10, *r.charge);
     m_inSetMinutes = false;
+}
+
+void CallEntry::setChargeFromRate()
+{
+    // Leaving the rate recomputes the charge from the minutes shown, and
+    // nothing else: recomputing the minutes here would fill an empty stop
+    // time with the clock when the person only passed through the rate.
+    EntryArea* e = m_window.entry();
+    if (const auto charge = logic::chargeText(e->text(5), e->text(9)))
+        e->setText(10, *charge);
 }
 
 void CallEntry::subSetActionandHourly()

@@ -42,6 +42,7 @@ private:
     void onTick();
     void onCellsChosen(const QString& start, const QString& stop);
     void onFieldFocused();
+    void setChargeFromRate();
 
     frmTickvale& m_window;
     timegrid::TimeGrid* m_grid;

@@ -386,6 +386,19 @@ void frmTickvale::showListsOfCall(int row)
     }
 }
 
+void frmTickvale::showFieldsInLists()
+{
+    for (const auto& [list, field] :
+         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11},
+          std::pair{m_entry->cboQuickNote(), 6}}) {
+        if (list->currentText() == m_entry->text(field))
+            continue;
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(list->findText(m_entry->text(field)));
+        list->setEditText(m_entry->text(field));
+    }
+}
+
 void frmTickvale::emptyWithoutACall(int row)
 {
     // A selection without rows leaves no call in the fields: the key of the

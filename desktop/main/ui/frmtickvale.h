@@ -65,6 +65,10 @@ public:
     // Gives an empty selection a blank row for the bound fields to stand on;
     // what the fields hold is kept (nothing is written to the store).
     void addBlankRow();
+    // The lists over the Task, Req By and Notes fields show what those fields
+    // hold (after Clear and Insert emptied them), so what a list shows is
+    // what the next Insert stores.
+    void showFieldsInLists();
 
     // The resize rules, from the window's outer size in twips.
     void applyResize(int widthTwips, int heightTwips);

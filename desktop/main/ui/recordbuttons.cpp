@@ -106,6 +106,10 @@ void RecordButtons::clear()
     logic::EntryFields f = readFields(m_window.entry());
     logic::clearEntry(f);
     writeFields(m_window.entry(), f);
+    // The lists were left showing the last call's task, requester and note
+    // while their fields were emptied; the next Insert would have stored
+    // empty texts under names still shown.
+    m_window.showFieldsInLists();
     m_window.subStartNewEntry();
 }
 
@@ -115,6 +119,7 @@ void RecordButtons::insert()
     logic::insertCall(m_window.paths().storePath(), f);
     logic::prepareNextCall(f);
     writeFields(m_window.entry(), f);
+    m_window.showFieldsInLists();
 }
 
 void RecordButtons::update()

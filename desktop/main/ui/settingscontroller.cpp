@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,9 +115,31 @@ void SettingsController::cmdClick(int index)
     }
 }
 
+bool SettingsController::confirmDesktopFolder()
+{
+    // A folder that is not there is said at once, not at the next import;
+    // the person may still keep it (a drive not yet mounted, say).
+    QLineEdit* box = m_window.settings()->txtDesktopLocation();
+    const QString folder = box->text();
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return true;
+    const Dialogs::Answer answer = dialogs().message(
+        {QStringLiteral("The desktop folder \"%1\" does not exist, so the import will not find "
+                        "its files there.  Save this location all the same?")
+             .arg(QDir::toNativeSeparators(folder)),
+         QStringLiteral("Folder not found"), Dialogs::Buttons::YesNo, Dialogs::Icon::Warning});
+    if (answer == Dialogs::Answer::Yes)
+        return true;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+    return false;
+}
+
 void SettingsController::save()
 {
     SettingsPanel* panel = m_window.settings();
+    if (!confirmDesktopFolder())
+        return;
     m_window.subWriteFileLocations();
     m_window.subFillQuickNotes();
     m_window.subFillActions();

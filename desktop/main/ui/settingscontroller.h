@@ -39,6 +39,8 @@ public:
 
 private:
     void save();
+    // Whether the desktop folder exists, or the person keeps it all the same.
+    bool confirmDesktopFolder();
     void locateDesktop();
     void searchDevice();
 

@@ -11,46 +11,60 @@
 namespace tv::ui
 {
 
+namespace
+{
+
+// The file locations stand right of the contacts frame (which the table
+// editor shows below its option buttons), so no caption lies under it.
+constexpr int kLocationsLeft = 4800;
+
+} // namespace
+
 SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
 {
     setControlName(this, QStringLiteral("fraActions"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    // Covers the entry area down to its Save and Close buttons.
-    twips::place(this, 0, 0, 11070, 6480);
+    // Covers the entry area and the criteria below it whole: an edge through
+    // the criteria panel would cut its captions.
+    twips::place(this, 0, 0, 11070, 7260);
 
     setArialFont(addLabel(this, QStringLiteral("Label1"), 14,
                           QStringLiteral("Desktop Default Settings"), 2880, 0),
                  12, true);
     setArialFont(addLabel(this, QStringLiteral("lblFileLocations"), -1,
-                          QStringLiteral("Default File Locations"), 2760, 3360),
+                          QStringLiteral("Default File Locations"), kLocationsLeft, 3360),
                  9.75, true);
     setArialFont(addLabel(this, QStringLiteral("lblTransferInfo"), -1,
                           QStringLiteral("Information for the transfer of data to/from Darezo PC"),
-                          2760, 3660),
+                          kLocationsLeft, 3660),
                  8.25);
 
     // Captions right-aligned against their "?" buttons.
     const auto caption = [this](const char* name, const char* text, int top) {
-        QLabel* l = addLabel(this, QString::fromLatin1(name), -1, QString::fromLatin1(text), 0, top,
-                             2460, 300);
+        QLabel* l = addLabel(this, QString::fromLatin1(name), -1, QString::fromLatin1(text),
+                             kLocationsLeft - 2760, top, 2460, 300);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setArialFont(l, 7.5);
         return l;
     };
     QLabel* desktopCaption = caption("lblDesktopLocation", "Database Location (Desktop):", 4200);
-    m_desktopBrowse =
-        addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"), 2520, 4200, 255, 255);
-    m_desktop = addTextBox(this, QStringLiteral("txtDesktopLocation"), -1, 2760, 4200, 4275, 300);
+    m_desktopBrowse = addButton(this, QStringLiteral("cmd"), 2, QStringLiteral("?"),
+                                kLocationsLeft - 240, 4200, 255, 255);
+    m_desktop =
+        addTextBox(this, QStringLiteral("txtDesktopLocation"), -1, kLocationsLeft, 4200, 4275, 300);
     addLabel(this, QStringLiteral("lblDesktopExample"), -1,
-             QStringLiteral("(C:\\Program Files\\PCTickvale\\PCDizudavar.mdb)"), 2760, 4560);
+             QStringLiteral("(C:\\Program Files\\PCTickvale\\PCDizudavar.mdb)"), kLocationsLeft,
+             4560);
 
     QLabel* deviceCaption = caption("lblDeviceLocation", "Database Location (Darezo PC):", 4920);
-    m_deviceSearch =
-        addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"), 2520, 4920, 255, 255);
-    m_device = addTextBox(this, QStringLiteral("txtDeviceLocation"), -1, 2760, 4920, 4275, 300);
+    m_deviceSearch = addButton(this, QStringLiteral("cmd"), 3, QStringLiteral("?"),
+                               kLocationsLeft - 240, 4920, 255, 255);
+    m_device =
+        addTextBox(this, QStringLiteral("txtDeviceLocation"), -1, kLocationsLeft, 4920, 4275, 300);
     addLabel(this, QStringLiteral("lblDeviceExample"), -1,
-             QStringLiteral("(\\Program Files\\Darezo Tickvale\\dizudavar.cdb)"), 2760, 5280);
+             QStringLiteral("(\\Program Files\\Darezo Tickvale\\dizudavar.cdb)"), kLocationsLeft,
+             5280);
 
     // The captions name the boxes past their "?" buttons, which say what they do.
     desktopCaption->setBuddy(m_desktop);
