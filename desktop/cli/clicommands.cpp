@@ -272,8 +272,9 @@ void runAdd(const Context& c, const Invocation& inv)
     if (!given(inv, "charge"))
         computeCharge(f, c.locale);
     const qint64 id = insertCall(c.storePath, f, c.locale, optionNames());
-    std::fprintf(c.out, "%lld\n", static_cast<long long>(id));
-    std::fflush(c.out);
+    // A script that reads the id cannot tell the call was stored: say so.
+    printAll(c.out, QByteArray::number(id) + '\n',
+             QStringLiteral("The call was stored with the id %1").arg(id));
 }
 
 void runUpdate(const Context& c, const Invocation& inv)
@@ -364,22 +365,20 @@ void runCopyStore(const Context& c, const Invocation& inv)
     const QString to = inv.values.value(QStringLiteral("to"));
     if (inv.newKeys) {
         const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
-        std::fprintf(c.out, "%lld calls appended under new keys from %s to %s",
-                     static_cast<long long>(o.appended),
-                     qPrintable(tv::store::displayLocation(from)),
-                     qPrintable(tv::store::displayLocation(to)));
+        QString done = QStringLiteral("%1 calls appended under new keys from %2 to %3")
+                           .arg(o.appended)
+                           .arg(tv::store::displayLocation(from), tv::store::displayLocation(to));
         if (o.copiedBefore > 0)
-            std::fprintf(c.out, "; %lld calls were appended from there before and left out",
-                         static_cast<long long>(o.copiedBefore));
-        std::fprintf(c.out, ".\n");
-        std::fflush(c.out);
+            done += QStringLiteral("; %1 calls were appended from there before and left out")
+                        .arg(o.copiedBefore);
+        printAll(c.out, (done + QStringLiteral(".\n")).toLocal8Bit(), done);
         return;
     }
     const qint64 n = tv::store::copyStore(from, to);
-    std::fprintf(c.out, "%lld calls copied from %s to %s.\n", static_cast<long long>(n),
-                 qPrintable(tv::store::displayLocation(from)),
-                 qPrintable(tv::store::displayLocation(to)));
-    std::fflush(c.out);
+    const QString done = QStringLiteral("%1 calls copied from %2 to %3")
+                             .arg(n)
+                             .arg(tv::store::displayLocation(from), tv::store::displayLocation(to));
+    printAll(c.out, (done + QStringLiteral(".\n")).toLocal8Bit(), done);
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "clioptions.h"
 
+#include "purge.h"
 #include "quotedvalue.h"
 
 #include <QCommandLineParser>
@@ -157,10 +158,172 @@ QStringList allowedFor(const QString& command)
     return names;
 }
 
+// One option's line of the help, its description in a column of its own
+// (the common options'), wrapped to a terminal's 80 columns.
+QString optionLine(const QString& name, const QString& description)
+{
+    constexpr int kColumn = 29;
+    constexpr int kWidth = 80;
+    // A long name puts its description on a line of its own.
+    QString text = name.size() < kColumn ? name.leftJustified(kColumn)
+                                         : name + QLatin1Char('\n') + QString(kColumn, u' ');
+    int used = kColumn;
+    bool first = true;
+    for (const QString& word : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && used + 1 + word.size() > kWidth) {
+            text += QLatin1Char('\n') + QString(kColumn, u' ');
+            used = kColumn;
+            first = true;
+        }
+        if (!first) {
+            text += QLatin1Char(' ');
+            ++used;
+        }
+        text += word;
+        used += int(word.size());
+        first = false;
+    }
+    return text + QLatin1Char('\n');
+}
+
+QString optionLine(const OptionInfo& o)
+{
+    return optionLine(
+        QStringLiteral("  --%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName)),
+        QLatin1String(o.description));
+}
+
+// The options every command takes.
+QString commonOptions()
+{
+    return QStringLiteral(
+        "Common options:\n"
+        "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
+        "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
+        "  --store URL                a shared PostgreSQL store,\n"
+        "                             postgresql://user@host:port/dbname (a socket\n"
+        "                             folder as ?host=/path); default: $TICKVALE_STORE,\n"
+        "                             else the settings file's Store key, else the\n"
+        "                             store file in the data folder. Passwords come\n"
+        "                             from ~/.pgpass or PGPASSWORD only\n"
+        "  -h, --help                 show this text\n"
+        "  --version                  show the program's version\n");
+}
+
+// What a command does and its own options, for "tickvale-cli COMMAND --help".
+struct CommandHelp {
+    const char* name;
+    const char* usage;
+    const char* description;
+};
+
+const CommandHelp kCommandHelp[] = {
+    {"add", "add [OPTIONS]",
+     "Stores a new call and prints its id. Left out, the user is the profile's, the\n"
+     "date today, start and stop now; the minutes follow start and stop, and the\n"
+     "charge minutes and rate."},
+    {"update", "update --id N [OPTIONS]",
+     "Overwrites the given columns of call N; minutes and charge follow changed\n"
+     "times and rate unless given."},
+    {"delete", "delete --id N", "Deletes call N."},
+    {"list", "list [OPTIONS]",
+     "Prints the selected calls ordered by user, date and start, as CSV or JSON."},
+    {"purge", "purge --older-than DAYS [--yes]",
+     "Deletes the calls dated more than DAYS days before today, after a backup copy\n"
+     "of the store beside it (the last five copies that hold deleted calls are\n"
+     "kept; a purge that deletes nothing makes none). Without --yes it only prints\n"
+     "how many calls would go."},
+    {"report", "report --pdf FILE [OPTIONS]",
+     "Writes the activity report of the selected calls as a PDF file."},
+    {"summary", "summary [OPTIONS]",
+     "Prints one user's minutes in a date range added up by task, requester or\n"
+     "user field, in ascending order of the names."},
+    {"import", "import [--yes]",
+     "Brings the calls recorded on the handheld into the store and clears them\n"
+     "there. Its questions are asked on the terminal: Enter or \"ok\" answers OK,\n"
+     "anything else or the end of input (Ctrl-D) cancels."},
+    {"copy-store", "copy-store --from FOLDER|URL --to FOLDER|URL",
+     "Copies every call of one store into another, all or nothing, keys kept: a\n"
+     "data folder's store file or a shared store (postgresql://...). With\n"
+     "--new-keys the calls are appended to a shared store under new keys: how\n"
+     "every member of a team after the first brings their calls."},
+};
+
+QString commandOptions(const QString& command)
+{
+    QString text;
+    if (command == QLatin1String("update") || command == QLatin1String("delete"))
+        text += optionLine(QStringLiteral("  --id N"), command == QLatin1String("update")
+                                                           ? QStringLiteral("the call to change")
+                                                           : QStringLiteral("the call to delete"));
+    if (command == QLatin1String("add") || command == QLatin1String("update"))
+        for (const OptionInfo& o : kEntryOptions)
+            text += optionLine(o);
+    if (command == QLatin1String("list") || command == QLatin1String("report")) {
+        for (const OptionInfo& o : kListOptions)
+            if (command == QLatin1String("list") || qstrcmp(o.name, "format") != 0)
+                text += optionLine(o);
+        text += optionLine(QStringLiteral("  --user NAME"),
+                           QStringLiteral("calls of this user only (letter case ignored)"));
+        text += optionLine(QStringLiteral("  --all-dates"), QStringLiteral("no date condition"));
+    }
+    if (command == QLatin1String("report")) {
+        text +=
+            optionLine(QStringLiteral("  --task TEXT"), QStringLiteral("calls of this task only"));
+        for (const OptionInfo& o : kReportOptions)
+            text += optionLine(o);
+    }
+    if (command == QLatin1String("summary"))
+        for (const OptionInfo& o : kSummaryOptions)
+            text += optionLine(o);
+    if (command == QLatin1String("purge")) {
+        text +=
+            optionLine(QStringLiteral("  --older-than DAYS"),
+                       QStringLiteral("age in whole days, 0 to %1").arg(tv::lists::kPurgeMaxDays));
+        text += optionLine(QStringLiteral("  --yes"),
+                           QStringLiteral("delete the calls; without it only count them"));
+    }
+    if (command == QLatin1String("import"))
+        text += optionLine(QStringLiteral("  --yes"),
+                           QStringLiteral("answer OK to both questions (for scripts)"));
+    if (command == QLatin1String("copy-store")) {
+        text += optionLine(QStringLiteral("  --from FOLDER|URL"),
+                           QStringLiteral("the store to copy from"));
+        text += optionLine(QStringLiteral("  --to FOLDER|URL"),
+                           QStringLiteral("the store to copy into"));
+        text += optionLine(QStringLiteral("  --new-keys"),
+                           QStringLiteral("append the calls to a shared store under new keys, "
+                                          "each call once however often its store is "
+                                          "appended"));
+    }
+    return text;
+}
+
+QString commandHelpText(const CommandHelp& h)
+{
+    QString usage = QStringLiteral("Usage: tickvale-cli [--data-dir DIR] [--store URL]");
+    // A long command line goes on a line of its own.
+    const QLatin1String command(h.usage);
+    usage +=
+        usage.size() + 1 + command.size() > 80 ? QStringLiteral("\n       ") : QStringLiteral(" ");
+    return QStringLiteral("%1%2\n\n%3\n\nOptions:\n%4\n%5")
+        .arg(usage, command, QLatin1String(h.description), commandOptions(QLatin1String(h.name)),
+             commonOptions());
+}
+
 } // namespace
 
-QString helpText()
+QString versionText()
 {
+    return QStringLiteral("tickvale-cli %1\n").arg(QStringLiteral(TICKVALE_VERSION));
+}
+
+QString helpText(const QString& command)
+{
+    for (const CommandHelp& h : kCommandHelp)
+        if (command == QLatin1String(h.name))
+            return commandHelpText(h);
+
     QString text = QStringLiteral(
         "Usage: tickvale-cli [--data-dir DIR] [--store URL] COMMAND [OPTIONS]\n"
         "\n"
@@ -174,8 +337,8 @@ QString helpText()
         "  list             print the selected calls ordered by user, date and start\n"
         "  purge            delete the calls dated more than --older-than DAYS days\n"
         "                   before today, after a backup copy of the store (the last\n"
-        "                   five are kept); without --yes only print how many calls\n"
-        "                   would go\n"
+        "                   five that hold deleted calls are kept); without --yes only\n"
+        "                   print how many calls would go\n"
         "  report           write the activity report of the selected calls as PDF to\n"
         "                   --pdf FILE\n"
         "  summary          one user's minutes in a date range added up by task,\n"
@@ -191,14 +354,7 @@ QString helpText()
         "                   their calls\n"
         "\n"
         "Call options (add, update):\n");
-    const auto line = [](const OptionInfo& o) {
-        const QString name =
-            QStringLiteral("  --%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName));
-        // A long name puts its description on a line of its own.
-        const QString lead = name.size() < 27 ? name.leftJustified(27)
-                                              : name + QLatin1Char('\n') + QString(27, u' ');
-        return lead + QLatin1String(o.description) + QLatin1Char('\n');
-    };
+    const auto line = [](const OptionInfo& o) { return optionLine(o); };
     for (const OptionInfo& o : kEntryOptions)
         text += line(o);
     text += QStringLiteral("\nList options:\n");
@@ -218,39 +374,31 @@ QString helpText()
                            "Summary options:\n");
     for (const OptionInfo& o : kSummaryOptions)
         text += line(o);
-    text += QStringLiteral(
-        "\n"
-        "Common options:\n"
-        "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
-        "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
-        "  --store URL                a shared PostgreSQL store,\n"
-        "                             postgresql://user@host:port/dbname (a socket\n"
-        "                             folder as ?host=/path); default: $TICKVALE_STORE,\n"
-        "                             else the settings file's Store key, else the\n"
-        "                             store file in the data folder. Passwords come\n"
-        "                             from ~/.pgpass or PGPASSWORD only\n"
-        "  -h, --help                 show this text\n"
-        "\n"
-        "Every command waits at most %1 seconds for the store: to connect to a\n"
-        "shared store, for a lock another program holds, for one statement to run.\n"
-        "Then it says the store is busy or unreachable and exits 1.\n"
-        "\n"
-        "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
-        "option needs a value.\n"
-        "\n"
-        "Dates: yyyy-mm-dd (2026-12-01) always reads, the same on every machine;\n"
-        "use it in scripts. Any other form is read as the user's locale writes\n"
-        "dates (12/1/2026 in en_US, 01/12/2026 in en_GB, 01.12.2026 in de_DE), so\n"
-        "elsewhere the same text may be another day or none. A date that does not\n"
-        "read and --from after --to are bad input; summary prints the days as read:\n"
-        "  tickvale-cli summary --by task --from 2026-12-01 --to 2026-12-31\n"
-        "Times and numbers are read by the user's locale. A charge is needed to\n"
-        "store a call: it is computed when minutes and rate are both non-zero, else\n"
-        "give --charge. A stop time before the start time is on the next day.\n"
-        "\n"
-        "Exit status: 0 success, 1 store failure or a file that cannot be written,\n"
-        "2 bad input. import exits 1 also when it was cancelled or a call stayed on\n"
-        "the handheld (its messages say why).\n");
+    text += QStringLiteral("\n") + commonOptions() +
+            QStringLiteral(
+                "\n"
+                "Every command waits at most %1 seconds for the store: to connect to a\n"
+                "shared store, for a lock another program holds, for one statement to run.\n"
+                "Then it says the store is busy or unreachable and exits 1.\n"
+                "\n"
+                "Text is UTF-8. An empty value clears a text (--notes ''); every other\n"
+                "option needs a value.\n"
+                "\n"
+                "Dates: yyyy-mm-dd (2026-12-01) always reads, the same on every machine;\n"
+                "use it in scripts. Any other form is read as the user's locale writes\n"
+                "dates (12/1/2026 in en_US, 01/12/2026 in en_GB, 01.12.2026 in de_DE), so\n"
+                "elsewhere the same text may be another day or none. A date that does not\n"
+                "read and --from after --to are bad input; summary prints the days as read:\n"
+                "  tickvale-cli summary --by task --from 2026-12-01 --to 2026-12-31\n"
+                "Times and numbers are read by the user's locale. A charge is needed to\n"
+                "store a call: it is computed when minutes and rate are both non-zero, else\n"
+                "give --charge. A stop time before the start time is on the next day.\n"
+                "\n"
+                "'tickvale-cli COMMAND --help' shows the options of that command only.\n"
+                "\n"
+                "Exit status: 0 success, 1 store failure, or a file or standard output that\n"
+                "cannot be written, 2 bad input. import exits 1 also when it was cancelled or\n"
+                "a call stayed on the handheld (its messages say why).\n");
     return text.arg(kStoreWaitSeconds);
 }
 
@@ -272,6 +420,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     parser.addOption(QCommandLineOption(QStringLiteral("yes")));
     parser.addOption(QCommandLineOption(QStringLiteral("new-keys")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
 
     if (const auto problem = checkBytes(rawArguments, valued, out.dataDir))
         return problem;
@@ -285,10 +434,13 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
         return parser.errorText();
     }
     out.help = parser.isSet(QStringLiteral("help"));
-    if (out.help)
+    out.version = parser.isSet(QStringLiteral("version"));
+    const QStringList positional = parser.positionalArguments();
+    if (out.version && !out.help)
+        return std::nullopt;
+    if (out.help && positional.isEmpty())
         return std::nullopt;
 
-    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return QStringLiteral("No command given.");
     if (positional.size() > 1)
@@ -298,6 +450,9 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
                      "copy-store"}
              .contains(out.command))
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
+    // The command's own help, whatever else the line holds.
+    if (out.help)
+        return std::nullopt;
 
     const QStringList allowed = allowedFor(out.command);
     for (const QString& name : parser.optionNames()) {

@@ -21,8 +21,11 @@ constexpr int kStoreWaitSeconds = 60;
 
 // The command line, parsed: one command and its options by long name.
 struct Invocation {
-    QString command; // add, update, delete, list, purge, report, summary, import; empty with --help
+    // add, update, delete, list, purge, report, summary, import, copy-store; with --help the
+    // command whose options are asked for, or empty
+    QString command;
     bool help = false;
+    bool version = false;
     std::optional<QByteArray> dataDir; // --data-dir as the bytes given
     QMap<QString, QString> values;     // options with a value, by long name
     bool allDates = false;
@@ -36,6 +39,11 @@ struct Invocation {
 // sound.
 std::optional<QString> parseArguments(const QList<QByteArray>& arguments, Invocation& out);
 
-QString helpText();
+// The program's help, or with a command that command's: what it does, its
+// options and the common ones.
+QString helpText(const QString& command = {});
+
+// "tickvale-cli 1.0.0".
+QString versionText();
 
 } // namespace tv::cli

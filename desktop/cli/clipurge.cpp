@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "fieldvalues.h"
+#include "listoutput.h"
 #include "purge.h"
 #include "valueerror.h"
 
@@ -28,23 +29,28 @@ void runPurge(const Context& c, const Invocation& inv)
     const QString before = tv::store::storedDate(cutoff);
     if (!inv.yes) {
         const qint64 n = tv::lists::countCallsBefore(c.storePath, cutoff);
-        std::fprintf(c.out,
-                     "%lld calls dated before %s would be deleted; run with --yes to "
-                     "delete them.\n",
-                     static_cast<long long>(n), qPrintable(before));
-    } else {
-        const tv::lists::PurgeResult r = tv::lists::purgeCallsBefore(c.storePath, cutoff, now);
-        std::fprintf(c.out, "%lld calls dated before %s were deleted.\n",
-                     static_cast<long long>(r.deleted), qPrintable(before));
-        if (r.backupPath.isEmpty())
-            std::fputs("Backup copy: none (a shared store is backed up by its server; the "
-                       "calls were deleted in one transaction).\n",
-                       c.out);
-        else
-            std::fprintf(c.out, "Backup copy: %s\n",
-                         QDir::toNativeSeparators(r.backupPath).toLocal8Bit().constData());
+        printAll(c.out, QStringLiteral("%1 calls dated before %2 would be deleted; run with --yes "
+                                       "to delete them.\n")
+                            .arg(n)
+                            .arg(before)
+                            .toLocal8Bit());
+        return;
     }
-    std::fflush(c.out);
+    const tv::lists::PurgeResult r = tv::lists::purgeCallsBefore(c.storePath, cutoff, now);
+    const QString deleted =
+        QStringLiteral("%1 calls dated before %2 were deleted").arg(r.deleted).arg(before);
+    QString copy;
+    if (r.deleted == 0)
+        copy = QStringLiteral("Backup copy: none (nothing was deleted).");
+    else if (r.backupPath.isEmpty())
+        copy = QStringLiteral("Backup copy: none (a shared store is backed up by its server; the "
+                              "calls were deleted in one transaction).");
+    else
+        copy = QStringLiteral("Backup copy: %1").arg(QDir::toNativeSeparators(r.backupPath));
+    printAll(c.out, (deleted + QStringLiteral(".\n") + copy + QLatin1Char('\n')).toLocal8Bit(),
+             r.backupPath.isEmpty() ? deleted
+                                    : QStringLiteral("%1 (backup copy: %2)")
+                                          .arg(deleted, QDir::toNativeSeparators(r.backupPath)));
 }
 
 } // namespace tv::cli

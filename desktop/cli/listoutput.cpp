@@ -1,7 +1,9 @@
 #include "listoutput.h"
 
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace tv::cli
 {
@@ -24,10 +26,50 @@ bool isWhole(const QVariant& v)
 
 void put(std::FILE* out, const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    writeOut(out, bytes);
 }
 
 } // namespace
+
+OutputError::OutputError(int error, const QString& done)
+    : std::runtime_error(std::strerror(error)), m_error(error), m_done(done)
+{
+}
+
+QString OutputError::message() const
+{
+    const QString why = QString::fromLocal8Bit(std::strerror(m_error));
+    if (m_done.isEmpty())
+        return QStringLiteral("Standard output could not be written: %1.").arg(why);
+    return QStringLiteral("%1, but standard output could not be written: %2.").arg(m_done, why);
+}
+
+void writeOut(std::FILE* out, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size()) ||
+        std::ferror(out))
+        throw OutputError(errno ? errno : EIO);
+}
+
+void flushOut(std::FILE* out)
+{
+    errno = 0;
+    if (std::fflush(out) != 0 || std::ferror(out))
+        throw OutputError(errno ? errno : EIO);
+}
+
+void printAll(std::FILE* out, const QByteArray& bytes, const QString& done)
+{
+    try {
+        writeOut(out, bytes);
+        flushOut(out);
+    } catch (const OutputError& e) {
+        throw OutputError(e.error(), done);
+    }
+}
 
 QByteArray numberText(const QVariant& value)
 {
@@ -72,7 +114,7 @@ void CsvOutput::row(const QVariantList& values)
 
 void CsvOutput::end()
 {
-    std::fflush(m_out);
+    flushOut(m_out);
 }
 
 QByteArray JsonOutput::string(const QString& text)
@@ -145,7 +187,7 @@ void JsonOutput::row(const QVariantList& values)
 void JsonOutput::end()
 {
     put(m_out, m_first ? "]\n" : "\n]\n");
-    std::fflush(m_out);
+    flushOut(m_out);
 }
 
 } // namespace tv::cli

@@ -1,12 +1,38 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <cstdio>
+#include <stdexcept>
 
 namespace tv::cli
 {
+
+// Output that could not be written (a full disk, a closed standard output):
+// the command fails rather than end as if all was printed. `done` says what
+// the command did all the same ("The call was stored as id 42"), else empty.
+class OutputError : public std::runtime_error
+{
+public:
+    explicit OutputError(int error, const QString& done = {});
+    int error() const { return m_error; }
+    // The message for standard error.
+    QString message() const;
+
+private:
+    int m_error;
+    QString m_done;
+};
+
+// Writes to the stream, or throws OutputError with the reason.
+void writeOut(std::FILE* out, const QByteArray& bytes);
+// Flushes the stream, or throws OutputError with the reason.
+void flushOut(std::FILE* out);
+// Writes a command's whole output and flushes it; throws OutputError that
+// says what the command had `done`.
+void printAll(std::FILE* out, const QByteArray& bytes, const QString& done = {});
 
 // Writes the rows of a listing to a stream as they come, so a large
 // selection is never held in memory.

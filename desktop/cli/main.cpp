@@ -3,6 +3,7 @@
 #include "clipurge.h"
 #include "connection.h"
 #include "importcommand.h"
+#include "listoutput.h"
 #include "messages.h"
 #include "purge.h"
 #include "reportlibrary.h"
@@ -11,8 +12,11 @@
 #include "valueerror.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -33,11 +37,42 @@ void printError(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+// A standard stream the caller closed (tickvale-cli list >&-) would be the
+// descriptor of the next file the program opens, and the output would land
+// in that file. It is held by /dev/null, opened for reading only, so that
+// writing to it still fails as it would closed.
+void holdClosedStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Output left in the buffer is written now, while a failure can still be
+// reported.
+int finishOutput(int code)
+{
+    try {
+        tv::cli::flushOut(stdout);
+    } catch (const tv::cli::OutputError& e) {
+        printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
+        return tv::cli::ExitStoreFailure;
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     using namespace tv::cli;
+    holdClosedStandardStreams();
 
     // The arguments as given: QCoreApplication::arguments() would already have
     // changed bytes that are not UTF-8.
@@ -51,7 +86,7 @@ int main(int argc, char* argv[])
     // with the report library; it draws offscreen, so it runs without a
     // display (from cron, say).
     std::unique_ptr<QCoreApplication> app;
-    if (!problem && inv.command == QLatin1String("report")) {
+    if (!problem && !inv.help && !inv.version && inv.command == QLatin1String("report")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         standardMessages = qInstallMessageHandler(quietMessages);
         try {
@@ -73,20 +108,30 @@ int main(int argc, char* argv[])
         printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(*problem));
         return ExitBadInput;
     }
-    if (inv.help) {
-        std::fputs(helpText().toLocal8Bit().constData(), stdout);
-        return ExitOk;
-    }
 
+    Context c;
     tv::store::setLockWaitLimit(kStoreWaitSeconds * 1000);
     try {
-        Context c;
+        if (inv.help || inv.version) {
+            printAll(stdout, (inv.help ? helpText(inv.command) : versionText()).toLocal8Bit());
+            return ExitOk;
+        }
         c.locale = QLocale::system();
         if (inv.command == QLatin1String("copy-store")) {
             runCopyStore(c, inv);
-            return ExitOk;
+            return finishOutput(ExitOk);
         }
-        prepareStore(c, dataFolder(inv), inv.values.value(QStringLiteral("store")));
+        try {
+            prepareStore(c, dataFolder(inv), inv.values.value(QStringLiteral("store")));
+        } catch (const tv::store::AddressError&) {
+            throw;
+        } catch (const tv::store::StoreError& e) {
+            // Nothing was purged: the purge says so, and names the store.
+            const QString store = c.storePath.isEmpty() ? c.profilePath : c.storePath;
+            if (inv.command == QLatin1String("purge") && !store.isEmpty())
+                throw tv::lists::PurgeError(tv::lists::PurgeError::Open, store, e.description());
+            throw;
+        }
         if (inv.command == QLatin1String("add"))
             runAdd(c, inv);
         else if (inv.command == QLatin1String("update"))
@@ -98,7 +143,7 @@ int main(int argc, char* argv[])
         else if (inv.command == QLatin1String("summary"))
             runSummary(c, inv);
         else if (inv.command == QLatin1String("import"))
-            return runImport(c, inv);
+            return finishOutput(runImport(c, inv));
         else if (inv.command == QLatin1String("list"))
             runList(c, inv);
         else
@@ -107,6 +152,9 @@ int main(int argc, char* argv[])
         printError(QStringLiteral("tickvale-cli: %1\nTry 'tickvale-cli --help'.").arg(e.message()));
         return ExitBadInput;
     } catch (const FileError& e) {
+        printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
+        return ExitStoreFailure;
+    } catch (const OutputError& e) {
         printError(QStringLiteral("tickvale-cli: %1").arg(e.message()));
         return ExitStoreFailure;
     } catch (const tv::store::AddressError& e) {
@@ -125,5 +173,5 @@ int main(int argc, char* argv[])
         printError(tv::logic::kDataErrorPrefix + e.description());
         return ExitStoreFailure;
     }
-    return ExitOk;
+    return finishOutput(ExitOk);
 }

@@ -13,8 +13,7 @@ namespace
 
 void put(std::FILE* out, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    writeOut(out, text.toUtf8());
 }
 
 QString minutesText(double minutes)
@@ -50,7 +49,7 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
     put(out, QStringLiteral("%1\n%2, %3 to %4\n\n").arg(h.title, h.user, h.from, h.to));
     if (table.categories().isEmpty() && !hasUncategorised(table)) {
         put(out, QStringLiteral("No records meet that criteria.\n"));
-        std::fflush(out);
+        flushOut(out);
         return;
     }
     const QString total = QStringLiteral("Total");
@@ -82,7 +81,7 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
              hoursText(table.uncategorisedMinutes()));
     rule();
     line(total, minutesText(totalMinutes), hoursText(totalMinutes));
-    std::fflush(out);
+    flushOut(out);
 }
 
 void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,

@@ -32,6 +32,8 @@ bool isBlank(QChar c)
 
 const QString kDeleteSql = QStringLiteral("delete from events where DateComplete < ?");
 const QString kCountSql = QStringLiteral("select count(*) from events where DateComplete < ?");
+const QString kAnySql =
+    QStringLiteral("select exists (select 1 from events where DateComplete < ?)");
 
 // "<base>-backup-yyyyMMdd-HHmmss[-n].<suffix>"; n tells apart copies made in
 // the same second.
@@ -40,6 +42,32 @@ QRegularExpression backupPattern(const QFileInfo& store)
     return QRegularExpression(QStringLiteral("^%1-backup-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
                                   .arg(QRegularExpression::escape(store.completeBaseName()),
                                        QRegularExpression::escape(store.suffix())));
+}
+
+// The copy a purge is writing, or one a killed purge left: the copy's name
+// followed by ".part".
+QRegularExpression partialPattern(const QFileInfo& store)
+{
+    return QRegularExpression(QStringLiteral("^%1-backup-\\d{8}-\\d{6}(?:-\\d+)?\\.%2\\.part$")
+                                  .arg(QRegularExpression::escape(store.completeBaseName()),
+                                       QRegularExpression::escape(store.suffix())));
+}
+
+// A purge killed while copying leaves its partial copy, as large as the
+// store: the next purge removes it. One another purge is still writing is
+// kept.
+void removeAbandonedCopies(const QString& storePath)
+{
+    const QFileInfo store(storePath);
+    const QRegularExpression pattern = partialPattern(store);
+    const QStringList names = store.dir().entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QString path = store.dir().filePath(name);
+        if (store::removeAbandonedCopy(path))
+            QFile::remove(path + QStringLiteral("-journal"));
+    }
 }
 
 QString backupName(const QFileInfo& store, const QDateTime& at, int n)
@@ -65,6 +93,15 @@ void run(QSqlQuery& q, const QString& sql, const QString& storePath, PurgeError:
 {
     if (!q.exec(sql))
         throw PurgeError(stage, storePath, q.lastError().databaseText());
+}
+
+// SQLite's own words for a store another connection keeps locked, and the
+// store's message for a statement that waited for such a lock in vain.
+bool isLockedText(const QString& detail)
+{
+    return detail.contains(QLatin1String("database is locked")) ||
+           detail.contains(QLatin1String("database table is locked")) ||
+           detail.contains(QLatin1String("keeps it locked"));
 }
 
 } // namespace
@@ -185,7 +222,13 @@ QString PurgeError::text() const
         what = QStringLiteral("The old calls could not be deleted from \"%1\":").arg(where);
         break;
     }
-    return what + QLatin1Char('\n') + m_detail + QStringLiteral("\n\nNothing was deleted.");
+    QString text = what + QLatin1Char('\n') + m_detail + QStringLiteral("\n\nNothing was deleted.");
+    if (m_stage != Backup && isLockedText(m_detail))
+        text += QStringLiteral(
+            " Another program has the store open and locked: Tickvale, tickvale-cli or an "
+            "SQLite tool (sqlite3, DB Browser). Close it, or let it finish its change, then "
+            "purge again.");
+    return text;
 }
 
 qint64 countCallsBefore(const QString& storePath, const QDate& cutoff)
@@ -245,6 +288,7 @@ PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, cons
         return purgeServerCallsBefore(storePath, cutoff);
     const auto conn = openForPurge(storePath);
     QSqlDatabase db = conn->db();
+    removeAbandonedCopies(storePath);
     PurgeResult result;
     {
         QSqlQuery q(db);
@@ -261,8 +305,20 @@ PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, cons
         // (or makes the delete fail), so every call deleted is in the copy.
         // The copy cannot be taken inside a write transaction.
         run(q, QStringLiteral("begin"), storePath, PurgeError::Open);
-        run(q, QStringLiteral("select count(*) from sqlite_master"), storePath, PurgeError::Open);
-        q.finish();
+        // A purge that deletes nothing makes no copy: it would only crowd
+        // out an older one that holds calls deleted before.
+        bool any = false;
+        try {
+            QSqlQuery check = store::execBound(db, kAnySql, {store::storedDate(cutoff)}, true);
+            any = check.next() && check.value(0).toBool();
+        } catch (const store::StoreError& e) {
+            q.exec(QStringLiteral("rollback"));
+            throw PurgeError(PurgeError::Open, storePath, e.description());
+        }
+        if (!any) {
+            run(q, QStringLiteral("rollback"), storePath, PurgeError::Open);
+            return result;
+        }
         try {
             result.backupPath = freeBackupPath(storePath, at);
             try {
@@ -324,6 +380,9 @@ QString purgeCompleteText(const PurgeResult& result, const QString& storePath)
     const QString deleted = result.deleted == 1
                                 ? QStringLiteral("1 call was deleted.")
                                 : QStringLiteral("%1 calls were deleted.").arg(result.deleted);
+    if (result.deleted == 0)
+        return QStringLiteral("Purge Complete\n\nNo call is that old: nothing was deleted, and "
+                              "no backup copy was made.");
     if (result.backupPath.isEmpty())
         return QStringLiteral("Purge Complete\n\n%1\n\nThe shared store keeps no copy of its "
                               "own: the calls were deleted in one transaction. The server's "

@@ -76,16 +76,20 @@ qint64 countCallsBefore(const QString& storePath, const QDate& cutoff);
 // ("PCDizudavar-backup-20260331-140509.mdb"), with SQLite's online backup so
 // that a store in use is copied as one consistent state, then deletes every
 // call dated before the cutoff, on a connection of its own, in the same
-// transaction as the copy, so every call deleted is in the copy. Only the newest kPurgeKeptBackups
-// copies are kept. A shared store is not copied (backupPath stays empty): its
-// calls are deleted in one transaction. Throws PurgeError; the store is
-// unchanged then and no new copy is left.
+// transaction as the copy, so every call deleted is in the copy. The copy
+// gets the store's permissions. Only the newest kPurgeKeptBackups copies are
+// kept. When no call is that old, nothing is copied (backupPath stays empty),
+// so the copies kept are always the last ones that hold deleted calls. A
+// partial copy a killed purge left is removed. A shared store is not copied
+// (backupPath stays empty): its calls are deleted in one transaction. Throws
+// PurgeError; the store is unchanged then and no new copy is left.
 PurgeResult purgeCallsBefore(const QString& storePath, const QDate& cutoff, const QDateTime& at);
 
 // The backup copies of a store, newest first.
 QStringList purgeBackups(const QString& storePath);
 
-// "Purge Complete", with the number of calls deleted and where the copy is.
+// "Purge Complete", with the number of calls deleted and where the copy is
+// (or that none was needed).
 QString purgeCompleteText(const PurgeResult& result, const QString& storePath);
 
 } // namespace tv::lists

@@ -3,10 +3,38 @@
 #include "installeddialogs.h"
 
 #include <QTextStream>
+#include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace tv
 {
+
+namespace
+{
+
+// A line typed at the terminal, without its line end; no value at the end of
+// input. A line ended by Ctrl-D rather than Enter is still an answer. Read
+// straight from the descriptor, so nothing typed after the line is taken
+// away from the next question.
+std::optional<QString> readAnswer()
+{
+    QByteArray line;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return line.isEmpty() ? std::nullopt
+                                  : std::optional<QString>(QString::fromLocal8Bit(line));
+        if (c == '\n')
+            return QString::fromLocal8Bit(line);
+        line += c;
+    }
+}
+
+} // namespace
 
 Dialogs::Answer ConsoleDialogs::message(const Message& m)
 {
@@ -23,7 +51,14 @@ Dialogs::Answer ConsoleDialogs::message(const Message& m)
     }
     err << (ok ? "[OK/cancel] " : "[yes/no] ");
     err.flush();
-    const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+    const std::optional<QString> line = readAnswer();
+    // End of input (Ctrl-D) is no answer: it cancels, and the next line of
+    // the terminal starts below the question.
+    if (!line) {
+        err << '\n';
+        return ok ? Answer::Cancel : Answer::No;
+    }
+    const QString answer = line->trimmed().toLower();
     if (ok)
         return answer.isEmpty() || answer == QLatin1String("ok") || answer == QLatin1String("o") ||
                        answer == QLatin1String("y") || answer == QLatin1String("yes")

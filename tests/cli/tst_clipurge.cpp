@@ -103,6 +103,53 @@ private Q_SLOTS:
                                QDir(cli.dir.path()).filePath(copies.first()).toUtf8()));
     }
 
+    // A nightly purge from cron that finds nothing old keeps the copies that
+    // hold the calls purged before.
+    void purgeOfNothingKeepsTheCopies()
+    {
+        CliRunner cli;
+        seed(cli);
+        QCOMPARE(cli.run({"purge", "--older-than", "30", "--yes"}).code, 0);
+        const QStringList copies = backups(cli);
+        QCOMPARE(copies.size(), 1);
+        for (int night = 0; night < 6; ++night) {
+            const auto r = cli.run({"purge", "--older-than", "30", "--yes"});
+            QCOMPARE(r.code, 0);
+            QVERIFY2(r.out.startsWith("0 calls dated before "), r.out.constData());
+            QVERIFY2(r.out.endsWith("\nBackup copy: none (nothing was deleted).\n"),
+                     r.out.constData());
+        }
+        QCOMPARE(backups(cli), copies);
+        QCOMPARE(split(QDir(cli.dir.path()).filePath(copies.first()), QDate(2001, 1, 1)),
+                 QStringLiteral("1 1"));
+    }
+
+    // Another program keeps the store locked: the purge names the store,
+    // says nothing was deleted and what to do.
+    void lockedStoreSaysWhatToDo()
+    {
+        CliRunner cli;
+        seed(cli);
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-interactive"), store(cli)});
+        QVERIFY(shell.waitForStarted());
+        shell.write("begin exclusive;\nselect 'lock' || 'ed';\n");
+        QByteArray said;
+        QTRY_VERIFY((said += shell.readAllStandardOutput()).contains("locked"));
+        const auto r = cli.run({"purge", "--older-than", "30", "--yes"});
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(r.code, 1);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QStringLiteral("\"%1\"").arg(store(cli))), r.err.constData());
+        QVERIFY2(err.contains(QStringLiteral("Nothing was deleted.")), r.err.constData());
+        QVERIFY2(err.contains(QStringLiteral("Close it, or let it finish its change, then purge "
+                                             "again.")),
+                 r.err.constData());
+        QCOMPARE(days(cli), (QStringList{kOld, kFuture}));
+        QCOMPARE(backups(cli), QStringList());
+    }
+
     void unusableDaysChangeNothing_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -200,6 +247,10 @@ private Q_SLOTS:
                 QCOMPARE(copies.size(), 1);
             for (const QString& name : copies)
                 QCOMPARE(split(QDir(cli.dir.path()).filePath(name), cutoff), whole);
+            // The next purge removes what a kill left half-copied.
+            QCOMPARE(cli.run(purge).code, 0);
+            QCOMPARE(QDir(cli.dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files),
+                     QStringList());
         }
         qInfo("%d of 12 killed purges had deleted nothing", untouched);
     }

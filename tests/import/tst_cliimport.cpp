@@ -5,6 +5,7 @@
 #include "handheldrun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using tv::test::runHandheld;
 
@@ -38,6 +42,49 @@ CliRun runCli(const QStringList& arguments)
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Runs tickvale-cli with a terminal as its standard input, as a person runs
+// it, and types each answer when its question is shown.
+CliRun runCliAtTerminal(const QStringList& arguments, const QList<QByteArray>& answers)
+{
+    CliRun r;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        qWarning("no pseudo-terminal");
+        return r;
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess p;
+    p.setProgram(tv::test::builtFile(QStringLiteral("tickvale-cli")));
+    p.setArguments(arguments);
+    p.setStandardInputFile(QString::fromLocal8Bit(::ptsname(master)));
+    p.start();
+    QByteArray err;
+    qsizetype answered = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (p.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+        p.waitForReadyRead(50);
+        err += p.readAllStandardError();
+        // What the terminal echoes is not needed.
+        char echo[256];
+        while (::read(master, echo, sizeof echo) > 0) {
+        }
+        if (err.count("[OK/cancel] ") > answered && answered < answers.size()) {
+            const QByteArray& a = answers.at(answered++);
+            if (::write(master, a.constData(), size_t(a.size())) != a.size())
+                qWarning("could not type the answer");
+        }
+    }
+    if (tv::test::killIfRunning(p))
+        p.waitForFinished(10000);
+    else if (p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(err + p.readAllStandardError());
+    ::close(master);
     return r;
 }
 
@@ -108,6 +155,32 @@ private slots:
         // A nightly run with nothing new succeeds and adds nothing.
         QCOMPARE(runCli({"import", "--yes"}).exitCode, 0);
         QCOMPARE(storeTasks(), QStringList{"Site visit"});
+    }
+
+    // At a terminal the two questions are asked; Enter answers OK, and the
+    // end of input (Ctrl-D) cancels, as for other programs that ask.
+    void answersTypedAtTheTerminal_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("answers");
+        QTest::addColumn<bool>("imported");
+        const QByteArray ctrlD("\x04");
+        QTest::newRow("Enter answers OK") << QList<QByteArray>{"\n", "\n"} << true;
+        QTest::newRow("ok typed") << QList<QByteArray>{"ok\n", "OK\n"} << true;
+        QTest::newRow("cancel typed") << QList<QByteArray>{"cancel\n"} << false;
+        QTest::newRow("end of input at the first question cancels")
+            << QList<QByteArray>{ctrlD} << false;
+        QTest::newRow("end of input at the second question cancels")
+            << QList<QByteArray>{"\n", ctrlD} << false;
+    }
+    void answersTypedAtTheTerminal()
+    {
+        QFETCH(QList<QByteArray>, answers);
+        QFETCH(bool, imported);
+        const CliRun r = runCliAtTerminal({"import"}, answers);
+        QCOMPARE(r.exitCode, imported ? 0 : 1);
+        QCOMPARE(r.err.contains(QLatin1String("File Transfer Complete")), imported);
+        QCOMPARE(storeTasks(), imported ? QStringList{"Site visit"} : QStringList());
+        QCOMPARE(handheldCalls(), imported ? 0 : 1);
     }
 
     void callLeftOnTheHandheldFailsTheRun()

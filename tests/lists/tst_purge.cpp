@@ -4,7 +4,10 @@
 #include "storecommand.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace tv::lists;
 
@@ -31,6 +34,14 @@ private Q_SLOTS:
     void missingStoreIsReported();
     void indexWithOwnCollationIsPurged();
     void countMatchesWhatWouldGo();
+    void purgeOfNothingMakesNoCopy_data();
+    void purgeOfNothingMakesNoCopy();
+    void partialCopiesOfKilledPurgesAreRemoved_data();
+    void partialCopiesOfKilledPurgesAreRemoved();
+    void copyHasTheStoresPermissions_data();
+    void copyHasTheStoresPermissions();
+    void lockedStoreSaysWhatToDo_data();
+    void lockedStoreSaysWhatToDo();
 };
 
 void TestPurge::answerIsReadAsWholeDays_data()
@@ -105,12 +116,18 @@ void TestPurge::callsBeforeTheCutoffGo()
     const PurgeResult r = purgeCallsBefore(fx.store, purgeCutoff(kMarch31.date(), days), kMarch31);
     QCOMPARE(fx.days(), kept);
     QCOMPARE(r.deleted, qint64(before - kept.size()));
+    const QString text = purgeCompleteText(r, fx.store);
+    QVERIFY(text.startsWith(QStringLiteral("Purge Complete")));
+    // A copy is made only when calls go.
+    if (r.deleted == 0) {
+        QCOMPARE(r.backupPath, QString());
+        QCOMPARE(fx.backups(), QStringList());
+        return;
+    }
     QCOMPARE(
         r.backupPath,
         QDir(fx.dir.path()).filePath(QStringLiteral("PCDizudavar-backup-20260331-140509.mdb")));
     QCOMPARE(fx.backups(), QStringList{QStringLiteral("PCDizudavar-backup-20260331-140509.mdb")});
-    const QString text = purgeCompleteText(r, fx.store);
-    QVERIFY(text.startsWith(QStringLiteral("Purge Complete")));
     QVERIFY(text.contains(QDir::toNativeSeparators(r.backupPath)));
 }
 
@@ -139,6 +156,9 @@ void TestPurge::onlyTheNewestFiveBackupsAreKept()
     other.close();
     QStringList made;
     for (int i = 0; i < 7; ++i) {
+        // Each purge deletes a call, so each makes a copy.
+        if (i > 0)
+            fx.addCall(QStringLiteral("2020-01-0%1").arg(i + 1));
         // Two purges in the same second get copies of their own.
         const QDateTime at = kMarch31.addSecs(i == 6 ? 5 * 60 : i * 60);
         made << QFileInfo(purgeCallsBefore(fx.store, at.date(), at).backupPath).fileName();
@@ -230,6 +250,163 @@ void TestPurge::countMatchesWhatWouldGo()
     QCOMPARE(countCallsBefore(fx.store, cutoff), qint64(2));
     QCOMPARE(fx.calls().size(), 4);
     QCOMPARE(purgeCallsBefore(fx.store, cutoff, kMarch31).deleted, qint64(2));
+}
+
+// A nightly purge from cron mostly finds nothing to delete. A copy of each
+// such run would push out, within five nights, the only copies that hold the
+// calls purged before.
+void TestPurge::purgeOfNothingMakesNoCopy_data()
+{
+    QTest::addColumn<QStringList>("days");
+    QTest::addColumn<int>("emptyRuns");
+    QTest::newRow("empty store") << QStringList{} << 1;
+    QTest::newRow("only calls after the cutoff") << QStringList{"2026-03-31", "2026-04-01"} << 1;
+    QTest::newRow("a call on the cutoff day stays") << QStringList{"2026-03-31"} << 1;
+    QTest::newRow("six empty runs after a real one keep its copy")
+        << QStringList{"2026-01-05", "2026-03-31"} << 6;
+}
+
+void TestPurge::purgeOfNothingMakesNoCopy()
+{
+    QFETCH(QStringList, days);
+    QFETCH(int, emptyRuns);
+    PurgeFixture fx(days);
+    QStringList kept;
+    QDateTime at = kMarch31;
+    if (days.contains(QStringLiteral("2026-01-05"))) {
+        const PurgeResult first = purgeCallsBefore(fx.store, kMarch31.date(), at);
+        QCOMPARE(first.deleted, qint64(1));
+        kept << QFileInfo(first.backupPath).fileName();
+    }
+    const QStringList before = fx.calls();
+    for (int i = 0; i < emptyRuns; ++i) {
+        at = at.addDays(1);
+        const PurgeResult r = purgeCallsBefore(fx.store, kMarch31.date(), at);
+        QCOMPARE(r.deleted, qint64(0));
+        QCOMPARE(r.backupPath, QString());
+        QCOMPARE(purgeCompleteText(r, fx.store),
+                 QStringLiteral("Purge Complete\n\nNo call is that old: nothing was deleted, "
+                                "and no backup copy was made."));
+    }
+    QCOMPARE(fx.calls(), before);
+    QCOMPARE(fx.backups(), kept);
+    // No partial copy either, and the store is not left locked.
+    QCOMPARE(QDir(fx.dir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files),
+             QStringList());
+    fx.addCall(QStringLiteral("2026-04-02"));
+}
+
+// A purge killed while copying leaves "<copy>.part", as large as the store.
+void TestPurge::partialCopiesOfKilledPurgesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("beingWritten");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a killed purge")
+        << "PCDizudavar-backup-20260330-020000.mdb.part" << false << true;
+    QTest::newRow("of a copy made twice in a second")
+        << "PCDizudavar-backup-20260330-020000-2.mdb.part" << false << true;
+    QTest::newRow("being written by another purge")
+        << "PCDizudavar-backup-20260331-140500.mdb.part" << true << false;
+    QTest::newRow("of another store") << "Other-backup-20260330-020000.mdb.part" << false << false;
+    QTest::newRow("a file of the person's") << "PCDizudavar.mdb.part" << false << false;
+}
+
+void TestPurge::partialCopiesOfKilledPurgesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, beingWritten);
+    QFETCH(bool, removed);
+    for (const bool deletes : {true, false}) {
+        PurgeFixture fx({deletes ? "2026-01-05" : "2026-03-31"});
+        const QString path = QDir(fx.dir.path()).filePath(name);
+        QFile part(path);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(QByteArray(4096, 'x'));
+        part.flush();
+        // A purge writing its copy holds this lock on it until it is done.
+        if (beingWritten)
+            QCOMPARE(::flock(part.handle(), LOCK_EX | LOCK_NB), 0);
+        else
+            part.close();
+        const PurgeResult r = purgeCallsBefore(fx.store, kMarch31.date(), kMarch31);
+        QCOMPARE(r.deleted, qint64(deletes ? 1 : 0));
+        QVERIFY2(QFileInfo::exists(path) == !removed, qPrintable(name));
+        QCOMPARE(fx.backups().size(), deletes ? 1 : 0);
+    }
+}
+
+void TestPurge::copyHasTheStoresPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private store, private copy") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("all may read") << 0644;
+    QTest::newRow("read-only store") << 0400;
+}
+
+void TestPurge::copyHasTheStoresPermissions()
+{
+    QFETCH(int, mode);
+    PurgeFixture fx({"2026-01-05", "2026-03-31"});
+    // The copy follows the store, not the umask.
+    const mode_t umask = ::umask(0);
+    QVERIFY(::chmod(QFile::encodeName(fx.store).constData(), mode_t(mode)) == 0);
+    PurgeResult r;
+    try {
+        r = purgeCallsBefore(fx.store, kMarch31.date(), kMarch31);
+    } catch (const PurgeError& e) {
+        ::umask(umask);
+        QFAIL(qPrintable(e.text()));
+    }
+    ::umask(umask);
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(r.backupPath).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+}
+
+// Another program holds the store locked (an SQLite tool in a write, say):
+// the message names the store, says nothing was deleted and what to do.
+void TestPurge::lockedStoreSaysWhatToDo_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("exclusive: the purge cannot read")
+        << "begin exclusive;" << int(PurgeError::Open);
+    QTest::newRow("a write under way: the purge cannot delete")
+        << "begin immediate;" << int(PurgeError::Delete);
+}
+
+void TestPurge::lockedStoreSaysWhatToDo()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, stage);
+    PurgeFixture fx({"2026-01-05", "2026-03-31"});
+    const QStringList before = fx.calls();
+    // The standard shell, answering line by line as at a terminal.
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-interactive"), fx.store});
+    QVERIFY(shell.waitForStarted());
+    shell.write((lock + QStringLiteral("\nselect 'lock' || 'ed';\n")).toUtf8());
+    QByteArray said;
+    QTRY_VERIFY((said += shell.readAllStandardOutput()).contains("locked"));
+    tv::store::setLockWaitLimit(300);
+    try {
+        purgeCallsBefore(fx.store, kMarch31.date(), kMarch31);
+        QFAIL("the purge did not fail");
+    } catch (const PurgeError& e) {
+        QCOMPARE(int(e.stage()), stage);
+        QVERIFY2(e.text().contains(QDir::toNativeSeparators(fx.store)), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("Nothing was deleted.")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("Close it, or let it finish its change, then "
+                                                  "purge again.")),
+                 qPrintable(e.text()));
+    }
+    tv::store::setLockWaitLimit(0);
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(fx.calls(), before);
+    QCOMPARE(fx.backups(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPurge)

@@ -35,18 +35,18 @@ while IFS='|' read -r rule line expected; do
 done <<'CASES'
 the commands first|tickvale-cli ''|add copy-store delete import list purge report summary update
 a command by its start, completed|tickvale-cli re|report
-before a command, the common options|tickvale-cli --|--data-dir --help --store
+before a command, the common options|tickvale-cli --|--data-dir --help --store --version
 an option's value is no command|tickvale-cli --store list li|list
 the data folder's value is a folder|tickvale-cli --data-dir ca|cache calls
-after a command, its options and not the commands|tickvale-cli list ''|--all-dates --data-dir --format --from --help --store --to --user
+after a command, its options and not the commands|tickvale-cli list ''|--all-dates --data-dir --format --from --help --store --to --user --version
 after a command, its options by their start|tickvale-cli add --re|--requester
 a value that looks like a command is no command|tickvale-cli list --user add --f|--format --from
 a word that is no option offers nothing|tickvale-cli add --task Printer l|
 summary's formats include text|tickvale-cli summary --format ''|csv json text
 list's formats|tickvale-cli list --format ''|csv json
 summary's groupings|tickvale-cli summary --by f|field1 field2
-import takes only --yes of its own|tickvale-cli import --|--data-dir --help --store --yes
-delete takes the key|tickvale-cli delete --|--data-dir --help --id --store
+import takes only --yes of its own|tickvale-cli import --|--data-dir --help --store --version --yes
+delete takes the key|tickvale-cli delete --|--data-dir --help --id --store --version
 purge's age|tickvale-cli purge --o|--older-than
 copy-store appends under new keys|tickvale-cli copy-store --n|--new-keys
 copy-store's stores are folders|tickvale-cli copy-store --from c|cache calls

@@ -130,6 +130,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tickvale-handheld"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TICKVALE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -142,6 +143,7 @@ int main(int argc, char* argv[])
         "  tasks     list the tasks sent to the handheld\n"
         "  defaults  show the handheld's lists and profile"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("init, record, events, tasks or defaults"));
     parser.addOptions({
