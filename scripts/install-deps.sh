@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite
     libqt6sql6-psql postgresql-15 postgresql-client-15
-    libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev
+    libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev sqlite3
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth poppler-utils imagemagick
     python3 help2man dpkg-dev desktop-file-utils appstream lintian

@@ -5,6 +5,7 @@
 #include "criteria.h"
 #include "datafiles.h"
 #include "datafolder.h"
+#include "datasource.h"
 #include "dialect.h"
 #include "entryfields.h"
 #include "fieldvalues.h"
@@ -213,6 +214,7 @@ void prepareStore(Context& c, const QString& folder, const QString& storeOption)
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
     c.profilePath = tv::store::profileLocation(folder);
     tv::store::verifyFile(c.profilePath, tv::store::kDesktopStoreFile);
+    tv::store::upgradeFile(c.profilePath);
     c.storePath = tv::store::storeLocation(
         storeOption, tv::store::existingSpelling(QDir(folder).filePath(tv::store::kSettingsFile)),
         c.profilePath);
@@ -278,6 +280,8 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
     criteria.fromDate = inv.values.value(QStringLiteral("from"), today);
     criteria.toDate = inv.values.value(QStringLiteral("to"), today);
     criteria.userName = inv.values.value(QStringLiteral("user"));
+    if (!criteria.userName.isEmpty())
+        criteria.userSpellings = tv::store::storedSpellings(c.storePath, criteria.userName);
     return criteria;
 }
 

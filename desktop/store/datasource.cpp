@@ -676,4 +676,49 @@ QAbstractItemModel* DataSource::model()
     return m_model;
 }
 
+std::optional<QStringList> DataSource::storedSpellings(const QString& name)
+{
+    if (dialectFor(m_path).isServer())
+        return std::nullopt;
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    return tv::store::storedSpellings(m_conn->db(), name);
+}
+
+std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return std::nullopt;
+    // The least name, then each next one: a seek in the index each.
+    QSqlQuery next(db);
+    next.setForwardOnly(true);
+    if (!next.prepare(QStringLiteral("select min(UserID collate nocase) from events where "
+                                     "UserID collate nocase > ?")))
+        throwQueryError(db, next.lastError());
+    QStringList found;
+    QSqlQuery first =
+        execBound(db, QStringLiteral("select min(UserID collate nocase) from events"), {}, true);
+    QVariant current = first.next() ? first.value(0) : QVariant();
+    first.finish();
+    while (!current.isNull()) {
+        const QString spelling = current.toString();
+        if (equalIgnoringCase(spelling, name))
+            found << spelling;
+        next.addBindValue(spelling);
+        if (!next.exec())
+            throwQueryError(db, next.lastError());
+        current = next.next() ? next.value(0) : QVariant();
+        next.finish();
+    }
+    return found;
+}
+
+std::optional<QStringList> storedSpellings(const QString& location, const QString& name)
+{
+    if (dialectFor(location).isServer())
+        return std::nullopt;
+    ScopedConnection conn(location, ScopedConnection::ReadOnly);
+    return storedSpellings(conn.db(), name);
+}
+
 } // namespace tv::store

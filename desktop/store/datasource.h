@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -118,6 +119,9 @@ public:
 
     QAbstractItemModel* model();
 
+    // storedSpellings on this source's own connection (opened if need be).
+    std::optional<QStringList> storedSpellings(const QString& name);
+
 Q_SIGNALS:
     void currentChanged(int row);
     // The record set was read again (open, requery, delete).
@@ -166,5 +170,14 @@ private:
 
     friend class RecordSetModel;
 };
+
+// The spellings of a user name the calls of a store file hold, letter case
+// ignored in every alphabet (MÜLLER finds Müller): one per group of spellings
+// that SQLite's NOCASE already takes as equal, so `UserID collate nocase in
+// (...)` finds them all through the store's user index. Steps through the
+// names of that index, one look-up a name. Nothing (no list) for a shared
+// store, whose columns compare so themselves. Throws StoreError.
+std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name);
+std::optional<QStringList> storedSpellings(const QString& location, const QString& name);
 
 } // namespace tv::store
