@@ -162,7 +162,6 @@ void benchSelectAll(const QString& store)
 {
     tv::logic::Criteria all;
     all.allDates = true;
-    const tv::logic::SelectionQuery q = tv::logic::buildSelection(all, QLocale::c());
     std::vector<double> times;
     long growth = 0;
     int count = 0;
@@ -171,6 +170,9 @@ void benchSelectAll(const QString& store)
         tv::store::DataSource events(QStringLiteral("Events"));
         events.setDatabasePath(store);
         times.push_back(timeMs([&] {
+            // As the window asks: whether the user index is in the locale's order.
+            all.userIndexInDisplayOrder = events.userIndexInDisplayOrder();
+            const tv::logic::SelectionQuery q = tv::logic::buildSelection(all, QLocale::c());
             events.setRecordSource(q.sql, q.values);
             events.open();
             // The first screen of rows, every column.

@@ -81,7 +81,9 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale,
     // MÜLLER) come mixed by date.
     if (c.userName.isEmpty())
         sql += QStringLiteral(" order by %1, DateComplete, TimeStart")
-                   .arg(dialect.displayOrder(QStringLiteral("UserID")));
+                   .arg(c.userIndexInDisplayOrder && !dialect.isServer()
+                            ? QStringLiteral("UserID collate nocase")
+                            : dialect.displayOrder(QStringLiteral("UserID")));
     else
         sql += QStringLiteral(" order by DateComplete, TimeStart");
     return {sql, values};

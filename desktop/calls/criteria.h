@@ -23,6 +23,10 @@ struct Criteria {
     // looked up: the selection then finds the user through the store's
     // index. Without them it compares every call's user.
     std::optional<QStringList> userSpellings;
+    // The store's user index holds the users in the locale's order
+    // (tv::store::userIndexInDisplayOrder): a selection of every user is
+    // then read in that index's order rather than sorted whole.
+    bool userIndexInDisplayOrder = false;
     bool reportWindow = false;
     bool taskAll = false;
     bool reqByAll = false;

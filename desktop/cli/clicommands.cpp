@@ -121,7 +121,7 @@ std::optional<EntryFields> loadCall(const Context& c, qint64 id, QVariantList& a
     q.prepare(QStringLiteral("select * from events where UniqueID = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        throw tv::store::StoreError(q.lastError().databaseText());
+        tv::store::throwQueryError(conn.db(), q.lastError());
     if (!q.next())
         return std::nullopt;
     for (const QString& column : tv::store::eventColumns())
@@ -183,7 +183,7 @@ std::optional<QSqlRecord> profileRow(const Context& c)
     QSqlQuery q(conn.db());
     if (!q.exec(
             QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID limit 1")))
-        throw tv::store::StoreError(q.lastError().databaseText());
+        tv::store::throwQueryError(conn.db(), q.lastError());
     if (!q.next())
         return std::nullopt;
     return q.record();
@@ -282,6 +282,8 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
     criteria.userName = inv.values.value(QStringLiteral("user"));
     if (!criteria.userName.isEmpty())
         criteria.userSpellings = tv::store::storedSpellings(c.storePath, criteria.userName);
+    else
+        criteria.userIndexInDisplayOrder = tv::store::userIndexInDisplayOrder(c.storePath);
     return criteria;
 }
 

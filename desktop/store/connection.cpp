@@ -43,7 +43,11 @@ StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
             QStringLiteral("%1 is in use by another program, which keeps it locked; nothing was "
                            "written. Try again when that program has finished.")
                 .arg(QFileInfo(db.databaseName()).fileName()));
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+    // Some of Qt's paths report SQLite's words without its code.
+    const QString text = error.databaseText();
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
+        text == QLatin1String("file is not a database") ||
+        text == QLatin1String("database disk image is malformed"))
         throw DamagedFileError(db.databaseName(), error.databaseText());
     return StoreError(error.databaseText());
 }
@@ -264,6 +268,20 @@ void registerCollations(sqlite3* handle)
     sqlite3_create_collation_v2(handle, "TVNOCASE", SQLITE_UTF8, nullptr, &compareFolded, nullptr);
     sqlite3_create_collation_v2(handle, "TVLOCALE", SQLITE_UTF8, new LocaleOrder, &compareByLocale,
                                 &dropLocaleOrder);
+}
+
+bool inDisplayOrder(const QStringList& texts)
+{
+    LocaleOrder order;
+    QByteArray before;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray utf8 = texts.at(i).toUtf8();
+        if (i > 0 && order.compare(int(before.size()), before.constData(), int(utf8.size()),
+                                   utf8.constData()) >= 0)
+            return false;
+        before = utf8;
+    }
+    return true;
 }
 
 bool equalIgnoringCase(const QString& a, const QString& b)

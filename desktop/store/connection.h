@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct sqlite3;
@@ -81,6 +82,10 @@ void registerCollations(sqlite3* handle);
 
 // Whether two texts are equal as TVNOCASE compares them.
 bool equalIgnoringCase(const QString& a, const QString& b);
+
+// Texts one after another as TVLOCALE orders them (in QLocale()), each
+// strictly before the next.
+bool inDisplayOrder(const QStringList& texts);
 
 // Registers the collations on every SQLite connection this process opens
 // from now on, whoever opens it (the conversion library, a benchmark).

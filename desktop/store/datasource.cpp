@@ -685,32 +685,61 @@ std::optional<QStringList> DataSource::storedSpellings(const QString& name)
     return tv::store::storedSpellings(m_conn->db(), name);
 }
 
+namespace
+{
+
+// The store's user names, one for each group that NOCASE takes as one, in
+// the user index's order: the least, then each next one, a seek each.
+QStringList indexedUserNames(const QSqlDatabase& db)
+{
+    QSqlQuery names = execBound(
+        db,
+        QStringLiteral("with recursive names(n) as (select min(UserID collate nocase) from "
+                       "events union all select (select min(UserID collate nocase) from events "
+                       "where UserID collate nocase > names.n) from names where names.n is not "
+                       "null) select n from names where n is not null"),
+        {}, true);
+    QStringList out;
+    while (names.next())
+        out << names.value(0).toString();
+    if (names.lastError().isValid())
+        throwQueryError(db, names.lastError());
+    return out;
+}
+
+} // namespace
+
 std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name)
 {
     if (db.driverName() != QLatin1String("QSQLITE"))
         return std::nullopt;
-    // The least name, then each next one: a seek in the index each.
-    QSqlQuery next(db);
-    next.setForwardOnly(true);
-    if (!next.prepare(QStringLiteral("select min(UserID collate nocase) from events where "
-                                     "UserID collate nocase > ?")))
-        throwQueryError(db, next.lastError());
     QStringList found;
-    QSqlQuery first =
-        execBound(db, QStringLiteral("select min(UserID collate nocase) from events"), {}, true);
-    QVariant current = first.next() ? first.value(0) : QVariant();
-    first.finish();
-    while (!current.isNull()) {
-        const QString spelling = current.toString();
+    for (const QString& spelling : indexedUserNames(db))
         if (equalIgnoringCase(spelling, name))
             found << spelling;
-        next.addBindValue(spelling);
-        if (!next.exec())
-            throwQueryError(db, next.lastError());
-        current = next.next() ? next.value(0) : QVariant();
-        next.finish();
-    }
     return found;
+}
+
+bool userIndexInDisplayOrder(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") && inDisplayOrder(indexedUserNames(db));
+}
+
+bool userIndexInDisplayOrder(const QString& location)
+{
+    if (dialectFor(location).isServer())
+        return false;
+    ScopedConnection conn(location, ScopedConnection::ReadOnly);
+    return userIndexInDisplayOrder(conn.db());
+}
+
+bool DataSource::userIndexInDisplayOrder()
+{
+    if (dialectFor(m_path).isServer())
+        return false;
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    return tv::store::userIndexInDisplayOrder(m_conn->db());
 }
 
 std::optional<QStringList> storedSpellings(const QString& location, const QString& name)

@@ -119,8 +119,10 @@ public:
 
     QAbstractItemModel* model();
 
-    // storedSpellings on this source's own connection (opened if need be).
+    // storedSpellings and userIndexInDisplayOrder on this source's own
+    // connection (opened if need be).
     std::optional<QStringList> storedSpellings(const QString& name);
+    bool userIndexInDisplayOrder();
 
 Q_SIGNALS:
     void currentChanged(int row);
@@ -179,5 +181,12 @@ private:
 // store, whose columns compare so themselves. Throws StoreError.
 std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name);
 std::optional<QStringList> storedSpellings(const QString& location, const QString& name);
+
+// Whether the store file's user index holds its users in the order of the
+// locale's collation (TVLOCALE), as plain names mostly do: a selection of
+// every user may then be read in the index's order instead of sorted whole.
+// False for a shared store. Throws StoreError.
+bool userIndexInDisplayOrder(const QSqlDatabase& db);
+bool userIndexInDisplayOrder(const QString& location);
 
 } // namespace tv::store

@@ -159,11 +159,15 @@ private Q_SLOTS:
         QFETCH(Criteria, criteria);
         QFETCH(QList<qint64>, keys);
         QCOMPARE(select(m_store->store, criteria), keys);
-        // As the window asks: the store's spellings of the user first.
+        // As the window asks: the store's spellings of the user first, or
+        // whether its user index is in the locale's order.
         if (!criteria.userName.isEmpty()) {
             criteria.userSpellings = tv::store::storedSpellings(m_store->store, criteria.userName);
-            QCOMPARE(select(m_store->store, criteria), keys);
+        } else {
+            criteria.userIndexInDisplayOrder = tv::store::userIndexInDisplayOrder(m_store->store);
+            QVERIFY(criteria.userIndexInDisplayOrder);
         }
+        QCOMPARE(select(m_store->store, criteria), keys);
     }
 
     // A name's spellings in every letter case, beyond ASCII too, one for
@@ -389,9 +393,12 @@ private Q_SLOTS:
         QStringList users;
         for (int row = 0; row < events.recordCount(); ++row)
             users << events.value(row, events.fieldIndex(QStringLiteral("UserID"))).toString();
+        // The user index keeps Đ, Ł and Ø after z: it cannot give this order.
+        const bool indexOrder = tv::store::userIndexInDisplayOrder(s.store);
         QLocale::setDefault(before);
         QCOMPARE(users, (QStringList{"anna", "Bernd", "carl", "Đorđe", "Emil", "Karl", "Łukasz",
                                      "Mia", "Nils", "Øyvind", "Paula", "Zoë"}));
+        QVERIFY(!indexOrder);
     }
 
     // Selections are narrowed and ordered by the store's indexes rather than
@@ -404,6 +411,10 @@ private Q_SLOTS:
             << mainWindow("03-15-2024", "03-15-2024")
             << "events_date_start (DateComplete>? AND "
                "DateComplete<?)";
+        Criteria everyone = mainWindow("", "", "", true);
+        everyone.userIndexInDisplayOrder = true;
+        QTest::newRow("every user over all dates, the index in the locale's order")
+            << everyone << "events_user_nocase";
         QTest::newRow("one user over all dates, letter case ignored")
             << mainWindow("", "", "ADAM", true) << "events_user_nocase (UserID=?)";
         QTest::newRow("one user on a day")
@@ -427,7 +438,7 @@ private Q_SLOTS:
         while (plan.next())
             text += plan.value(3).toString() + QLatin1Char('\n');
         QVERIFY2(text.contains(QStringLiteral("USING INDEX ") + search), qPrintable(text));
-        if (!criteria.userName.isEmpty())
+        if (!criteria.userName.isEmpty() || criteria.userIndexInDisplayOrder)
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
     }
 };

@@ -63,6 +63,8 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
         logic::Criteria criteria = readCriteria(window);
         if (!criteria.userName.isEmpty())
             criteria.userSpellings = events->storedSpellings(criteria.userName);
+        else
+            criteria.userIndexInDisplayOrder = events->userIndexInDisplayOrder();
         query =
             logic::buildSelection(criteria, QLocale(), store::dialectFor(events->databasePath()));
     } catch (...) {
