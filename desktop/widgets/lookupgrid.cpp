@@ -1,5 +1,6 @@
 #include "lookupgrid.h"
 
+#include "schema.h"
 #include "storeerror.h"
 
 #include <QHeaderView>
@@ -60,10 +61,14 @@ QVariant HeaderFormatModel::data(const QModelIndex& index, int role) const
 }
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                    const QModelIndex&) const
+                                    const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A name stops at the length its column takes, as the main window's
+    // boxes do, rather than failing when saved.
+    if (!m_numeric.contains(index.column()))
+        editor->setMaxLength(tv::store::kTextLimit);
     return editor;
 }
 
