@@ -1,6 +1,5 @@
 #include "lookupgrid.h"
 
-#include "schema.h"
 #include "storeerror.h"
 
 #include <QHeaderView>
@@ -65,10 +64,8 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    // A name stops at the length its column takes, as the main window's
-    // boxes do, rather than failing when saved.
-    if (!m_numeric.contains(index.column()))
-        editor->setMaxLength(tv::store::kTextLimit);
+    if (m_textLimit > 0 && !m_numeric.contains(index.column()))
+        editor->setMaxLength(m_textLimit);
     return editor;
 }
 
