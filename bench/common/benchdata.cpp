@@ -42,8 +42,6 @@ void bindText(sqlite3_stmt* s, int i, const QByteArray& text)
 
 void fill(const QString& storePath)
 {
-    // The store's user index is ordered by the program's collation.
-    tv::store::registerCollationsForEveryConnection();
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READWRITE,
                           nullptr),

@@ -11,7 +11,7 @@ namespace tv::bench
 // The million-call store: calls over five years for ten users, about 55 a
 // day for each user, entered day by day in order of start time.
 struct MillionCallStore {
-    static constexpr int kVersion = 2; // raise when the data or the schema changes
+    static constexpr int kVersion = 3; // raise when the data or the schema changes
     static constexpr int kCalls = 1000000;
     static QDate firstDay() { return {2020, 1, 1}; }
     static constexpr int kDays = 1827; // 2020-01-01 .. 2024-12-31

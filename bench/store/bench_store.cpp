@@ -117,7 +117,9 @@ QString planOf(sqlite3* db, const tv::logic::SelectionQuery& q)
 
 void benchSelectDay(const QString& store)
 {
-    const tv::logic::SelectionQuery q = tv::logic::buildSelection(dayCriteria(), QLocale::c());
+    tv::logic::Criteria day = dayCriteria();
+    day.userSpellings = tv::store::storedSpellings(store, day.userName);
+    const tv::logic::SelectionQuery q = tv::logic::buildSelection(day, QLocale::c());
 
     // The window's selection: its source keeps its connection across
     // applications of the criteria.
@@ -127,7 +129,9 @@ void benchSelectDay(const QString& store)
     events.open();
     int shown = 0;
     const double viaSource = medianMs(200, [&] {
-        const auto again = tv::logic::buildSelection(dayCriteria(), QLocale::c());
+        tv::logic::Criteria c = dayCriteria();
+        c.userSpellings = events.storedSpellings(c.userName);
+        const auto again = tv::logic::buildSelection(c, QLocale::c());
         events.setRecordSource(again.sql, again.values);
         events.requery();
         shown = events.recordCount();
@@ -158,7 +162,6 @@ void benchSelectAll(const QString& store)
 {
     tv::logic::Criteria all;
     all.allDates = true;
-    const tv::logic::SelectionQuery q = tv::logic::buildSelection(all, QLocale::c());
     std::vector<double> times;
     long growth = 0;
     int count = 0;
@@ -167,6 +170,9 @@ void benchSelectAll(const QString& store)
         tv::store::DataSource events(QStringLiteral("Events"));
         events.setDatabasePath(store);
         times.push_back(timeMs([&] {
+            // As the window asks: whether the user index is in the locale's order.
+            all.userIndexInDisplayOrder = events.userIndexInDisplayOrder();
+            const tv::logic::SelectionQuery q = tv::logic::buildSelection(all, QLocale::c());
             events.setRecordSource(q.sql, q.values);
             events.open();
             // The first screen of rows, every column.
@@ -181,14 +187,17 @@ void benchSelectAll(const QString& store)
     print("select_all_first_rows_ms", median(times));
     print("select_all_rss_growth_kb", double(growth));
 
-    // All dates of one user typed in capitals: the store's case-folded user
-    // index finds the user's rows in order. Goal: under 100 ms.
+    // All dates of one user typed in capitals: the store's spellings of the
+    // name, then its user index finds the user's rows in order. Goal: under
+    // 100 ms.
     tv::logic::Criteria user = all;
     user.userName = MillionCallStore::sampleUser().toUpper();
-    const tv::logic::SelectionQuery uq = tv::logic::buildSelection(user, QLocale::c());
     const double userMs = medianMs(3, [&] {
         tv::store::DataSource events(QStringLiteral("Events"));
         events.setDatabasePath(store);
+        // As the window asks: the store's spellings of the name first.
+        user.userSpellings = events.storedSpellings(user.userName);
+        const tv::logic::SelectionQuery uq = tv::logic::buildSelection(user, QLocale::c());
         events.setRecordSource(uq.sql, uq.values);
         events.open();
         for (int row = 0; row < 50 && row < events.recordCount(); ++row)

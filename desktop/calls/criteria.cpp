@@ -45,8 +45,22 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale,
         conditions << dialect.caseless(QLatin1String(column)) + QStringLiteral(" = ?");
         values << text;
     };
-    if (!c.userName.isEmpty())
-        equal("UserID", c.userName);
+    if (!c.userName.isEmpty()) {
+        if (c.userSpellings && !dialect.isServer()) {
+            // The spellings the store holds, through its NOCASE user index;
+            // none found: the name itself, which then finds nothing.
+            QStringList spellings = *c.userSpellings;
+            if (spellings.isEmpty())
+                spellings << c.userName;
+            conditions << QStringLiteral("UserID collate nocase in (%1)")
+                              .arg(QStringList(spellings.size(), QStringLiteral("?"))
+                                       .join(QLatin1Char(',')));
+            for (const QString& s : spellings)
+                values << s;
+        } else {
+            equal("UserID", c.userName);
+        }
+    }
     if (c.reportWindow) {
         if (!c.task.isEmpty() && !c.taskAll)
             equal("Task", c.task);
@@ -61,10 +75,17 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale,
     QString sql = QStringLiteral("select * from events");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    // Users in the order people read them, letter case ignored as in the
-    // condition; the store's index serves both.
-    sql += QStringLiteral(" order by %1, DateComplete, TimeStart")
-               .arg(dialect.caseless(QStringLiteral("UserID")));
+    // Users in the order of the locale's collation, letter case ignored. One
+    // user's calls by date and start alone: the store's user index gives
+    // them in that order, and its spellings in other letter case (Müller,
+    // MÜLLER) come mixed by date.
+    if (c.userName.isEmpty())
+        sql += QStringLiteral(" order by %1, DateComplete, TimeStart")
+                   .arg(c.userIndexInDisplayOrder && !dialect.isServer()
+                            ? QStringLiteral("UserID collate nocase")
+                            : dialect.displayOrder(QStringLiteral("UserID")));
+    else
+        sql += QStringLiteral(" order by DateComplete, TimeStart");
     return {sql, values};
 }
 

@@ -4,7 +4,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace tv::logic
 {
@@ -17,6 +19,14 @@ struct Criteria {
     QString fromDate;
     QString toDate;
     QString userName;
+    // The store's spellings of userName (tv::store::storedSpellings), when
+    // looked up: the selection then finds the user through the store's
+    // index. Without them it compares every call's user.
+    std::optional<QStringList> userSpellings;
+    // The store's user index holds the users in the locale's order
+    // (tv::store::userIndexInDisplayOrder): a selection of every user is
+    // then read in that index's order rather than sorted whole.
+    bool userIndexInDisplayOrder = false;
     bool reportWindow = false;
     bool taskAll = false;
     bool reqByAll = false;
@@ -34,7 +44,8 @@ struct SelectionQuery {
 };
 
 // The selection query: every column of `events`, the rows meeting every
-// condition that the criteria switch on, ordered by user, date and start.
+// condition that the criteria switch on, ordered by user (the locale's
+// collation, letter case ignored), date and start.
 // The date condition holds when "All Dates" is clear and the from-date is set;
 // it takes whole days from the from-date to the to-date, both included. Text
 // conditions compare without regard to letter case in every alphabet.

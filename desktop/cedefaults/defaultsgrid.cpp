@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "lookupgrid.h"
 #include "recordsetmodel.h"
+#include "schema.h"
 #include "storeerror.h"
 #include "twips.h"
 
@@ -49,6 +50,9 @@ DefaultsGrid::DefaultsGrid(QWidget* parent, List list, store::DataSource* source
     m_view->setModel(m_model);
     m_delegate = new lists::CellDelegate(m_view);
     m_delegate->setNumericColumns(list == List::Tasks ? QSet<int>{1} : QSet<int>{});
+    // A name stops at the length its column takes, as the main window's boxes
+    // do, rather than failing when saved.
+    m_delegate->setTextLimit(store::kTextLimit);
     m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

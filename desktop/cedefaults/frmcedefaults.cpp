@@ -8,6 +8,7 @@
 #include "formbuild.h"
 #include "lookupgrid.h"
 #include "picturebutton.h"
+#include "schema.h"
 #include "storeerror.h"
 #include "twips.h"
 
@@ -101,6 +102,8 @@ frmCEDefaults::frmCEDefaults(DefaultsHost host, QWidget* parent)
         ui::setArialFont(label, 9.75, true);
         m_text1[i] =
             ui::addTextBox(surface, QStringLiteral("Text1"), i, profile[i].left, 360, 1815, 375);
+        // The profile's columns take 255 characters, as the main window's boxes.
+        m_text1[i]->setMaxLength(store::kTextLimit);
         label->setBuddy(m_text1[i]);
     }
 
@@ -254,6 +257,9 @@ bool frmCEDefaults::saveProfileReported()
         saveProfile();
         return true;
     } catch (const std::exception& e) {
+        // The row goes back to what is stored, so the boxes still differ
+        // from it and the next close asks again rather than discarding them.
+        m_userID->cancelUpdate();
         dialogs().inform(errorText(lists::failureDescription(e)) +
                              QStringLiteral("  Please try the save again."),
                          kErrorTitle, Icon::Critical);

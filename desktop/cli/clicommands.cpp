@@ -5,6 +5,7 @@
 #include "criteria.h"
 #include "datafiles.h"
 #include "datafolder.h"
+#include "datasource.h"
 #include "dialect.h"
 #include "entryfields.h"
 #include "fieldvalues.h"
@@ -133,7 +134,7 @@ std::optional<EntryFields> loadCall(const Context& c, qint64 id, QVariantList& a
     q.prepare(QStringLiteral("select * from events where UniqueID = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        throw tv::store::StoreError(q.lastError().databaseText());
+        tv::store::throwQueryError(conn.db(), q.lastError());
     if (!q.next())
         return std::nullopt;
     for (const QString& column : tv::store::eventColumns())
@@ -218,7 +219,7 @@ std::optional<QSqlRecord> profileRow(const Context& c)
     QSqlQuery q(conn.db());
     if (!q.exec(
             QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID limit 1")))
-        throw tv::store::StoreError(q.lastError().databaseText());
+        tv::store::throwQueryError(conn.db(), q.lastError());
     if (!q.next())
         return std::nullopt;
     return q.record();
@@ -249,6 +250,7 @@ void prepareStore(Context& c, const QString& folder, const QString& storeOption)
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
     c.profilePath = tv::store::profileLocation(folder);
     tv::store::verifyFile(c.profilePath, tv::store::kDesktopStoreFile);
+    tv::store::upgradeFile(c.profilePath);
     c.storePath = tv::store::storeLocation(
         storeOption, tv::store::existingSpelling(QDir(folder).filePath(tv::store::kSettingsFile)),
         c.profilePath);
@@ -339,6 +341,10 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
         criteria.toDate = isoDate(range.to);
     }
     criteria.userName = inv.values.value(QStringLiteral("user"));
+    if (!criteria.userName.isEmpty())
+        criteria.userSpellings = tv::store::storedSpellings(c.storePath, criteria.userName);
+    else
+        criteria.userIndexInDisplayOrder = tv::store::userIndexInDisplayOrder(c.storePath);
     return criteria;
 }
 

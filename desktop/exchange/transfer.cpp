@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStorageInfo>
+#include <cerrno>
+#include <unistd.h>
 
 #ifndef TICKVALE_SUPPORT_MAIL
 #error "TICKVALE_SUPPORT_MAIL must be set by the build"
@@ -50,8 +53,58 @@ QStringList tablesMissingFrom(const QString& desktopFile, const QString& tableLi
     return missing;
 }
 
-void reportSendResult(std::int32_t result, const QString& desktopFile, const QString& tableList)
+// The message that names a desktop file that does not read as a database;
+// empty when it reads.
+QString damagedDesktopFile(const QString& desktopFile)
 {
+    try {
+        const store::ScopedConnection connection(store::existingSpelling(desktopFile),
+                                                 store::ScopedConnection::ReadOnly);
+        store::execBound(connection.db(), QStringLiteral("select count(*) from sqlite_master"), {});
+    } catch (const store::DamagedFileError& e) {
+        return e.description();
+    } catch (const store::StoreError&) {
+    }
+    return {};
+}
+
+// Why a send failed on the handheld's side, where it can be told: its folder
+// is read-only or full. Empty when not known.
+QString sendFailureCause(const QString& desktopFile, const QString& deviceFile)
+{
+    const std::optional<QString> local = rapi::localPath(deviceFile);
+    if (!local)
+        return {};
+    const QString folder = QFileInfo(*local).absolutePath();
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0 && errno == EROFS)
+        return QStringLiteral("The Darezo PC folder %1 is on a read-only file system, so "
+                              "nothing was sent.")
+            .arg(shown);
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("The Darezo PC folder %1 is read-only, so nothing was sent.")
+            .arg(shown);
+    // The new file is built beside the old one: it needs at least the
+    // desktop file's size.
+    const QStorageInfo storage(folder);
+    const qint64 needed = QFileInfo(store::existingSpelling(desktopFile)).size() + 64 * 1024;
+    if (storage.isValid() && storage.bytesAvailable() < needed)
+        return QStringLiteral("There is no space left in the Darezo PC folder %1, so nothing "
+                              "was sent.")
+            .arg(shown);
+    return {};
+}
+
+void reportSendResult(std::int32_t result, const QString& desktopFile, const QString& deviceFile,
+                      const QString& tableList)
+{
+    // A damaged desktop file is what failed, whatever the conversion said.
+    if (result != adofiltr::kTransferComplete && result != adofiltr::kNotReachable) {
+        if (const QString damaged = damagedDesktopFile(desktopFile); !damaged.isEmpty()) {
+            dialogs().inform(damaged, kErrorTitle, Icon::Critical);
+            return;
+        }
+    }
     switch (result) {
     case adofiltr::kTransferComplete:
         dialogs().inform(QStringLiteral("Transfer Complete."),
@@ -78,11 +131,16 @@ void reportSendResult(std::int32_t result, const QString& desktopFile, const QSt
         dialogs().inform(QStringLiteral("Could not connect.  ") + possibleReasonText(),
                          QStringLiteral("Please read"), Icon::Warning);
         break;
-    default:
-        dialogs().inform(QStringLiteral("An error occurred transferring the data.  Make sure "
-                                        "Darezo Tickvale is not running."),
+    default: {
+        // The cause first, where it is known; the design's words after it.
+        QString cause = sendFailureCause(desktopFile, deviceFile);
+        if (!cause.isEmpty())
+            cause += QStringLiteral("\n\n");
+        dialogs().inform(cause + QStringLiteral("An error occurred transferring the data.  Make "
+                                                "sure Darezo Tickvale is not running."),
                          kErrorTitle, Icon::Critical);
         break;
+    }
     }
 }
 
@@ -163,7 +221,7 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
         return;
     }
     connection.close();
-    reportSendResult(result, desktopFile, tableList);
+    reportSendResult(result, desktopFile, deviceFile, tableList);
     if (!damaged.isEmpty())
         dialogs().inform(QStringLiteral("The Darezo PC file %1 could not be read, so it was "
                                         "replaced whole.  The damaged file was kept beside it as "

@@ -7,11 +7,13 @@
 #include "storeerror.h"
 
 #include <QAtomicInteger>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -38,7 +40,8 @@ namespace
 QAtomicInteger<quint64> g_counter;
 QAtomicInt g_lockWaitLimit = 0;
 
-// The error of a statement that waited in vain for another program's lock.
+// The error of a statement: one that waited in vain for another program's
+// lock, or met a damaged file, names the file.
 StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
@@ -47,6 +50,12 @@ StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
             QStringLiteral("%1 is in use by another program, which keeps it locked; nothing was "
                            "written. Try again when that program has finished.")
                 .arg(QFileInfo(db.databaseName()).fileName()));
+    // Some of Qt's paths report SQLite's words without its code.
+    const QString text = error.databaseText();
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
+        text == QLatin1String("file is not a database") ||
+        text == QLatin1String("database disk image is malformed"))
+        throw DamagedFileError(db.databaseName(), error.databaseText());
     return StoreError(error.databaseText());
 }
 
@@ -81,8 +90,9 @@ int foldedAscii(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// TVNOCASE. Indexes in stores are ordered by this function: its order must
-// never change, or those indexes no longer find their rows.
+// TVNOCASE. Only statements use it: no index, view or trigger of a file names
+// it (stores of earlier versions are brought up to date, schema.cpp), so any
+// SQLite program can open, check and repair the files.
 int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
 {
     const auto* ua = static_cast<const unsigned char*>(a);
@@ -116,6 +126,58 @@ int compareFolded(void*, int lenA, const void* a, int lenB, const void* b)
         return sign(byLetters);
     // Equal only when equal without regard to case: Asa and Åsa stay apart.
     return sign(fa.compare(fb));
+}
+
+// TVLOCALE: names in the order of the locale's collation, letter case
+// ignored (Łukasz before Zoë in English and German alike). The collator and
+// the sort keys of the names it met are the connection's own: a sort compares
+// the same few names many times.
+class LocaleOrder
+{
+public:
+    LocaleOrder() : m_collator(QLocale()), m_plain(QLocale().language() == QLocale::C)
+    {
+        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    int compare(int lenA, const void* a, int lenB, const void* b)
+    {
+        if (lenA == lenB && (lenA == 0 || std::memcmp(a, b, std::size_t(lenA)) == 0))
+            return 0;
+        // The C locale has no collation of its own: letters as people read
+        // them, accents beside their letters.
+        if (m_plain)
+            return compareFolded(nullptr, lenA, a, lenB, b);
+        return sign(key(lenA, a).compare(key(lenB, b)));
+    }
+
+private:
+    const QCollatorSortKey& key(int len, const void* bytes)
+    {
+        const QByteArray utf8 = QByteArray::fromRawData(static_cast<const char*>(bytes), len);
+        auto it = m_keys.constFind(utf8);
+        if (it != m_keys.constEnd())
+            return *it;
+        // Names are few; any text sorted by it (notes, say) must not grow
+        // the cache without end.
+        if (m_keys.size() > 4096)
+            m_keys.clear();
+        return *m_keys.insert(QByteArray(utf8.constData(), len),
+                              m_collator.sortKey(QString::fromUtf8(utf8)));
+    }
+
+    QCollator m_collator;
+    bool m_plain;
+    QHash<QByteArray, QCollatorSortKey> m_keys;
+};
+
+int compareByLocale(void* order, int lenA, const void* a, int lenB, const void* b)
+{
+    return static_cast<LocaleOrder*>(order)->compare(lenA, a, lenB, b);
+}
+
+void dropLocaleOrder(void* order)
+{
+    delete static_cast<LocaleOrder*>(order);
 }
 
 int registerOnOpen(sqlite3* handle, const char**, const void*)
@@ -392,9 +454,33 @@ int lockWaitLimit()
 
 void registerCollations(sqlite3* handle)
 {
-    if (handle)
-        sqlite3_create_collation_v2(handle, "TVNOCASE", SQLITE_UTF8, nullptr, &compareFolded,
-                                    nullptr);
+    if (!handle)
+        return;
+    sqlite3_create_collation_v2(handle, "TVNOCASE", SQLITE_UTF8, nullptr, &compareFolded, nullptr);
+    sqlite3_create_collation_v2(handle, "TVLOCALE", SQLITE_UTF8, new LocaleOrder, &compareByLocale,
+                                &dropLocaleOrder);
+}
+
+bool inDisplayOrder(const QStringList& texts)
+{
+    LocaleOrder order;
+    QByteArray before;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray utf8 = texts.at(i).toUtf8();
+        if (i > 0 && order.compare(int(before.size()), before.constData(), int(utf8.size()),
+                                   utf8.constData()) >= 0)
+            return false;
+        before = utf8;
+    }
+    return true;
+}
+
+bool equalIgnoringCase(const QString& a, const QString& b)
+{
+    const QByteArray ua = a.toUtf8();
+    const QByteArray ub = b.toUtf8();
+    return compareFolded(nullptr, int(ua.size()), ua.constData(), int(ub.size()), ub.constData()) ==
+           0;
 }
 
 void registerCollationsForEveryConnection()

@@ -710,4 +710,78 @@ QAbstractItemModel* DataSource::model()
     return m_model;
 }
 
+std::optional<QStringList> DataSource::storedSpellings(const QString& name)
+{
+    if (dialectFor(m_path).isServer())
+        return std::nullopt;
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    return tv::store::storedSpellings(m_conn->db(), name);
+}
+
+namespace
+{
+
+// The store's user names, one for each group that NOCASE takes as one, in
+// the user index's order: the least, then each next one, a seek each.
+QStringList indexedUserNames(const QSqlDatabase& db)
+{
+    QSqlQuery names = execBound(
+        db,
+        QStringLiteral("with recursive names(n) as (select min(UserID collate nocase) from "
+                       "events union all select (select min(UserID collate nocase) from events "
+                       "where UserID collate nocase > names.n) from names where names.n is not "
+                       "null) select n from names where n is not null"),
+        {}, true);
+    QStringList out;
+    while (names.next())
+        out << names.value(0).toString();
+    if (names.lastError().isValid())
+        throwQueryError(db, names.lastError());
+    return out;
+}
+
+} // namespace
+
+std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return std::nullopt;
+    QStringList found;
+    for (const QString& spelling : indexedUserNames(db))
+        if (equalIgnoringCase(spelling, name))
+            found << spelling;
+    return found;
+}
+
+bool userIndexInDisplayOrder(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") && inDisplayOrder(indexedUserNames(db));
+}
+
+bool userIndexInDisplayOrder(const QString& location)
+{
+    if (dialectFor(location).isServer())
+        return false;
+    ScopedConnection conn(location, ScopedConnection::ReadOnly);
+    return userIndexInDisplayOrder(conn.db());
+}
+
+bool DataSource::userIndexInDisplayOrder()
+{
+    if (dialectFor(m_path).isServer())
+        return false;
+    if (!m_conn)
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+    return tv::store::userIndexInDisplayOrder(m_conn->db());
+}
+
+std::optional<QStringList> storedSpellings(const QString& location, const QString& name)
+{
+    if (dialectFor(location).isServer())
+        return std::nullopt;
+    ScopedConnection conn(location, ScopedConnection::ReadOnly);
+    return storedSpellings(conn.db(), name);
+}
+
 } // namespace tv::store

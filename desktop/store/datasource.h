@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -126,6 +127,11 @@ public:
 
     QAbstractItemModel* model();
 
+    // storedSpellings and userIndexInDisplayOrder on this source's own
+    // connection (opened if need be).
+    std::optional<QStringList> storedSpellings(const QString& name);
+    bool userIndexInDisplayOrder();
+
 Q_SIGNALS:
     void currentChanged(int row);
     // The record set was read again (open, requery, delete).
@@ -174,5 +180,21 @@ private:
 
     friend class RecordSetModel;
 };
+
+// The spellings of a user name the calls of a store file hold, letter case
+// ignored in every alphabet (MÜLLER finds Müller): one per group of spellings
+// that SQLite's NOCASE already takes as equal, so `UserID collate nocase in
+// (...)` finds them all through the store's user index. Steps through the
+// names of that index, one look-up a name. Nothing (no list) for a shared
+// store, whose columns compare so themselves. Throws StoreError.
+std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name);
+std::optional<QStringList> storedSpellings(const QString& location, const QString& name);
+
+// Whether the store file's user index holds its users in the order of the
+// locale's collation (TVLOCALE), as plain names mostly do: a selection of
+// every user may then be read in the index's order instead of sorted whole.
+// False for a shared store. Throws StoreError.
+bool userIndexInDisplayOrder(const QSqlDatabase& db);
+bool userIndexInDisplayOrder(const QString& location);
 
 } // namespace tv::store

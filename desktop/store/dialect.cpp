@@ -25,6 +25,11 @@ public:
     {
         return column + QStringLiteral(" collate TVNOCASE");
     }
+    // TVLOCALE too (connection.cpp): in a statement only, never an index.
+    QString displayOrder(const QString& column) const override
+    {
+        return column + QStringLiteral(" collate TVLOCALE");
+    }
     QString identifier(const QString& name) const override
     {
         return QLatin1Char('"') + name + QLatin1Char('"');
@@ -56,6 +61,8 @@ public:
     // The columns carry the case-insensitive collation themselves, so their
     // comparisons and their indexes agree.
     QString caseless(const QString& column) const override { return column; }
+    // The column's own collation: ordered as people read, in no one locale.
+    QString displayOrder(const QString& column) const override { return column; }
     QString identifier(const QString& name) const override
     {
         return QLatin1Char('"') + name.toLower() + QLatin1Char('"');

@@ -22,6 +22,10 @@ public:
     // every alphabet (MÜLLER = Müller), as people read names.
     virtual QString caseless(const QString& column) const = 0;
 
+    // A text column in the order of the locale's collation, letter case
+    // ignored, for what is shown sorted (lists, the selection's users).
+    virtual QString displayOrder(const QString& column) const = 0;
+
     // A table or column name as the store spells it in SQL.
     virtual QString identifier(const QString& name) const = 0;
     // A column name as the rest of the program knows it ("UserID", not "userid").

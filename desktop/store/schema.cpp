@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +23,9 @@ namespace tv::store
 
 namespace
 {
+
+const QString kStoreUserIndex = QStringLiteral(
+    "CREATE INDEX events_user_nocase ON events (UserID COLLATE NOCASE, DateComplete, TimeStart)");
 
 QString textColumn(const QString& name)
 {
@@ -52,11 +56,12 @@ QStringList eventsDdl(const QString& fileName)
         table,
         QStringLiteral("CREATE INDEX events_date_start ON events (DateComplete, TimeStart)")};
     if (fileName.compare(kDesktopStoreFile, Qt::CaseInsensitive) == 0) {
-        // The selection finds a user and orders by user, date and start with
-        // letter case ignored. Only the store has it: the exchange files go
-        // to programs that do not know the collation.
-        ddl << QStringLiteral("CREATE INDEX events_user_nocase ON events "
-                              "(UserID COLLATE TVNOCASE, DateComplete, TimeStart)");
+        // The selection finds a user's calls in order of date and start.
+        // SQLite's own NOCASE, so every SQLite program can write and check
+        // the file, and the order never moves with a library's Unicode
+        // tables; the program finds the spellings of a name beyond ASCII
+        // case itself (storedSpellings).
+        ddl << kStoreUserIndex;
     } else {
         ddl << QStringLiteral(
             "CREATE INDEX events_user_date_start ON events (UserID, DateComplete, TimeStart)");
@@ -260,16 +265,16 @@ void verifyFile(const QString& path, const QString& fileName)
                                   "pragma_table_info(m.name) AS c WHERE m.type = 'table' "
                                   "AND lower(m.name) IN (%1)")
                        .arg(marks.join(QLatin1Char(',')))))
-        throw StoreError(q.lastError().databaseText());
+        throwQueryError(conn.db(), q.lastError());
     for (const TableShape& t : required)
         q.addBindValue(t.name.toLower());
     if (!q.exec())
-        throw StoreError(q.lastError().databaseText());
+        throwQueryError(conn.db(), q.lastError());
     QHash<QString, QSet<QString>> tables; // lowered table name -> lowered column names
     while (q.next())
         tables[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
     if (q.lastError().isValid())
-        throw StoreError(q.lastError().databaseText());
+        throwQueryError(conn.db(), q.lastError());
     for (const TableShape& t : required) {
         const auto have = tables.constFind(t.name.toLower());
         if (have == tables.constEnd())
@@ -279,6 +284,64 @@ void verifyFile(const QString& path, const QString& fileName)
                 throw StoreError(
                     QStringLiteral("The table \"%1\" has no column \"%2\".").arg(t.name, c));
     }
+}
+
+bool upgradeFile(const QString& path)
+{
+    // Earlier versions ordered the store's user index by the program's own
+    // collation, which no other SQLite program knows: such a file could be
+    // read but not written, checked or vacuumed by them. Each index, view or
+    // trigger that names it is made again with SQLite's NOCASE, all in one
+    // transaction. Tables never named it.
+    static const QString kOwnCollation = QStringLiteral("TVNOCASE");
+    // A file the person may not write keeps its index; the program's own
+    // connections still know the collation.
+    if (!QFileInfo(path).isWritable())
+        return false;
+    {
+        ScopedConnection probe(path, ScopedConnection::ReadOnly);
+        QSqlQuery q = execBound(probe.db(),
+                                QStringLiteral("select count(*) from sqlite_master where type <> "
+                                               "'table' and instr(upper(sql), ?) > 0"),
+                                {kOwnCollation}, true);
+        if (!q.next() || q.value(0).toInt() == 0)
+            return false;
+    }
+    ScopedConnection conn(path, ScopedConnection::ReadWrite);
+    QSqlDatabase db = conn.db();
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        // Read again inside the transaction: another start may have done it.
+        QSqlQuery found = execBound(db,
+                                    QStringLiteral("select type, name, sql from sqlite_master "
+                                                   "where type <> 'table' and instr(upper(sql), "
+                                                   "?) > 0 order by type = 'index' desc"),
+                                    {kOwnCollation});
+        struct Entry {
+            QString type, name, sql;
+        };
+        QList<Entry> entries;
+        while (found.next())
+            entries.append(
+                {found.value(0).toString(), found.value(1).toString(), found.value(2).toString()});
+        found.finish();
+        static const QRegularExpression own(QStringLiteral("\\bTVNOCASE\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        for (const Entry& e : entries) {
+            QString sql = e.sql;
+            sql.replace(own, QStringLiteral("NOCASE"));
+            exec(q, QStringLiteral("DROP %1 \"%2\"")
+                        .arg(e.type.toUpper(),
+                             QString(e.name).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+            exec(q, sql);
+        }
+        exec(q, QStringLiteral("COMMIT"));
+    } catch (...) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return true;
 }
 
 } // namespace tv::store

@@ -51,6 +51,12 @@ bool createFile(const QString& path, const QString& fileName, const Profile& pro
 // columns, without changing it. Throws StoreError naming what is wrong.
 void verifyFile(const QString& path, const QString& fileName);
 
+// Brings a file made by an earlier version up to date, in one transaction:
+// an index, view or trigger that names the program's own collation is made
+// again with SQLite's NOCASE. Returns whether it changed the file. Throws
+// StoreError when the file cannot be read or written.
+bool upgradeFile(const QString& path);
+
 // The login name of the person running the program.
 QString loginName();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <stdexcept>
 
@@ -19,6 +20,28 @@ public:
 
 private:
     QString m_description;
+};
+
+// A file that is damaged or is not a database at all: named, with what to do,
+// wherever it is met (a command, the command line, the exchange).
+class DamagedFileError : public StoreError
+{
+public:
+    DamagedFileError(const QString& path, const QString& detail)
+        : StoreError(QStringLiteral("The file \"%1\" is damaged or is not a database (%2). "
+                                    "Restore it from a backup, or move it out of its folder so "
+                                    "that Tickvale creates a new, empty one at its next start.")
+                         .arg(QDir::toNativeSeparators(path), detail)),
+          m_path(path), m_detail(detail)
+    {
+    }
+    const QString& path() const { return m_path; }
+    // The engine's own words.
+    const QString& detail() const { return m_detail; }
+
+private:
+    QString m_path;
+    QString m_detail;
 };
 
 // Reading the current row of a record set that has none.

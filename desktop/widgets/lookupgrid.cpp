@@ -68,7 +68,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     // A name stops at what its column takes, as it is typed or pasted, rather
     // than being refused by the store later.
     if (!m_numeric.contains(index.column()))
-        editor->setMaxLength(store::kTextLimit);
+        editor->setMaxLength(m_textLimit > 0 ? m_textLimit : store::kTextLimit);
     return editor;
 }
 

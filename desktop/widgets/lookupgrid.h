@@ -49,6 +49,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setNumericColumns(const QSet<int>& columns) { m_numeric = columns; }
+    // The most characters a text cell's editor takes (0: no limit).
+    void setTextLimit(int characters) { m_textLimit = characters; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -62,6 +64,7 @@ Q_SIGNALS:
 
 private:
     QSet<int> m_numeric;
+    int m_textLimit = 0;
 };
 
 // The editor grid `grdDefaults2`. A right-button press reports itself and

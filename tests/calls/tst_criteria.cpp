@@ -6,6 +6,7 @@
 #include "valueerror.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace tv::logic;
 
@@ -158,6 +159,62 @@ private Q_SLOTS:
         QFETCH(Criteria, criteria);
         QFETCH(QList<qint64>, keys);
         QCOMPARE(select(m_store->store, criteria), keys);
+        // As the window asks: the store's spellings of the user first, or
+        // whether its user index is in the locale's order.
+        if (!criteria.userName.isEmpty()) {
+            criteria.userSpellings = tv::store::storedSpellings(m_store->store, criteria.userName);
+        } else {
+            criteria.userIndexInDisplayOrder = tv::store::userIndexInDisplayOrder(m_store->store);
+            QVERIFY(criteria.userIndexInDisplayOrder);
+        }
+        QCOMPARE(select(m_store->store, criteria), keys);
+    }
+
+    // A name's spellings in every letter case, beyond ASCII too, one for
+    // each group that SQLite's NOCASE takes as one; the user's calls come
+    // mixed by date whichever spelling they carry.
+    void spellingsOfAUserInEveryCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("spellings");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("case beyond ASCII: two groups")
+            << "mÜLLER" << QStringList{"MÜLLER", "Müller"} << QList<qint64>{3, 1, 4, 2};
+        QTest::newRow("ASCII case only: one group")
+            << "ZOE" << QStringList{"zoe"} << QList<qint64>{5, 6};
+        QTest::newRow("Greek final sigma")
+            << "ΣΊΣΥΦΟΣ" << QStringList{"Σίσυφος"} << QList<qint64>{7};
+        QTest::newRow("a name nobody has") << "Mueller" << QStringList{} << QList<qint64>{};
+        QTest::newRow("a prefix is not the name") << "Mül" << QStringList{} << QList<qint64>{};
+    }
+    void spellingsOfAUserInEveryCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, spellings);
+        QFETCH(QList<qint64>, keys);
+        StoreFixture s;
+        const Call calls[] = {{"Müller", "2024-03-15", "09:00:00", "Mail", "Bob"},
+                              {"MÜLLER", "2024-03-16", "08:00:00", "Mail", "Bob"},
+                              {"MÜLLER", "2024-03-14", "08:00:00", "Mail", "Bob"},
+                              {"müller", "2024-03-15", "10:00:00", "Mail", "Bob"},
+                              {"zoe", "2024-03-14", "10:00:00", "Mail", "Bob"},
+                              {"ZOE", "2024-03-15", "10:00:00", "Mail", "Bob"},
+                              {"Σίσυφος", "2024-03-15", "10:00:00", "Mail", "Bob"},
+                              {"Müllerin", "2024-03-15", "10:00:00", "Mail", "Bob"}};
+        for (const Call& c : calls)
+            insertCall(s.store, fieldsOf(c), kC);
+        Criteria c = mainWindow("", "", typed, true);
+        c.userSpellings = tv::store::storedSpellings(s.store, typed);
+        QVERIFY(c.userSpellings);
+        QStringList found = *c.userSpellings;
+        // Which member of a NOCASE group stands for it is SQLite's choice.
+        for (QString& f : found)
+            if (f.compare(QStringLiteral("müller")) == 0)
+                f = QStringLiteral("Müller");
+        std::sort(found.begin(), found.end());
+        std::sort(spellings.begin(), spellings.end());
+        QCOMPARE(found, spellings);
+        QCOMPARE(select(s.store, c), keys);
     }
 
     // Opening reads the first pages in one go; selections ending inside,
@@ -236,8 +293,11 @@ private Q_SLOTS:
         QCOMPARE(q.values, (QVariantList{QStringLiteral("2024-03-15"), QStringLiteral("2024-03-16"),
                                          QStringLiteral("O'Brien")}));
         QVERIFY(q.sql.startsWith(QStringLiteral("select * from events where ")));
-        QVERIFY(q.sql.endsWith(
-            QStringLiteral(" order by UserID collate TVNOCASE, DateComplete, TimeStart")));
+        // One user's calls by date and start; every user's by user first.
+        QVERIFY(q.sql.endsWith(QStringLiteral(" order by DateComplete, TimeStart")));
+        QVERIFY(buildSelection(mainWindow("03-15-2024", "03-15-2024"), kC)
+                    .sql.endsWith(QStringLiteral(
+                        " order by UserID collate TVLOCALE, DateComplete, TimeStart")));
     }
 
     void unreadableDatesFailBeforeTheQuery_data()
@@ -302,6 +362,45 @@ private Q_SLOTS:
                  (QStringList{"alice", "ann", "apple", "asa", "ÅSA", "Bob", "Zebra", "Zed"}));
     }
 
+    // Users in the order of the locale's collation, letter case ignored:
+    // letters without a decomposition (Đ, Ł, Ø) beside their base letters,
+    // not after z.
+    void usersSortByTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("en_GB") << "en_GB";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void usersSortByTheLocale()
+    {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        StoreFixture s;
+        const QStringList stored{"Zoë",  "Øyvind", "Mia",  "anna",  "Łukasz", "Paula",
+                                 "Emil", "Đorđe",  "Nils", "Bernd", "Karl",   "carl"};
+        for (const QString& user : stored) {
+            EntryFields f = fieldsOf(kCalls[0]);
+            f[FieldUserID] = user;
+            insertCall(s.store, f, kC);
+        }
+        const SelectionQuery q = buildSelection(mainWindow("", "", "", true), kC);
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(s.store);
+        events.setRecordSource(q.sql, q.values);
+        events.open();
+        QStringList users;
+        for (int row = 0; row < events.recordCount(); ++row)
+            users << events.value(row, events.fieldIndex(QStringLiteral("UserID"))).toString();
+        // The user index keeps Đ, Ł and Ø after z: it cannot give this order.
+        const bool indexOrder = tv::store::userIndexInDisplayOrder(s.store);
+        QLocale::setDefault(before);
+        QCOMPARE(users, (QStringList{"anna", "Bernd", "carl", "Đorđe", "Emil", "Karl", "Łukasz",
+                                     "Mia", "Nils", "Øyvind", "Paula", "Zoë"}));
+        QVERIFY(!indexOrder);
+    }
+
     // Selections are narrowed and ordered by the store's indexes rather than
     // by reading the whole table and sorting it.
     void selectionsUseTheIndexes_data()
@@ -312,6 +411,10 @@ private Q_SLOTS:
             << mainWindow("03-15-2024", "03-15-2024")
             << "events_date_start (DateComplete>? AND "
                "DateComplete<?)";
+        Criteria everyone = mainWindow("", "", "", true);
+        everyone.userIndexInDisplayOrder = true;
+        QTest::newRow("every user over all dates, the index in the locale's order")
+            << everyone << "events_user_nocase";
         QTest::newRow("one user over all dates, letter case ignored")
             << mainWindow("", "", "ADAM", true) << "events_user_nocase (UserID=?)";
         QTest::newRow("one user on a day")
@@ -322,6 +425,8 @@ private Q_SLOTS:
     {
         QFETCH(Criteria, criteria);
         QFETCH(QString, search);
+        if (!criteria.userName.isEmpty())
+            criteria.userSpellings = tv::store::storedSpellings(m_store->store, criteria.userName);
         const SelectionQuery q = buildSelection(criteria, kC);
         tv::store::ScopedConnection conn(m_store->store, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery plan(conn.db());
@@ -333,7 +438,7 @@ private Q_SLOTS:
         while (plan.next())
             text += plan.value(3).toString() + QLatin1Char('\n');
         QVERIFY2(text.contains(QStringLiteral("USING INDEX ") + search), qPrintable(text));
-        if (!criteria.userName.isEmpty())
+        if (!criteria.userName.isEmpty() || criteria.userIndexInDisplayOrder)
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
     }
 };

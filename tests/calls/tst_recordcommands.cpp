@@ -446,6 +446,12 @@ private Q_SLOTS:
         QCOMPARE(events.recordCount(), 1);
         for (const char* column : {"UserID", "Task", "Notes", "UserField1", "UserField2", "ReqBy"})
             QCOMPARE(events.field(QLatin1String(column)).toString().toUtf8(), text.toUtf8());
+        // The same through the store's spellings of the name, as the window asks.
+        c.userSpellings = tv::store::storedSpellings(s.store, text);
+        const SelectionQuery spelled = buildSelection(c, kC, tv::store::dialectFor(s.store));
+        events.setRecordSource(spelled.sql, spelled.values);
+        events.open();
+        QCOMPARE(events.recordCount(), 1);
 
         f[FieldUniqueID] = QString::number(id);
         f[FieldNotes] = tv::test::hostileNote() + text;

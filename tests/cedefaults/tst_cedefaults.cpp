@@ -3,6 +3,7 @@
 // the desktop, the save and the send; and against the handheld emulator
 // through the real conversion library.
 
+#include "connection.h"
 #include "datasource.h"
 #include "defaultsgrid.h"
 #include "dialogs.h"
@@ -26,6 +27,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -264,10 +268,15 @@ private slots:
 
     void aFailedSaveIsReportedAndTheValuesStay()
     {
+        // Another program keeps the file locked: the save cannot write.
+        tv::store::setLockWaitLimit(100);
         open();
-        const QString tooLong(300, QLatin1Char('u'));
+        ExclusiveLock lock(m_path);
+        const QString tooLong(255, QLatin1Char('u'));
         m_window->text1(0)->setText(tooLong);
         QTest::mouseClick(m_window->cmdSave(), Qt::LeftButton);
+        tv::store::setLockWaitLimit(0);
+        lock.release();
 
         QCOMPARE(m_dialogs->messageTexts().size(), 1);
         const QString text = m_dialogs->messageTexts().at(0);
@@ -279,6 +288,66 @@ private slots:
         QCOMPARE(m_window->text1(0)->text(), tooLong);
         QCOMPARE(queryRows(m_path, QStringLiteral("select UserID from UserID")),
                  (std::vector<QVariantList>{{"ann"}}));
+    }
+
+    // Typed into a grid and into a profile box, a name stops at 255
+    // characters as the main window's boxes do; nothing fails when saved and
+    // the grid keeps the row it was on.
+    void editorsStopAt255Characters()
+    {
+        run(QStringLiteral("insert into TaskID (task, defaulthourly) values ('Advice', 40)"));
+        open();
+        const QString typed(300, QLatin1Char('w'));
+        QTableView* tasks = m_window->grid(List::Tasks)->view();
+        const QRect cell = tasks->visualRect(tasks->model()->index(0, 0));
+        QTest::mouseClick(tasks->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(tasks->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QVERIFY(tasks->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed.left(255));
+        // Tab leaves the cell for the rate beside it, on the same row.
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(tasks->currentIndex().siblingAtColumn(0).data().toString(), typed.left(255));
+
+        QLineEdit* name = m_window->text1(0);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, typed);
+        QCOMPARE(name->text(), typed.left(255));
+        QTest::mouseClick(m_window->cmdSave(), Qt::LeftButton);
+        m_window->close();
+        QVERIFY(m_dialogs->messageTexts().isEmpty());
+        QCOMPARE(queryRows(m_path, QStringLiteral("select task from TaskID order by task")),
+                 (std::vector<QVariantList>{{QStringLiteral("Old task")}, {typed.left(255)}}));
+        QCOMPARE(queryRows(m_path, QStringLiteral("select UserID from UserID")),
+                 (std::vector<QVariantList>{{typed.left(255)}}));
+    }
+
+    // A profile edit that cannot be saved is never dropped without a word:
+    // each close says so and stays open, until the save succeeds.
+    void aCloseNeverDropsAnUnsavedProfile()
+    {
+        tv::store::setLockWaitLimit(100);
+        open();
+        ExclusiveLock lock(m_path);
+        QLineEdit* name = m_window->text1(0);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("renamed"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(!m_window->close());
+            QCOMPARE(m_dialogs->messageTexts().size(), attempt);
+            QVERIFY(m_window->isVisible());
+            QCOMPARE(name->text(), QStringLiteral("renamed"));
+        }
+        lock.release();
+        tv::store::setLockWaitLimit(0);
+        QVERIFY(m_window->close());
+        QCOMPARE(queryRows(m_path, QStringLiteral("select UserID from UserID")),
+                 (std::vector<QVariantList>{{"renamed"}}));
     }
 
     void noToTheResetStillSavesTheProfile()
@@ -395,6 +464,34 @@ private slots:
     }
 
 private:
+    // Another program's exclusive lock on a file, until released.
+    class ExclusiveLock
+    {
+    public:
+        explicit ExclusiveLock(const QString& path)
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("begin exclusive")));
+        }
+        ~ExclusiveLock() { release(); }
+        void release()
+        {
+            if (!QSqlDatabase::contains(kName))
+                return;
+            {
+                QSqlDatabase db = QSqlDatabase::database(kName, false);
+                QSqlQuery(db).exec(QStringLiteral("rollback"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(kName);
+        }
+
+    private:
+        const QString kName = QStringLiteral("other program");
+    };
+
     void run(const QString& sql) { tv::store::runStoreCommand(m_path, sql); }
 
     void open()

@@ -61,6 +61,47 @@ private Q_SLOTS:
         QCOMPARE(listed(list).size(), 0);
     }
 
+    // A damaged store is named, with what to do, by every command that meets
+    // it: whether the file is no database at all or its pages are broken.
+    void damagedStoreIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("damage");
+        for (const char* damage : {"not a database", "broken pages"}) {
+            const QString how = QLatin1String(damage);
+            QTest::addRow("list, %s", damage) << QStringList{"list", "--all-dates"} << how;
+            QTest::addRow("summary, %s", damage)
+                << QStringList{"summary", "--from", "2026-01-01", "--to", "2026-12-31"} << how;
+            QTest::addRow("add, %s", damage)
+                << QStringList{"add", "--task", "Mail", "--rate", "60", "--charge", "1"} << how;
+        }
+    }
+    void damagedStoreIsNamed()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, damage);
+        CliRunner cli;
+        QCOMPARE(cli.run({"list"}).code, 0);
+        QFile store(cli.location());
+        if (damage == QLatin1String("not a database")) {
+            QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            store.write(QByteArray(16384, 'x'));
+        } else {
+            // The header stays; every page after the first is overwritten.
+            QVERIFY(store.open(QIODevice::ReadWrite));
+            const qint64 size = store.size();
+            store.seek(4096);
+            store.write(QByteArray(int(qMax<qint64>(size - 4096, 4096)), '\xAB'));
+        }
+        store.close();
+        const auto r = cli.run(args);
+        QCOMPARE(r.code, 1);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QDir::toNativeSeparators(cli.location())) &&
+                     err.contains(QLatin1String("Restore it from a backup")),
+                 qPrintable(err));
+    }
+
     void dataFolderIsTakenAsTheBytesGiven()
     {
         CliRunner cli;

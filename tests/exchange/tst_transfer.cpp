@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -326,6 +327,80 @@ private slots:
                                             "TaskID, so nothing was sent to Darezo PC.")
                                  .arg(f.data)});
         QCOMPARE(fixture::bytes(deviceFile), before);
+        assertConnectionClosed();
+    }
+
+    // A send that fails says why where it can be told, then the design's
+    // words: the desktop file does not read, the handheld's folder is
+    // read-only or full. The folder is a small file system of its own.
+    void failedSendNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("cause"); // with DATA and DEVICE, the two folders
+        const QString design = QStringLiteral(
+            "\n\nAn error occurred transferring the data.  Make sure Darezo Tickvale is not "
+            "running.");
+        QTest::newRow("damaged outgoing list")
+            << "damaged"
+            << QStringLiteral("The file \"DATA/CEImport.mdb\" is damaged or is not a database "
+                              "(file is not a database). Restore it from a backup, or move it "
+                              "out of its folder so that Tickvale creates a new, empty one at "
+                              "its next start.");
+        QTest::newRow("read-only handheld folder")
+            << "read-only"
+            << QStringLiteral(
+                   "The Darezo PC folder DEVICE is on a read-only file system, so nothing "
+                   "was sent.") +
+                   design;
+        QTest::newRow("full handheld folder")
+            << "full"
+            << QStringLiteral("There is no space left in the Darezo PC folder DEVICE, so nothing "
+                              "was sent.") +
+                   design;
+    }
+    void failedSendNamesItsCause()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, cause);
+        tv::exchange::setConversionLibrary(nullptr);
+        Fixture f;
+        tv::store::createMissingFiles(f.data, {QStringLiteral("ann")});
+        fixture::exec(f.data + QStringLiteral("/CEImport.mdb"),
+                      {"INSERT INTO events (UserID, Task, Notes) VALUES ('ann', 'Visit', "
+                       "printf('%.*c', 200000, 'x'))"});
+        struct Mount {
+            QString folder;
+            bool mounted = false;
+            ~Mount()
+            {
+                if (mounted)
+                    QProcess::execute(QStringLiteral("umount"), {folder});
+            }
+        } mount{f.deviceFolder};
+        if (problem == QLatin1String("damaged")) {
+            QFile file(f.data + QStringLiteral("/CEImport.mdb"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(8192, 'x'));
+        } else {
+            // Room for a little, not for the list.
+            const QString options = problem == QLatin1String("full") ? QStringLiteral("size=64k")
+                                                                     : QStringLiteral("ro,size=1m");
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                   QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
+                                   f.deviceFolder}) != 0)
+                QSKIP("mounting a small file system needs root");
+            mount.mounted = true;
+        }
+
+        tv::exchange::subSendToDevice(
+            f.data + QStringLiteral("/CEImport.mdb"),
+            QStringLiteral("\\Program Files\\Darezo Tickvale\\ceImport.cdb"),
+            QStringLiteral("events.."));
+
+        QCOMPARE(m_dialogs->messageTexts(),
+                 QStringList{cause.replace(QLatin1String("DATA"), f.data)
+                                 .replace(QLatin1String("DEVICE"), f.deviceFolder)});
         assertConnectionClosed();
     }
 

@@ -170,6 +170,28 @@ private slots:
                  QStringList{"Backup 30"});
     }
 
+    // A defaults file with several profile rows: the desktop's editor shows
+    // and changes the last, so the handheld shows and uses that one.
+    void profileRowIsTheOneTheEditorChanges()
+    {
+        QCOMPARE(runHandheld({"init", "--user", "first"}).exitCode, 0);
+        sql(m_root + QStringLiteral("/Program Files/Darezo Tickvale/dizudavar.cdb"),
+            {"INSERT INTO UserID VALUES ('edited', 'Ticket', 'Site')"});
+        const QJsonObject defaults =
+            QJsonDocument::fromJson(runHandheld({"defaults", "--json"}).out.toUtf8()).object();
+        const QJsonObject profile = defaults[QStringLiteral("profile")].toObject();
+        QCOMPARE(profile[QStringLiteral("UserID")].toString(), QStringLiteral("edited"));
+        QCOMPARE(profile[QStringLiteral("UserField1Desc")].toString(), QStringLiteral("Ticket"));
+        const QString text = runHandheld({"defaults"}).out;
+        QVERIFY2(text.contains(QLatin1String("edited")) && !text.contains(QLatin1String("first")),
+                 qPrintable(text));
+        QCOMPARE(runHandheld({"record", "--task", "Mail"}).exitCode, 0);
+        const QJsonArray calls =
+            QJsonDocument::fromJson(runHandheld({"events", "--json"}).out.toUtf8()).array();
+        QCOMPARE(calls[0].toObject()[QStringLiteral("UserID")].toString(),
+                 QStringLiteral("edited"));
+    }
+
     void noTasksYet()
     {
         QCOMPARE(runHandheld({"init"}).exitCode, 0);

@@ -177,7 +177,7 @@ void TestMainWindow::dataSourcesStandWhereTheyAreOpened()
     QVERIFY(!w.datReqBy()->isOpen());
     QCOMPARE(
         w.dtaActions()->recordSource(),
-        QStringLiteral("select task,defaulthourly from TaskID order by task collate TVNOCASE"));
+        QStringLiteral("select task,defaulthourly from TaskID order by task collate TVLOCALE"));
     w.events()->moveFirst();
     QCOMPARE(w.entry()->text(0), QStringLiteral("cal"));
 }

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void textOrderIsFixed_data();
     void textOrderIsFixed();
     void everyConnectionWritesThroughTheCaseFoldedIndex();
+    void earlierStoreIsBroughtUpToDate_data();
+    void earlierStoreIsBroughtUpToDate();
     void readsTypedValues_data();
     void readsTypedValues();
     void readsDatesByTheLocale_data();
@@ -507,7 +509,7 @@ void TestStore::unicodeEqualityIgnoresCase()
     }
 }
 
-// The order of TVNOCASE is kept in the indexes of existing stores: these
+// The order of TVNOCASE, which statements compare and sort with: these
 // pairs pin it.
 void TestStore::textOrderIsFixed_data()
 {
@@ -600,8 +602,10 @@ void TestStore::everyConnectionWritesThroughTheCaseFoldedIndex()
                                 {QStringLiteral("ÅSA")});
     check.next();
     QCOMPARE(check.value(0).toInt(), 1);
-    // The exchange files go to programs that do not know the collation.
-    for (const QString& file : {kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
+    // No file names a collation only this program knows: every SQLite
+    // program can write, check and repair them.
+    for (const QString& file :
+         {kDesktopStoreFile, kOutgoingFile, kEventsTemplateFile, kDefaultsFile}) {
         ScopedConnection other(dir.filePath(file), ScopedConnection::ReadOnly);
         QSqlQuery q = execBound(other.db(),
                                 QStringLiteral("select count(*) from sqlite_master "
@@ -610,6 +614,78 @@ void TestStore::everyConnectionWritesThroughTheCaseFoldedIndex()
         q.next();
         QCOMPARE(q.value(0).toInt(), 0);
     }
+}
+
+// Stores of earlier versions named the program's own collation in their user
+// index (and a person may have added one of their own): each such index, view
+// or trigger is made again with SQLite's NOCASE, the rows kept, once.
+void TestStore::earlierStoreIsBroughtUpToDate_data()
+{
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<int>("ownBefore");   // entries naming the program's collation
+    QTest::addColumn<int>("nocaseAfter"); // entries naming SQLite's NOCASE after
+    QTest::newRow("the user index of earlier versions")
+        << QStringList{QStringLiteral("drop index events_user_nocase"),
+                       QStringLiteral("create index events_user_nocase on events (UserID collate "
+                                      "TVNOCASE, DateComplete, TimeStart)")}
+        << 1 << 1;
+    QTest::newRow("an index, a view and a trigger of a person's own")
+        << QStringList{QStringLiteral(
+                           "create index events_reqby on events (ReqBy collate tvnocase)"),
+                       QStringLiteral("create view named as select * from events order by Task "
+                                      "collate TVNOCASE"),
+                       QStringLiteral("create trigger noted after insert on events when new.Task "
+                                      "= 'x' collate TVNOCASE begin update events set Notes = "
+                                      "'x' where UniqueID = new.UniqueID; end")}
+        << 3 << 4;
+}
+
+void TestStore::earlierStoreIsBroughtUpToDate()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(int, ownBefore);
+    QFETCH(int, nocaseAfter);
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    for (const QString& sql : earlier)
+        runStoreCommand(store, sql);
+    for (const QString& user :
+         {QStringLiteral("Müller"), QStringLiteral("MÜLLER"), QStringLiteral("zoe")})
+        runStoreCommand(store,
+                        QStringLiteral("insert into events (UserID, Task, DateComplete) values "
+                                       "(?, 'x', '2026-01-02')"),
+                        {user});
+    const auto own = [&] {
+        ScopedConnection c(store, ScopedConnection::ReadOnly);
+        QSqlQuery q = execBound(c.db(),
+                                QStringLiteral("select count(*) from sqlite_master where "
+                                               "upper(sql) like '%TVNOCASE%'"),
+                                {});
+        q.next();
+        return q.value(0).toInt();
+    };
+    QCOMPARE(own(), ownBefore);
+
+    QVERIFY(upgradeFile(store));
+    QCOMPARE(own(), 0);
+    QVERIFY(!upgradeFile(store));
+    ScopedConnection c(store, ScopedConnection::ReadOnly);
+    QSqlQuery q = execBound(c.db(),
+                            QStringLiteral("select count(*) from sqlite_master where sql like "
+                                           "'%collate NOCASE%'"),
+                            {});
+    q.next();
+    QCOMPARE(q.value(0).toInt(), nocaseAfter);
+    q = execBound(c.db(), QStringLiteral("pragma integrity_check"), {});
+    q.next();
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    const std::optional<QStringList> spellings = storedSpellings(c.db(), QStringLiteral("müller"));
+    QVERIFY(spellings);
+    QCOMPARE(spellings->size(), 2);
+    q = execBound(c.db(), QStringLiteral("select count(*) from events"), {});
+    q.next();
+    QCOMPARE(q.value(0).toInt(), 3);
 }
 
 void TestStore::readsTypedValues_data()

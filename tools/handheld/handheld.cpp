@@ -59,6 +59,13 @@ void exec(QSqlQuery& q, const QString& sql)
         throw HandheldError(q.lastError().text());
 }
 
+// The profile row the handheld uses: the last, the one the desktop's defaults
+// editor shows and changes, so what was typed there is what it uses.
+QString profileQuery(const QString& columns)
+{
+    return QStringLiteral("SELECT %1 FROM UserID ORDER BY rowid DESC LIMIT 1").arg(columns);
+}
+
 Table readTable(const QString& file, const QString& sql)
 {
     adofiltr::SqliteConnection connection(file);
@@ -198,7 +205,7 @@ qint64 Handheld::record(const Call& call)
     QString user = call.user;
     double hourly = 0;
     if (user.isEmpty()) {
-        const Table profile = readTable(database, QStringLiteral("SELECT UserID FROM UserID"));
+        const Table profile = readTable(database, profileQuery(QStringLiteral("UserID")));
         if (!profile.rows.empty())
             user = profile.rows.front().value(0).toString();
     }
@@ -288,7 +295,7 @@ Defaults Handheld::defaults() const
 {
     const QString path = existingFile(kDatabaseFileName);
     Defaults d;
-    d.profile = readTable(path, QStringLiteral("SELECT * FROM UserID ORDER BY rowid"));
+    d.profile = readTable(path, profileQuery(QStringLiteral("*")));
     d.tasks = readTable(path, QStringLiteral("SELECT * FROM TaskID ORDER BY task"));
     d.requesters = readTable(path, QStringLiteral("SELECT * FROM Requester ORDER BY requester"));
     d.quickNotes = readTable(path, QStringLiteral("SELECT * FROM QuickNotes ORDER BY quicknote"));

@@ -58,13 +58,13 @@ const ListShape& shape(List list)
     static const ListShape shapes[] = {
         {"TaskID",
          {QStringLiteral("task"), QStringLiteral("defaulthourly")},
-         "select * from taskID order by task collate TVNOCASE"},
+         "select * from taskID order by task collate TVLOCALE"},
         {"Requester",
          {QStringLiteral("requester")},
-         "select * from Requester order by requester collate TVNOCASE"},
+         "select * from Requester order by requester collate TVLOCALE"},
         {"QuickNotes",
          {QStringLiteral("quicknote")},
-         "select * from Quicknotes order by quicknote collate TVNOCASE"}};
+         "select * from Quicknotes order by quicknote collate TVLOCALE"}};
     return shapes[int(list)];
 }
 

@@ -32,6 +32,8 @@ void ActivityGridModel::setUserFieldCaptions(const QString& field1, const QStrin
 void ActivityGridModel::sortRows(int column, Qt::SortOrder order)
 {
     m_keys = column >= 0 ? m_events->columnValues(column) : QVector<QVariant>();
+    m_collator = QCollator(QLocale());
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     sort(column, order);
     m_keys.clear();
 }
@@ -50,10 +52,17 @@ bool ActivityGridModel::lessThan(const QModelIndex& left, const QModelIndex& rig
     // Empty values go first, as they do in the selection's order.
     if (a.isNull() || b.isNull())
         return a.isNull() && !b.isNull();
-    if (logic::activityColumnIsNumber(m_events->fieldNames().value(left.column())))
+    const QString column = m_events->fieldNames().value(left.column());
+    if (logic::activityColumnIsNumber(column))
         return a.toDouble() < b.toDouble();
-    // Stored dates and times compare as texts.
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+    // Stored dates and times compare as texts; names and other texts in the
+    // order of the locale's collation, letter case ignored.
+    static const QStringList kStoredForms{QStringLiteral("DateComplete"),
+                                          QStringLiteral("TimeStart"), QStringLiteral("TimeStop")};
+    if (kStoredForms.contains(column, Qt::CaseInsensitive))
+        return a.toString() < b.toString();
+    // Names equal but for letter case keep the selection's order among them.
+    return m_collator.compare(a.toString(), b.toString()) < 0;
 }
 
 QVariant ActivityGridModel::data(const QModelIndex& index, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QVector>
 
@@ -46,6 +47,7 @@ private:
     QString m_user1;
     QString m_user2;
     QVector<QVariant> m_keys; // the sort column of every row, while sorting
+    QCollator m_collator;     // the locale's, letter case ignored, while sorting
 };
 
 } // namespace tv::ui

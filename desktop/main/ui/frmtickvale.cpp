@@ -224,18 +224,18 @@ void frmTickvale::subSetFilePaths()
     bindEntryFields();
     if (!m_events->isEmpty())
         m_events->moveLast();
-    // The lists sort as people read, letter case ignored.
+    // The lists in the order of the locale's collation, letter case ignored.
     const store::Dialect& dialect = store::dialectFor(store);
     m_datReqBy->setDatabasePath(store);
     m_datReqBy->setRecordSource(QStringLiteral("select * from Requester order by %1")
-                                    .arg(dialect.caseless(QStringLiteral("requester"))));
+                                    .arg(dialect.displayOrder(QStringLiteral("requester"))));
     m_dtaActions->setDatabasePath(store);
     m_dtaActions->setRecordSource(
         QStringLiteral("select task,defaulthourly from TaskID order by %1")
-            .arg(dialect.caseless(QStringLiteral("task"))));
+            .arg(dialect.displayOrder(QStringLiteral("task"))));
     m_dtaQuickNotes->setDatabasePath(store);
     m_dtaQuickNotes->setRecordSource(QStringLiteral("select * from quicknotes order by %1")
-                                         .arg(dialect.caseless(QStringLiteral("quicknote"))));
+                                         .arg(dialect.displayOrder(QStringLiteral("quicknote"))));
     // The profile is this desktop's own, read and saved in its data folder
     // even when the calls live on a shared store.
     m_dtaUserID->setDatabasePath(m_paths.profilePath());

@@ -126,13 +126,17 @@ QString prepareDataFolder(const ProgramPaths& paths)
         const QString path = paths.file(name);
         try {
             store::verifyFile(path, name);
+            store::upgradeFile(path);
         } catch (const store::StoreError& e) {
+            // A damaged file's own message names it too: the engine's words
+            // are enough here.
+            const auto* damaged = dynamic_cast<const store::DamagedFileError*>(&e);
             return QStringLiteral(
                        "Tickvale cannot open its database \"%1\":\n%2\n\nIf another program has "
                        "the file open, close it and start Tickvale again. If the file is damaged, "
                        "restore it from a backup, or move it out of the data folder so that "
                        "Tickvale creates a new, empty one.")
-                .arg(QDir::toNativeSeparators(path), e.description());
+                .arg(QDir::toNativeSeparators(path), damaged ? damaged->detail() : e.description());
         }
     }
     return {};

@@ -61,8 +61,13 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
     store::DataSource* events = main.events();
     logic::SelectionQuery query;
     try {
-        query = logic::buildSelection(readCriteria(window), QLocale(),
-                                      store::dialectFor(events->databasePath()));
+        logic::Criteria criteria = readCriteria(window);
+        if (!criteria.userName.isEmpty())
+            criteria.userSpellings = events->storedSpellings(criteria.userName);
+        else
+            criteria.userIndexInDisplayOrder = events->userIndexInDisplayOrder();
+        query =
+            logic::buildSelection(criteria, QLocale(), store::dialectFor(events->databasePath()));
     } catch (...) {
         grid->setVisible(shown);
         throw;
