@@ -454,9 +454,11 @@ void TestPrintWindow::previewFollowsTheWindow()
     auto* area = p->pp1()->findChild<QScrollArea*>(QStringLiteral("pageArea"));
     QTRY_VERIFY(insideWindow(p->pp1()));
     QVERIFY(insideWindow(area));
-    if (area->verticalScrollBar()->isVisible())
-        QVERIFY(insideWindow(area->verticalScrollBar()));
     checkFitsWidth(p);
+    // The page is taller than the room: it scrolls, with its bar in the window.
+    QVERIFY(area->widget()->height() > area->viewport()->height());
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    QVERIFY(insideWindow(area->verticalScrollBar()));
     // And made large again, it grows with the window.
     p->resize(1000, 700);
     QTRY_COMPARE(p->size(), QSize(1000, 700));

@@ -89,6 +89,37 @@ private Q_SLOTS:
         QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
     }
 
+    // The totals line writes its figures as the lines above it do: to the
+    // cent, with the locale's decimal mark.
+    void totalsInTheNumberFormOfTheLines_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("en_US") << "en_US.UTF-8"
+                               << "Totals: +1200 +1020\\.00\\n";
+        QTest::newRow("en_GB") << "en_GB.UTF-8"
+                               << "Totals: +1200 +1020\\.00\\n";
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << "Totals: +1200 +1020,00\\n";
+    }
+
+    void totalsInTheNumberFormOfTheLines()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, totals);
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("totals.pdf"));
+        m_cli.locale = locale;
+        const auto r = m_cli.run({"report", "--from", "2026-12-01", "--to", "2026-12-31", "--task",
+                                  "Printer setup", "--pdf", pdf});
+        m_cli.locale = QStringLiteral("en_US.UTF-8");
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QRegularExpression(totals)), qPrintable(text.right(300)));
+        // A line's charge has the same decimal mark as the total.
+        QVERIFY(text.contains(locale.startsWith(QLatin1String("de")) ? QStringLiteral("25,50")
+                                                                     : QStringLiteral("25.50")));
+    }
+
     void badInputWritesNoFile_data()
     {
         QTest::addColumn<QStringList>("args");

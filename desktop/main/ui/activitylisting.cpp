@@ -293,8 +293,11 @@ void ActivityListing::fitColumns()
     grid->horizontalHeader()->setResizeContentsPrecision(0);
     for (int c = 1; c < m_model->columnCount(); ++c)
         grid->resizeColumnToContents(c);
+    // Every row is read for it, which a listing nobody sees (the report
+    // window's Preview sets the selection too) is spared.
     const store::DataSource* events = m_window.events();
-    if (events->countKnown() && events->recordCount() <= ActivityGridModel::kSortLimit)
+    if (m_window.activity()->isVisible() && events->countKnown() &&
+        events->recordCount() <= ActivityGridModel::kSortLimit)
         widenColumns(0, m_model->rowCount() - 1);
 }
 
