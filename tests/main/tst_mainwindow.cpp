@@ -112,7 +112,10 @@ void TestMainWindow::loadShowsCaptionProfileAndTodaysCriteria()
     // The store the calls go to shows beside the menus.
     const auto* storeLine = w.menuBar()->findChild<QLabel*>(QStringLiteral("lblStore"));
     QVERIFY(storeLine);
-    QCOMPARE(storeLine->text(), QStringLiteral("Store: ") + fx.paths.storePath());
+    // A long path is shortened in its middle; its name and tooltip keep it whole.
+    QCOMPARE(storeLine->accessibleName(), QStringLiteral("Store: ") + fx.paths.storePath());
+    QVERIFY(storeLine->text().startsWith(QStringLiteral("Store: /tmp/")));
+    QVERIFY(storeLine->text().endsWith(QStringLiteral("PCDizudavar.mdb")));
     QVERIFY(storeLine->isVisible());
     QCOMPARE(w.entry()->lblUser1()->text(), QStringLiteral("Ticket No"));
     QCOMPARE(w.entry()->lblUser2()->text(), QStringLiteral("Site"));

@@ -282,7 +282,7 @@ void TestSharedWindows::windowAnswersWhileTheStoreIsLockedOrStopped()
     // The window names the team's database and its server beside the menus.
     const auto* storeLine = d.w->menuBar()->findChild<QLabel*>(QStringLiteral("lblStore"));
     QVERIFY(storeLine);
-    QCOMPARE(storeLine->text(), QStringLiteral("Store: database %1 on this computer:5432")
+    QCOMPARE(storeLine->accessibleName(), QStringLiteral("Store: database %1 on this computer:5432")
                                     .arg(store::parseServerAddress(store, nullptr)->database));
     QVERIFY(d.activate());
     EntryArea* e = d.e();

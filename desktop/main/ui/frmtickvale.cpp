@@ -176,8 +176,15 @@ void frmTickvale::load()
     setWindowTitle(caption());
     // Which store the calls go to shows at all times, at the right of the
     // menu bar: the file, or the team's database and its server.
-    auto* storeLine = new QLabel(
-        QStringLiteral("Store: %1").arg(store::storeDescription(m_paths.storePath())), menuBar());
+    // It never takes room from the menus (a menu pushed into the bar's
+    // overflow button is out of the keyboard's reach): a long path is
+    // shortened in its middle, and the tooltip gives it whole.
+    auto* storeLine = new QLabel(menuBar());
+    const QString storeText =
+        QStringLiteral("Store: %1").arg(store::storeDescription(m_paths.storePath()));
+    storeLine->setText(storeLine->fontMetrics().elidedText(storeText, Qt::ElideMiddle,
+                                                           twips::toPixels(3600, this)));
+    storeLine->setAccessibleName(storeText);
     storeLine->setObjectName(QStringLiteral("lblStore"));
     storeLine->setToolTip(store::displayLocation(m_paths.storePath()));
     storeLine->setContentsMargins(0, 0, 8, 0);
