@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace tv::report;
 
@@ -507,12 +508,13 @@ void TestReportWriter::lineBreaksAreJoined()
     in.lines.push_back(c);
     in.lines.push_back(call());
     const PageDocument doc = writeReport(in);
-    const TextItem* cell = nullptr;
+    // The line's items are a copy: keep the cell's text, not a pointer into it.
+    std::optional<QString> cell;
     for (const TextItem& item : line(doc, 0, 1000))
         if (item.x == layout::column(column).cellX)
-            cell = &item;
+            cell = item.text;
     QVERIFY(cell);
-    QCOMPARE(cell->text, printed);
+    QCOMPARE(*cell, printed);
 }
 
 // The last page as it comes out of the PDF writer, rendered by poppler: no
