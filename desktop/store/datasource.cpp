@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "recordsetmodel.h"
+#include "sqliteread.h"
 #include "storeerror.h"
 
 #include <QRegularExpression>
@@ -153,31 +154,62 @@ void DataSource::open()
         throw StoreError(QStringLiteral("Invalid record source: %1").arg(m_source));
     // The first pages tell the columns, and for a record set that ends within
     // them the count too: a small selection costs one query.
-    QSqlQuery first = startReading(keyedSql() + QStringLiteral(" limit ? offset 0"),
-                                   m_values + QVariantList{kReadAheadPages * kPageSize + 1});
-    const QSqlRecord rec = first.record();
-    m_fields.clear();
-    for (int i = 1; i < rec.count(); ++i)
-        m_fields << dialectFor(m_path).columnName(rec.fieldName(i));
+    constexpr int ahead = kReadAheadPages * kPageSize;
+    const QString first = keyedSql() + QStringLiteral(" limit ? offset 0");
+    const QVariantList values = m_values + QVariantList{ahead + 1};
     QVector<Row> page;
     int read = 0;
-    while (read < kReadAheadPages * kPageSize && first.next()) {
+    bool more = false;
+    auto take = [&](QVariantList&& row) {
+        if (read == ahead) {
+            more = true;
+            return;
+        }
         Row r;
-        r.rowid = first.value(0);
-        r.values.reserve(rec.count() - 1);
-        for (int i = 1; i < rec.count(); ++i)
-            r.values << first.value(i);
-        page << r;
+        r.rowid = row.first();
+        r.values = QVector<QVariant>(row.begin() + 1, row.end());
+        page << std::move(r);
         if (++read % kPageSize == 0) {
             m_pages.insert(read / kPageSize - 1, page);
             page.clear();
         }
+    };
+    if (!dialectFor(m_path).isServer()) {
+        // A file store is read straight through SQLite: the window asks for
+        // a selection at every change of the criteria.
+        resetReading();
+        if (!m_conn)
+            newConnection();
+        readSqliteRows(
+            m_conn->db(), first, values,
+            [&](const QStringList& columns) {
+                // Named as Qt's driver names them.
+                m_fields.clear();
+                for (int i = 1; i < columns.size(); ++i)
+                    m_fields << QString(columns.at(i)).remove(QLatin1Char('"'));
+            },
+            take);
+    } else {
+        QSqlQuery q = startReading(first, values);
+        const QSqlRecord rec = q.record();
+        m_fields.clear();
+        for (int i = 1; i < rec.count(); ++i)
+            m_fields << dialectFor(m_path).columnName(rec.fieldName(i));
+        while (!more && q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row << q.value(i);
+            take(std::move(row));
+        }
+        if (q.lastError().isValid())
+            throwQueryError(m_conn->db(), q.lastError());
     }
     if (read == 0 || !page.isEmpty())
         m_pages.insert(read / kPageSize, page);
     // A record set that ends within the first pages is counted by them; a
     // larger one is counted only when somebody needs the number.
-    if (read < kReadAheadPages * kPageSize || !first.next()) {
+    if (!more) {
         m_count = read;
     } else {
         m_count = kUnknown;
@@ -222,19 +254,30 @@ void DataSource::openScanning(const QString& scan,
     opened();
 }
 
-// Both ways of opening begin alike: a connection, nothing kept of the last
-// read, and the first query.
-QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
+void DataSource::newConnection()
+{
+    m_conn = std::make_unique<ScopedConnection>(m_path);
+    ++m_connection;
+}
+
+// Every way of opening begins alike: nothing kept of the last read.
+void DataSource::resetReading()
 {
     m_pages.clear();
     m_keyed = false;
     m_keys.clear();
     m_edited.clear();
     m_added.clear();
+}
+
+// A connection, and the first query.
+QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
+{
+    resetReading();
     for (;;) {
         const bool fresh = !m_conn;
         if (fresh)
-            m_conn = std::make_unique<ScopedConnection>(m_path);
+            newConnection();
         try {
             return execBound(m_conn->db(), sql, values, kForwardOnly);
         } catch (const ConnectionLostError&) {
@@ -710,15 +753,6 @@ QAbstractItemModel* DataSource::model()
     return m_model;
 }
 
-std::optional<QStringList> DataSource::storedSpellings(const QString& name)
-{
-    if (dialectFor(m_path).isServer())
-        return std::nullopt;
-    if (!m_conn)
-        m_conn = std::make_unique<ScopedConnection>(m_path);
-    return tv::store::storedSpellings(m_conn->db(), name);
-}
-
 namespace
 {
 
@@ -741,17 +775,40 @@ QStringList indexedUserNames(const QSqlDatabase& db)
     return out;
 }
 
+// The names of `names` that are `name` but for case.
+QStringList spellingsOf(const QStringList& names, const QString& name)
+{
+    QStringList found;
+    for (const QString& spelling : names)
+        if (equalIgnoringCase(spelling, name))
+            found << spelling;
+    return found;
+}
+
 } // namespace
+
+std::optional<QStringList> DataSource::storedSpellings(const QString& name)
+{
+    if (dialectFor(m_path).isServer())
+        return std::nullopt;
+    if (!m_conn)
+        newConnection();
+    // The store's names are read again only when the file changed since:
+    // the window asks at every selection.
+    const QSqlDatabase& db = m_conn->db();
+    const std::optional<FileVersion> version = fileVersion(db);
+    if (!version)
+        return tv::store::storedSpellings(db, name);
+    if (!m_userNames || m_userNames->connection != m_connection || m_userNames->version != *version)
+        m_userNames = UserNames{m_connection, *version, indexedUserNames(db)};
+    return spellingsOf(m_userNames->names, name);
+}
 
 std::optional<QStringList> storedSpellings(const QSqlDatabase& db, const QString& name)
 {
     if (db.driverName() != QLatin1String("QSQLITE"))
         return std::nullopt;
-    QStringList found;
-    for (const QString& spelling : indexedUserNames(db))
-        if (equalIgnoringCase(spelling, name))
-            found << spelling;
-    return found;
+    return spellingsOf(indexedUserNames(db), name);
 }
 
 bool userIndexInDisplayOrder(const QSqlDatabase& db)
@@ -772,7 +829,7 @@ bool DataSource::userIndexInDisplayOrder()
     if (dialectFor(m_path).isServer())
         return false;
     if (!m_conn)
-        m_conn = std::make_unique<ScopedConnection>(m_path);
+        newConnection();
     return tv::store::userIndexInDisplayOrder(m_conn->db());
 }
 

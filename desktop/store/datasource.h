@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqliteread.h"
+
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -148,6 +150,8 @@ private:
     Row* mutableRow(int row);
     void fetchPage(int page) const;
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
+    void newConnection();
+    void resetReading();
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
     void opened();
     void setPosition(int row);
@@ -162,6 +166,15 @@ private:
     QString m_source;
     QVariantList m_values;
     std::unique_ptr<ScopedConnection> m_conn;
+    // Counts the connections this source made, so what was read on one is
+    // never taken for the next one's.
+    quint64 m_connection = 0;
+    struct UserNames {
+        quint64 connection;
+        FileVersion version;
+        QStringList names;
+    };
+    std::optional<UserNames> m_userNames;
     QStringList m_fields;
     static constexpr int kUnknown = -1;
     mutable int m_count = 0;            // stored rows; kUnknown until counted

@@ -79,7 +79,7 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     if (m_numeric.contains(index.column()) && !v.isNull() && v.canConvert<double>() &&
         v.typeId() != QMetaType::QString)
         line->setText(
-            QLocale::system().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+            QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest));
     else
         line->setText(v.toString());
 }
@@ -103,7 +103,7 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     }
     bool ok = false;
-    double value = QLocale::system().toDouble(t, &ok);
+    double value = QLocale().toDouble(t, &ok);
     if (!ok)
         value = QLocale::c().toDouble(t, &ok);
     if (!ok) {

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "connection.h"
 #include "dialogs.h"
+#include "freshwindow.h"
 #include "frmtickvale.h"
 #include "lookupgrid.h"
 #include "menuclick.h"
@@ -25,21 +26,8 @@ using namespace tv::ui;
 namespace
 {
 
-struct Window {
-    QTemporaryDir dir;
-    ProgramPaths paths{dir.path()};
-    std::unique_ptr<frmTickvale> w;
-
-    Window()
-    {
-        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
-        w = std::make_unique<frmTickvale>(paths);
-        w->load();
-        w->subStartNewEntry();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
-    }
+struct Window : FreshWindow {
+    Window() : FreshWindow(true) {}
     lists::TableEditor* editor() const { return w->settingsController()->tableEditor(); }
     lists::LookupGrid* grid() const { return editor()->grid(); }
 

@@ -2,6 +2,7 @@
 #include "criteriapanel.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "freshwindow.h"
 #include "frmtickvale.h"
 #include "lookupgrid.h"
 #include "menuclick.h"
@@ -29,18 +30,7 @@ using namespace tv::ui;
 namespace
 {
 
-struct Fixture {
-    QTemporaryDir dir;
-    ProgramPaths paths{dir.path()};
-    std::unique_ptr<frmTickvale> w;
-
-    Fixture()
-    {
-        store::createMissingFiles(dir.path(), {QStringLiteral("alice")});
-        w = std::make_unique<frmTickvale>(paths);
-        w->load();
-        w->subStartNewEntry();
-    }
+struct Fixture : FreshWindow {
     SettingsPanel* panel() const { return w->settings(); }
     SettingsController* settings() const { return w->settingsController(); }
 };

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -76,6 +77,10 @@ private Q_SLOTS:
     void storeCommandsBindValuesAndNeedAnExistingFile();
     void dataSourcePagesAndNavigates();
     void largeRecordSetIsCountedOnlyWhenAsked();
+    void dataSourceReadsWhatTheDriverReads_data();
+    void dataSourceReadsWhatTheDriverReads();
+    void dataSourceNamesTheFileItCannotRead();
+    void spellingsFollowTheFile();
     void dataSourceEditsThroughTheRecordSet();
     void scanningOpenReadsTheRowsOnceInTheirOrder_data();
     void scanningOpenReadsTheRowsOnceInTheirOrder();
@@ -344,6 +349,132 @@ void TestStore::dataSourcePagesAndNavigates()
     QCOMPARE(ds.position(), -1);
     QVERIFY_THROWS_EXCEPTION(EndOfFileError, ds.field(QStringLiteral("UserID")));
     QCOMPARE(ds.fieldNames().size(), 13);
+}
+
+void TestStore::dataSourceReadsWhatTheDriverReads_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("every stored type")
+        << QStringLiteral("select 42 as i, 2.5 as r, 'Zoë – Ёж 😀' as t, null as n, x'00ff' as b, "
+                          "UserID from events")
+        << QVariantList{};
+    QTest::newRow("bound values keep their type")
+        << QStringLiteral("select ? as i, ? as r, ? as t, ? as n, ? + 1 as sum, typeof(?) as "
+                          "kind, UserID from events")
+        << QVariantList{7,
+                        0.1,
+                        QStringLiteral("O'Brien; --"),
+                        QVariant(),
+                        qint64(1) << 40,
+                        QStringLiteral("12")};
+    QTest::newRow("quoted column names")
+        << QStringLiteral("select UserID as \"User Name\" from events") << QVariantList{};
+}
+
+void TestStore::dataSourceReadsWhatTheDriverReads()
+{
+    // The source reads a file store straight through SQLite: its values and
+    // column names must be the driver's.
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    addCalls(store, 1);
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    ds.setRecordSource(sql, values);
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+
+    ScopedConnection c(store, ScopedConnection::ReadOnly);
+    QSqlQuery q = execBound(c.db(), sql, values);
+    QVERIFY(q.next());
+    QStringList names;
+    for (int i = 0; i < q.record().count(); ++i) {
+        names << q.record().fieldName(i);
+        const QVariant expected = q.value(i);
+        const QVariant got = ds.value(0, i);
+        QVERIFY2(got.metaType() == expected.metaType(), qPrintable(names.last()));
+        QCOMPARE(got.isNull(), expected.isNull());
+        QCOMPARE(got, expected);
+    }
+    QCOMPARE(ds.fieldNames(), names);
+}
+
+void TestStore::dataSourceNamesTheFileItCannotRead()
+{
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+
+    ds.setRecordSource(QStringLiteral("select nosuchcolumn from events"));
+    try {
+        ds.open();
+        QFAIL("a statement SQLite refuses was read");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.description().contains(QLatin1String("nosuchcolumn")),
+                 qPrintable(e.description()));
+    }
+
+    // Another program holds the file: the error names it, as every statement's does.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(store).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    setLockWaitLimit(100);
+    ds.close();
+    ds.setRecordSource(QStringLiteral("select * from events"));
+    QString message;
+    try {
+        ds.open();
+    } catch (const StoreError& e) {
+        message = e.description();
+    }
+    setLockWaitLimit(0);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QVERIFY2(message.contains(QFileInfo(store).fileName()) &&
+                 message.contains(QLatin1String("in use by another program")),
+             qPrintable(message));
+}
+
+void TestStore::spellingsFollowTheFile()
+{
+    // The source keeps the store's user names between selections; a name
+    // written since, by another program or through itself, is found. (The
+    // names differ beyond ASCII, where SQLite's own NOCASE tells them apart.)
+    QTemporaryDir dir;
+    createMissingFiles(dir.path(), {});
+    const QString store = dir.filePath(kDesktopStoreFile);
+    const auto add = [&](const QString& user) {
+        runStoreCommand(store, QStringLiteral("insert into events (UserID) values (?)"), {user});
+    };
+    const auto found = [&](DataSource& ds) {
+        QStringList names = ds.storedSpellings(QStringLiteral("øyvind ås")).value_or(QStringList());
+        names.sort();
+        return names;
+    };
+    add(QStringLiteral("Øyvind Ås"));
+    DataSource ds(QStringLiteral("Events"));
+    ds.setDatabasePath(store);
+    QCOMPARE(found(ds), QStringList{QStringLiteral("Øyvind Ås")});
+    QCOMPARE(found(ds), QStringList{QStringLiteral("Øyvind Ås")});
+
+    add(QStringLiteral("øyvind ås"));
+    QCOMPARE(found(ds), (QStringList{QStringLiteral("Øyvind Ås"), QStringLiteral("øyvind ås")}));
+
+    ds.setRecordSource(QStringLiteral("select * from events"));
+    ds.open();
+    ds.addNew();
+    ds.setField(QStringLiteral("UserID"), QStringLiteral("øYVIND ÅS"));
+    ds.update();
+    QCOMPARE(found(ds).size(), 3);
+
+    ds.close();
+    QCOMPARE(found(ds).size(), 3);
 }
 
 void TestStore::largeRecordSetIsCountedOnlyWhenAsked()

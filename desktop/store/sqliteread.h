@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace tv::store
+{
+
+// Runs a reading statement on a file store's connection straight through
+// SQLite and hands over its column names, then each row. The values are
+// those Qt's driver gives (integers as qint64, reals as double, texts as
+// QString, a null as a null QString), without the driver's copy of every
+// text in UTF-16 first, which costs more than SQLite's own read. Errors are
+// those of execBound. Returns false, reading nothing, when the connection is
+// not a file store's.
+bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                    const std::function<void(const QStringList& columns)>& columns,
+                    const std::function<void(QVariantList&& row)>& row);
+
+// What tells whether a file store changed since a connection last looked:
+// others' commits (data_version) and the connection's own (total changes).
+struct FileVersion {
+    qint64 others = 0;
+    qint64 own = 0;
+    bool operator!=(const FileVersion& o) const { return others != o.others || own != o.own; }
+};
+
+// The version of the file behind a file store's connection; none for a
+// server or when it cannot be read.
+std::optional<FileVersion> fileVersion(const QSqlDatabase& db);
+
+} // namespace tv::store
