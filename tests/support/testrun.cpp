@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <csignal>
+#include <ctime>
 
 namespace tv::test
 {
@@ -41,6 +42,12 @@ void headlessUnlessChosen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // The locale and time zone CTest gives, also to a test run alone on a
+    // machine in another locale: a test that needs one sets it itself.
+    qputenv("LANG", QByteArrayLiteral("C.UTF-8"));
+    qputenv("LC_ALL", QByteArrayLiteral("C.UTF-8"));
+    qputenv("TZ", QByteArrayLiteral("UTC"));
+    tzset();
 }
 
 } // namespace
