@@ -149,6 +149,9 @@ private:
     void fetchPage(int page) const;
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
+    // Before a write: a connection closed under a statement the server left
+    // unanswered is replaced by a new one (the rows read stay).
+    void reconnectIfClosed();
     void opened();
     void setPosition(int row);
     void ensureCount() const;
