@@ -584,6 +584,13 @@ void DataSource::saveRow(int row)
         // The key is assigned by the database and never written.
         if (r->rowid.isNull() && r->values.at(c).isNull())
             continue;
+        // A shared store keeps no NUL in a text; its server's own error
+        // would quote the whole statement.
+        if (dialect.isServer() && r->values.at(c).typeId() == QMetaType::QString &&
+            r->values.at(c).toString().contains(QChar(0)))
+            throw StoreError(QStringLiteral("%1 holds a NUL character, which cannot be stored. "
+                                            "Remove it and try again.")
+                                 .arg(m_fields.at(c)));
         names << dialect.identifier(m_fields.at(c));
         values << r->values.at(c);
     }

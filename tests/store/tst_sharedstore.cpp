@@ -199,6 +199,20 @@ void TestSharedStore::dataSourceEditsListsWithoutKeys()
     s.deleteCurrent();
     QCOMPARE(s.recordCount(), 1);
     QCOMPARE(s.value(0, 0).toString(), QStringLiteral("Setup"));
+    // A NUL in a list's text is refused plainly, before the server quotes
+    // the statement in its own error.
+    s.addNew();
+    s.setField(QStringLiteral("task"), QStringLiteral("Set\u0000up"));
+    try {
+        s.update();
+        QFAIL("a NUL reached the server");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.description(), QStringLiteral("Task holds a NUL character, which cannot be "
+                                                 "stored. Remove it and try again."));
+    }
+    s.cancelUpdate();
+    s.requery();
+    QCOMPARE(s.recordCount(), 1);
     s.close();
 }
 
