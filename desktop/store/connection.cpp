@@ -26,6 +26,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
@@ -460,18 +461,19 @@ void execPrepared(const QSqlDatabase& db, QSqlQuery& q)
 
 bool nextRow(const QSqlDatabase& db, QSqlQuery& q)
 {
-    // A result read in full by its statement is read from memory.
-    if (!q.isForwardOnly())
-        return q.next();
-    bool found = false;
-    watched(
-        db, false,
-        [&] {
-            found = q.next();
-            return found || !q.lastError().isValid();
-        },
-        [&] { return q.lastError(); });
-    return found;
+    // Only a server's result read row by row waits on the server; a file's
+    // rows, and a result the statement read whole, come at once.
+    std::optional<ServerWatch> watch;
+    if (q.isForwardOnly() && g_lockWaitLimit > 0 && db.driverName() == QLatin1String("QPSQL"))
+        watch.emplace(db, statementWatchMs());
+    if (q.next())
+        return true;
+    if (watch && watch->fired())
+        throwUnanswered(db, false);
+    // An error is never taken for the end of the rows.
+    if (q.lastError().isValid())
+        throwQueryError(db, q.lastError());
+    return false;
 }
 
 void beginTransaction(const QSqlDatabase& db)

@@ -209,10 +209,11 @@ void DataSource::openScanning(const QString& scan,
         selectHead(),
         QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
     QSqlQuery q = startReading(keyedScan, m_values);
+    const QSqlDatabase db = m_conn->db();
     const int columns = q.record().count();
     QVector<QVariant> keys;
     QVariantList row;
-    while (nextRow(m_conn->db(), q)) {
+    while (nextRow(db, q)) {
         keys << q.value(0);
         row.clear();
         for (int i = 1; i < columns; ++i)
@@ -318,7 +319,8 @@ QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields
     }
     QVector<Row> rows(to - from);
     QVector<bool> found(to - from, false);
-    while (nextRow(m_conn->db(), q)) {
+    const QSqlDatabase db = m_conn->db();
+    while (nextRow(db, q)) {
         const auto slot = at.constFind(q.value(0).toString());
         if (slot == at.constEnd())
             continue;
@@ -352,7 +354,8 @@ void DataSource::fetchPage(int page) const
                             m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
     const int columns = q.record().count();
     QVector<Row> rows;
-    while (nextRow(m_conn->db(), q)) {
+    const QSqlDatabase db = m_conn->db();
+    while (nextRow(db, q)) {
         Row r;
         r.rowid = q.value(0);
         for (int i = 1; i < columns; ++i)
@@ -713,20 +716,21 @@ QVector<QVariant> DataSource::columnValues(int column) const
     QVector<QVariant> values;
     if (!m_conn || column < 0 || column >= m_fields.size())
         return values;
-    QSqlQuery q = execBound(m_conn->db(), keyedSql(), m_values, kForwardOnly);
+    const QSqlDatabase db = m_conn->db();
+    QSqlQuery q = execBound(db, keyedSql(), m_values, kForwardOnly);
     if (m_keyed) {
         // In the order of the keys the record set was opened with.
         QHash<QString, int> at;
         for (int i = 0; i < m_keys.size(); ++i)
             at.insert(m_keys.at(i).toString(), i);
         values.resize(m_keys.size());
-        while (nextRow(m_conn->db(), q)) {
+        while (nextRow(db, q)) {
             const auto slot = at.constFind(q.value(0).toString());
             if (slot != at.constEnd())
                 values[*slot] = q.value(column + 1);
         }
     } else {
-        while (nextRow(m_conn->db(), q))
+        while (nextRow(db, q))
             values << q.value(column + 1);
     }
     for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)
