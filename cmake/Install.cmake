@@ -26,33 +26,14 @@ foreach(library IN LISTS tv_private_libraries)
     endif()
 endforeach()
 
-# Dates of the release, from the sources, so two builds of one commit are the
-# same: SOURCE_DATE_EPOCH when set, else the last commit's date, else a fixed one.
-set(tv_source_epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT tv_source_epoch)
-    find_package(Git QUIET)
-    if(GIT_FOUND)
-        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                        OUTPUT_VARIABLE tv_source_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                        ERROR_QUIET)
-    endif()
-endif()
-if(NOT tv_source_epoch MATCHES "^[0-9]+$")
-    set(tv_source_epoch 0)
-endif()
-# string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself.
-set(tv_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} ${tv_source_epoch})
-string(TIMESTAMP TICKVALE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP TICKVALE_RELEASE_DATE "%Y-%m-%d" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${tv_saved_epoch}")
+# The changelog and the AppStream metadata, dated from the sources.
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDates.cmake)
+tv_write_release_files(${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/packaging)
 
 # Help and documents.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TICKVALE_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${TICKVALE_DOCDIR})
 # A Debian native package carries its changelog, compressed.
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 find_program(TICKVALE_GZIP gzip REQUIRED)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
@@ -73,8 +54,6 @@ foreach(size 16 24 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${tv_app_id}.png)
 endforeach()
-configure_file(${CMAKE_SOURCE_DIR}/packaging/${tv_app_id}.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/packaging/${tv_app_id}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${tv_app_id}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tickvale-cli.bash-completion

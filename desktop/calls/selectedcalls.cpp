@@ -20,14 +20,7 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QVariantList&)>& row)
 {
     store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(query.sql))
-        store::throwQueryError(conn.db(), q.lastError());
-    for (const QVariant& v : query.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        store::throwQueryError(conn.db(), q.lastError());
+    QSqlQuery q = store::execBound(conn.db(), query.sql, query.values, true);
     const QSqlRecord record = q.record();
     QStringList names;
     const store::Dialect& dialect = store::dialectFor(storePath);
@@ -35,14 +28,12 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
         names << dialect.columnName(record.fieldName(i));
     begin(names);
     QVariantList values;
-    while (q.next()) {
+    while (store::nextRow(conn.db(), q)) {
         values.clear();
         for (int i = 0; i < names.size(); ++i)
             values << q.value(i);
         row(values);
     }
-    if (q.lastError().isValid())
-        store::throwQueryError(conn.db(), q.lastError());
 }
 
 void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,

@@ -130,11 +130,8 @@ QString storedText(const QVariant& v)
 std::optional<EntryFields> loadCall(const Context& c, qint64 id, QVariantList& asRead)
 {
     tv::store::ScopedConnection conn(c.storePath, tv::store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    q.prepare(QStringLiteral("select * from events where UniqueID = ?"));
-    q.addBindValue(id);
-    if (!q.exec())
-        tv::store::throwQueryError(conn.db(), q.lastError());
+    QSqlQuery q = tv::store::execBound(
+        conn.db(), QStringLiteral("select * from events where UniqueID = ?"), {id});
     if (!q.next())
         return std::nullopt;
     for (const QString& column : tv::store::eventColumns())
@@ -216,10 +213,9 @@ QDate commandLineDate(const QString& option, const QString& text, const QLocale&
 std::optional<QSqlRecord> profileRow(const Context& c)
 {
     tv::store::ScopedConnection conn(c.profilePath, tv::store::ScopedConnection::ReadOnly);
-    QSqlQuery q(conn.db());
-    if (!q.exec(
-            QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID limit 1")))
-        tv::store::throwQueryError(conn.db(), q.lastError());
+    QSqlQuery q = tv::store::execBound(
+        conn.db(),
+        QStringLiteral("select UserID, UserField1Desc, UserField2Desc from UserID limit 1"), {});
     if (!q.next())
         return std::nullopt;
     return q.record();

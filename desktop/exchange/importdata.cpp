@@ -43,15 +43,14 @@ void appendCalls(const std::vector<QVariantList>& calls, const QSqlDatabase& to,
 {
     const QString columns = store::eventColumns().join(QStringLiteral(", "));
     QSqlQuery insert(to);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns,
-                                 QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")))))
-        store::throwQueryError(to, insert.lastError());
+    store::prepareStatement(
+        to, insert,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns, QStringList(12, QStringLiteral("?")).join(QStringLiteral(", "))));
     for (const QVariantList& call : calls) {
         for (int c = 0; c < call.size(); ++c)
             insert.bindValue(c, call.at(c));
-        if (!insert.exec())
-            store::throwQueryError(to, insert.lastError());
+        store::execPrepared(to, insert);
     }
 }
 
@@ -72,9 +71,11 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
     QSqlDatabase to = target.db();
     if (!from.transaction())
         throw store::StoreError(from.lastError().databaseText());
-    if (!to.transaction()) {
+    try {
+        store::beginTransaction(to);
+    } catch (...) {
         from.rollback();
-        throw store::StoreError(to.lastError().databaseText());
+        throw;
     }
     try {
         if (handheldFile.isEmpty() || store::noteImport(to, importer, handheldFile))
@@ -86,10 +87,9 @@ void importIntoServer(const QString& storePath, const QString& importCopyPath,
         if (!handheldFile.isEmpty())
             execute(from, QStringLiteral("INSERT INTO %1 (HandheldFile) VALUES (?)").arg(appended),
                     {handheldFile});
-        if (!to.commit())
-            store::throwQueryError(to, to.lastError());
+        store::commitTransaction(to);
     } catch (...) {
-        to.rollback();
+        store::rollBackTransaction(to);
         from.rollback();
         throw;
     }

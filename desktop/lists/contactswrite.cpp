@@ -1,5 +1,6 @@
 #include "contactswrite.h"
 
+#include "connection.h"
 #include "datasource.h"
 #include "dialogs.h"
 #include "listmessages.h"
@@ -68,6 +69,16 @@ ContactsWriteResult writeContacts(store::DataSource& source, const QStringList& 
                 ++result.added;
             } catch (const store::StoreError& e) {
                 ++result.failed;
+                if (dynamic_cast<const store::StoreBusyError*>(&e) ||
+                    dynamic_cast<const store::ConnectionLostError*>(&e)) {
+                    // The shared store did not answer or went away: each
+                    // further name would wait as long again. The unsaved
+                    // record goes without a read; those saved stay.
+                    source.cancelUpdate();
+                    throw store::StoreError(
+                        QStringLiteral("%1 \"%2\" and the names after it were not added.")
+                            .arg(e.description(), name));
+                }
                 // Reading the record set again drops the half-made record.
                 source.requery();
                 if (prompts) {

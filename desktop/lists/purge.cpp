@@ -264,17 +264,19 @@ PurgeResult purgeServerCallsBefore(const QString& storePath, const QDate& cutoff
 {
     const auto conn = openForPurge(storePath);
     QSqlDatabase db = conn->db();
-    if (!db.transaction())
-        throw PurgeError(PurgeError::Open, storePath, db.lastError().databaseText());
+    try {
+        store::beginTransaction(db);
+    } catch (const store::StoreError& e) {
+        throw PurgeError(PurgeError::Open, storePath, e.description());
+    }
     PurgeResult result;
     try {
         QSqlQuery del = store::execBound(db, kDeleteSql, {store::storedDate(cutoff)}, true);
         result.deleted = del.numRowsAffected();
         del.finish();
-        if (!db.commit())
-            throw store::StoreError(db.lastError().databaseText());
+        store::commitTransaction(db);
     } catch (const store::StoreError& e) {
-        db.rollback();
+        store::rollBackTransaction(db);
         throw PurgeError(PurgeError::Delete, storePath, e.description());
     }
     return result;

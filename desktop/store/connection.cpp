@@ -26,6 +26,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
@@ -215,25 +216,49 @@ int statementLimitMs()
     return limit > 0 ? limit : ScopedConnection::kCommandTimeoutMs;
 }
 
-// The socket of a connection to a shared store, or -1. libpq is there only
-// with the PostgreSQL driver, which loaded it; it is looked up, not linked,
-// so the program runs without it.
-int serverSocket(const QSqlDatabase& db)
+// libpq's connection behind a connection to a shared store, or null.
+void* serverConnection(const QSqlDatabase& db)
 {
     if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
-        return -1;
+        return nullptr;
     const QVariant v = db.driver()->handle();
     // The driver's handle names libpq's connection by its struct.
     if (!v.isValid() ||
         (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return -1;
-    void* conn = *static_cast<void* const*>(v.constData());
-    using SocketOf = int (*)(const void*);
-    static const SocketOf socketOf = []() -> SocketOf {
-        void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<SocketOf>(dlsym(lib, "PQsocket")) : nullptr;
-    }();
+        return nullptr;
+    return *static_cast<void* const*>(v.constData());
+}
+
+// A function of libpq. libpq is there only with the PostgreSQL driver,
+// which loaded it; it is looked up, not linked, so the program runs
+// without it.
+using ConnectionFunction = int (*)(const void*);
+ConnectionFunction libpqFunction(const char* name)
+{
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    return lib ? reinterpret_cast<ConnectionFunction>(dlsym(lib, name)) : nullptr;
+}
+
+// The socket of a connection to a shared store, or -1.
+int serverSocket(const QSqlDatabase& db)
+{
+    static const ConnectionFunction socketOf = libpqFunction("PQsocket");
+    void* conn = serverConnection(db);
     return conn && socketOf ? socketOf(conn) : -1;
+}
+
+// Whether a connection to a shared store is inside a transaction (one that
+// failed included): a statement cut short there is taken back with the
+// transaction when the connection goes, so nothing of it is written.
+bool inServerTransaction(const QSqlDatabase& db)
+{
+    // PQtransactionStatus: PQTRANS_INTRANS and PQTRANS_INERROR.
+    static const ConnectionFunction statusOf = libpqFunction("PQtransactionStatus");
+    void* conn = serverConnection(db);
+    if (!conn || !statusOf)
+        return false;
+    const int status = statusOf(conn);
+    return status == 2 || status == 3;
 }
 
 // Watches statements on shared stores from a thread of its own: a statement
@@ -260,7 +285,12 @@ public:
         }
         const quint64 id = ++m_next;
         m_entries.emplace(id, Entry{socket, deadline, false});
-        m_wake.notify_one();
+        // Watches come and go with every statement and row; the thread is
+        // woken only when it would otherwise sleep past the new deadline.
+        if (deadline < m_wakeAt) {
+            m_wakeAt = deadline;
+            m_wake.notify_one();
+        }
         return id;
     }
 
@@ -303,6 +333,7 @@ private:
                     next = qMin(next, e.deadline);
                 }
             }
+            m_wakeAt = next;
             if (next == Clock::time_point::max())
                 m_wake.wait(lock);
             else
@@ -315,6 +346,8 @@ private:
     std::map<quint64, Entry> m_entries;
     quint64 m_next = 0;
     bool m_started = false;
+    // When the thread wakes next by itself (max: only when woken).
+    Clock::time_point m_wakeAt = Clock::time_point::max();
 };
 
 // One statement (or round trip) on a shared store, watched while a wait
@@ -375,25 +408,99 @@ StoreBusyError::StoreBusyError(int waitedMs, bool mayHaveRun)
 {
 }
 
+namespace
+{
+
+// Runs one round trip with the server under watch: `step` returns whether
+// it succeeded. A step the server left unanswered throws StoreBusyError
+// (`sends`: the step hands the server something that may be written, unless
+// a transaction takes it back); any other failure, `error()`'s.
+template <typename Step, typename Error>
+void watched(const QSqlDatabase& db, bool sends, Step step, Error error)
+{
+    const bool mayHaveRun = sends && !inServerTransaction(db);
+    ServerWatch watch(db, statementWatchMs());
+    if (step())
+        return;
+    if (watch.fired())
+        throwUnanswered(db, mayHaveRun);
+    throwQueryError(db, error());
+}
+
+} // namespace
+
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly)
 {
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    ServerWatch watch(db, statementWatchMs());
-    if (!q.prepare(sql)) {
-        if (watch.fired())
-            throwUnanswered(db, false);
-        throwQueryError(db, q.lastError());
-    }
+    prepareStatement(db, q, sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        if (watch.fired())
-            throwUnanswered(db, true);
-        throwQueryError(db, q.lastError());
-    }
+    execPrepared(db, q);
     return q;
+}
+
+void execPlain(const QSqlDatabase& db, QSqlQuery& q, const QString& sql)
+{
+    watched(
+        db, true, [&] { return q.exec(sql); }, [&] { return q.lastError(); });
+}
+
+void prepareStatement(const QSqlDatabase& db, QSqlQuery& q, const QString& sql)
+{
+    watched(
+        db, false, [&] { return q.prepare(sql); }, [&] { return q.lastError(); });
+}
+
+void execPrepared(const QSqlDatabase& db, QSqlQuery& q)
+{
+    watched(
+        db, true, [&] { return q.exec(); }, [&] { return q.lastError(); });
+}
+
+bool nextRow(const QSqlDatabase& db, QSqlQuery& q)
+{
+    // Only a server's result read row by row waits on the server; a file's
+    // rows, and a result the statement read whole, come at once.
+    std::optional<ServerWatch> watch;
+    if (q.isForwardOnly() && g_lockWaitLimit > 0 && db.driverName() == QLatin1String("QPSQL"))
+        watch.emplace(db, statementWatchMs());
+    if (q.next())
+        return true;
+    if (watch && watch->fired())
+        throwUnanswered(db, false);
+    // An error is never taken for the end of the rows.
+    if (q.lastError().isValid())
+        throwQueryError(db, q.lastError());
+    return false;
+}
+
+void beginTransaction(const QSqlDatabase& db)
+{
+    QSqlDatabase conn = db;
+    watched(
+        db, false, [&] { return conn.transaction(); }, [&] { return conn.lastError(); });
+}
+
+void commitTransaction(const QSqlDatabase& db)
+{
+    QSqlDatabase conn = db;
+    // Unanswered, a commit may have been made or not.
+    ServerWatch watch(db, statementWatchMs());
+    if (conn.commit())
+        return;
+    if (watch.fired())
+        throwUnanswered(db, true);
+    throwQueryError(db, conn.lastError());
+}
+
+void rollBackTransaction(const QSqlDatabase& db) noexcept
+{
+    QSqlDatabase conn = db;
+    ServerWatch watch(db, statementWatchMs());
+    if (!conn.rollback() && watch.fired())
+        conn.close(); // of no more use; the server takes the transaction back
 }
 
 bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error)

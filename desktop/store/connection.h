@@ -82,6 +82,24 @@ public:
 QSqlQuery execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     bool forwardOnly = false);
 
+// What execBound does not cover, each watched as its statements are, so a
+// window never waits on a shared store longer than its limit, and each
+// throwing as it does: a statement without values (a lock, a savepoint, a
+// table's definition); a statement prepared once and run with the values
+// bound to it, row after row; the next row of a forward-only result (read
+// from the server as it goes; false at the end); a transaction's start and
+// commit. A statement cut short inside a transaction is said to have
+// written nothing: the transaction goes with its connection.
+void execPlain(const QSqlDatabase& db, QSqlQuery& q, const QString& sql);
+void prepareStatement(const QSqlDatabase& db, QSqlQuery& q, const QString& sql);
+void execPrepared(const QSqlDatabase& db, QSqlQuery& q);
+bool nextRow(const QSqlDatabase& db, QSqlQuery& q);
+void beginTransaction(const QSqlDatabase& db);
+void commitTransaction(const QSqlDatabase& db);
+// On the way out of a failure: quiet, and never waiting past the limit (a
+// connection left unanswered is closed, which takes the transaction back).
+void rollBackTransaction(const QSqlDatabase& db) noexcept;
+
 // Whether a failed statement failed because the connection to a shared
 // store is gone (server stopped or restarted, network down).
 bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);

@@ -35,17 +35,24 @@ class RowSavepoint
 public:
     RowSavepoint(const QSqlDatabase& db, bool inBatch) : m_db(db), m_active(inBatch)
     {
-        if (m_active && !QSqlQuery(m_db).exec(QStringLiteral("savepoint tv_row")))
-            throwQueryError(m_db, m_db.lastError());
+        if (m_active) {
+            QSqlQuery q(m_db);
+            execPlain(m_db, q, QStringLiteral("savepoint tv_row"));
+        }
     }
     ~RowSavepoint()
     {
-        if (!m_active)
+        if (!m_active || !m_db.isOpen())
             return;
-        QSqlQuery q(m_db);
-        if (!m_kept)
-            q.exec(QStringLiteral("rollback to savepoint tv_row"));
-        q.exec(QStringLiteral("release savepoint tv_row"));
+        // Watched as every statement is; a server that does not answer has
+        // its connection closed, and the batch goes with it.
+        try {
+            QSqlQuery q(m_db);
+            if (!m_kept)
+                execPlain(m_db, q, QStringLiteral("rollback to savepoint tv_row"));
+            execPlain(m_db, q, QStringLiteral("release savepoint tv_row"));
+        } catch (const StoreError&) {
+        }
     }
     RowSavepoint(const RowSavepoint&) = delete;
     RowSavepoint& operator=(const RowSavepoint&) = delete;
@@ -129,7 +136,12 @@ void DataSource::close()
     const bool wasOpen = isOpen();
     if (m_batch) {
         m_batch = false;
-        m_conn->db().commit();
+        try {
+            commitTransaction(m_conn->db());
+        } catch (const StoreError&) {
+            // Closing never fails; the batch's last rows went with their
+            // connection, as a failed endBatch() said.
+        }
     }
     m_conn.reset();
     m_pages.clear();
@@ -195,15 +207,15 @@ void DataSource::open()
         m_fields.clear();
         for (int i = 1; i < rec.count(); ++i)
             m_fields << dialectFor(m_path).columnName(rec.fieldName(i));
-        while (!more && q.next()) {
+        // An error part-way through the rows is never taken for their end.
+        const QSqlDatabase db = m_conn->db();
+        while (!more && nextRow(db, q)) {
             QVariantList row;
             row.reserve(rec.count());
             for (int i = 0; i < rec.count(); ++i)
                 row << q.value(i);
             take(std::move(row));
         }
-        if (q.lastError().isValid())
-            throwQueryError(m_conn->db(), q.lastError());
     }
     if (read == 0 || !page.isEmpty())
         m_pages.insert(read / kPageSize, page);
@@ -228,10 +240,11 @@ void DataSource::openScanning(const QString& scan,
         selectHead(),
         QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
     QSqlQuery q = startReading(keyedScan, m_values);
+    const QSqlDatabase db = m_conn->db();
     const int columns = q.record().count();
     QVector<QVariant> keys;
     QVariantList row;
-    while (q.next()) {
+    while (nextRow(db, q)) {
         keys << q.value(0);
         row.clear();
         for (int i = 1; i < columns; ++i)
@@ -275,6 +288,12 @@ QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& value
 {
     resetReading();
     for (;;) {
+        // A connection closed under a statement the server left unanswered
+        // is of no more use.
+        if (m_conn && !m_conn->db().isOpen()) {
+            m_conn.reset();
+            m_batch = false;
+        }
         const bool fresh = !m_conn;
         if (fresh)
             newConnection();
@@ -294,6 +313,14 @@ QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& value
             m_batch = false;
             throw;
         }
+    }
+}
+
+void DataSource::reconnectIfClosed()
+{
+    if (m_conn && !m_conn->db().isOpen()) {
+        m_conn = std::make_unique<ScopedConnection>(m_path);
+        m_batch = false;
     }
 }
 
@@ -334,7 +361,8 @@ QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields
     }
     QVector<Row> rows(to - from);
     QVector<bool> found(to - from, false);
-    while (q.next()) {
+    const QSqlDatabase db = m_conn->db();
+    while (nextRow(db, q)) {
         const auto slot = at.constFind(q.value(0).toString());
         if (slot == at.constEnd())
             continue;
@@ -368,7 +396,8 @@ void DataSource::fetchPage(int page) const
                             m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
     const int columns = q.record().count();
     QVector<Row> rows;
-    while (q.next()) {
+    const QSqlDatabase db = m_conn->db();
+    while (nextRow(db, q)) {
         Row r;
         r.rowid = q.value(0);
         for (int i = 1; i < columns; ++i)
@@ -402,7 +431,7 @@ void DataSource::ensureCount() const
     QSqlQuery c =
         execBound(m_conn->db(), QStringLiteral("select count(*) from (%1) as counted").arg(counted),
                   m_values, kForwardOnly);
-    const int count = c.next() ? c.value(0).toInt() : 0;
+    const int count = nextRow(m_conn->db(), c) ? c.value(0).toInt() : 0;
     c.finish();
     // Views learn of the rows beyond those they were shown so far.
     if (m_model && count > m_known)
@@ -588,6 +617,7 @@ bool DataSource::isDirty(int row) const
 
 void DataSource::saveRow(int row)
 {
+    reconnectIfClosed();
     if (!isDirty(row))
         return;
     const QString table = tableName();
@@ -599,6 +629,13 @@ void DataSource::saveRow(int row)
         // The key is assigned by the database and never written.
         if (r->rowid.isNull() && r->values.at(c).isNull())
             continue;
+        // A shared store keeps no NUL in a text; its server's own error
+        // would quote the whole statement.
+        if (dialect.isServer() && r->values.at(c).typeId() == QMetaType::QString &&
+            r->values.at(c).toString().contains(QChar(0)))
+            throw StoreError(QStringLiteral("%1 holds a NUL character, which cannot be stored. "
+                                            "Remove it and try again.")
+                                 .arg(m_fields.at(c)));
         names << dialect.identifier(m_fields.at(c));
         values << r->values.at(c);
     }
@@ -614,7 +651,7 @@ void DataSource::saveRow(int row)
         QSqlQuery q = execBound(m_conn->db(),
                                 sql + QStringLiteral(" returning %1").arg(dialect.rowKey(table)),
                                 values, kForwardOnly);
-        if (q.next())
+        if (nextRow(m_conn->db(), q))
             r->rowid = q.value(0);
     } else {
         QStringList sets;
@@ -626,7 +663,7 @@ void DataSource::saveRow(int row)
                           .arg(quotedTable, sets.join(QLatin1Char(',')),
                                dialect.rowKeyCondition(table), dialect.keyAfterUpdate(table)),
                       values + QVariantList{r->rowid}, kForwardOnly);
-        if (!dialect.keyAfterUpdate(table).isEmpty() && q.next())
+        if (!dialect.keyAfterUpdate(table).isEmpty() && nextRow(m_conn->db(), q))
             r->rowid = q.value(0);
         const int page = row / kPageSize;
         if (m_pages.contains(page) && row % kPageSize < m_pages[page].size())
@@ -663,9 +700,8 @@ void DataSource::beginBatch()
         throw StoreError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (m_batch)
         return;
-    QSqlDatabase db = m_conn->db();
-    if (!db.transaction())
-        throw StoreError(db.lastError().databaseText());
+    reconnectIfClosed();
+    beginTransaction(m_conn->db());
     m_batch = true;
 }
 
@@ -674,9 +710,7 @@ void DataSource::endBatch()
     if (!m_batch)
         return;
     m_batch = false;
-    QSqlDatabase db = m_conn->db();
-    if (!db.commit())
-        throw StoreError(db.lastError().databaseText());
+    commitTransaction(m_conn->db());
 }
 
 void DataSource::deleteCurrent()
@@ -687,6 +721,7 @@ void DataSource::deleteCurrent()
     const Row* r = rowAt(at);
     if (r && !r->rowid.isNull()) {
         const Dialect& dialect = dialectFor(m_path);
+        reconnectIfClosed();
         execBound(m_conn->db(),
                   QStringLiteral("delete from %1 where %2")
                       .arg(dialect.identifier(tableName()), dialect.rowKeyCondition(tableName())),
@@ -710,6 +745,7 @@ void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
     const QString sql =
         QStringLiteral("delete from %1 where %2")
             .arg(dialect.identifier(tableName()), dialect.rowKeyCondition(tableName()));
+    reconnectIfClosed();
     for (const QVariant& key : keys)
         if (!key.isNull())
             execBound(m_conn->db(), sql, {key}, kForwardOnly);
@@ -722,20 +758,21 @@ QVector<QVariant> DataSource::columnValues(int column) const
     QVector<QVariant> values;
     if (!m_conn || column < 0 || column >= m_fields.size())
         return values;
-    QSqlQuery q = execBound(m_conn->db(), keyedSql(), m_values, kForwardOnly);
+    const QSqlDatabase db = m_conn->db();
+    QSqlQuery q = execBound(db, keyedSql(), m_values, kForwardOnly);
     if (m_keyed) {
         // In the order of the keys the record set was opened with.
         QHash<QString, int> at;
         for (int i = 0; i < m_keys.size(); ++i)
             at.insert(m_keys.at(i).toString(), i);
         values.resize(m_keys.size());
-        while (q.next()) {
+        while (nextRow(db, q)) {
             const auto slot = at.constFind(q.value(0).toString());
             if (slot != at.constEnd())
                 values[*slot] = q.value(column + 1);
         }
     } else {
-        while (q.next())
+        while (nextRow(db, q))
             values << q.value(column + 1);
     }
     for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)

@@ -153,6 +153,9 @@ private:
     void newConnection();
     void resetReading();
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
+    // Before a write: a connection closed under a statement the server left
+    // unanswered is replaced by a new one (the rows read stay).
+    void reconnectIfClosed();
     void opened();
     void setPosition(int row);
     void ensureCount() const;

@@ -164,8 +164,7 @@ private:
 // such, not a fault of the store.
 void exec(const QSqlDatabase& db, QSqlQuery& q, const QString& sql)
 {
-    if (!q.exec(sql))
-        throwQueryError(db, q.lastError());
+    execPlain(db, q, sql);
 }
 
 } // namespace
@@ -238,11 +237,18 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
     // at the catalog comes after the maker's commit.
     exec(conn, q, QStringLiteral("select pg_advisory_lock(%1)").arg(kSchemaLockKey));
     const auto unlock = [&] {
-        QSqlQuery(conn).exec(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSchemaLockKey));
+        // A connection that is gone took its lock with it.
+        try {
+            QSqlQuery u(conn);
+            execPlain(conn, u, QStringLiteral("select pg_advisory_unlock(%1)").arg(kSchemaLockKey));
+        } catch (const StoreError&) {
+        }
     };
-    if (!conn.transaction()) {
+    try {
+        beginTransaction(conn);
+    } catch (...) {
         unlock();
-        throwQueryError(conn, conn.lastError());
+        throw;
     }
     try {
         const int version = storedVersion(conn, q);
@@ -281,10 +287,9 @@ void ensureServerSchema(const QSqlDatabase& db, const QString& userId)
             execBound(conn, QStringLiteral("insert into tv_schema_version (version) values (?)"),
                       {kServerSchemaVersion});
         q.finish();
-        if (!conn.commit())
-            throwQueryError(conn, conn.lastError());
+        commitTransaction(conn);
     } catch (...) {
-        conn.rollback();
+        rollBackTransaction(conn);
         unlock();
         throw;
     }

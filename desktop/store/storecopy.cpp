@@ -86,66 +86,62 @@ AppendOutcome appendStore(const QString& fromGiven, const QString& toGiven)
     QSqlDatabase src = in.db();
     QSqlDatabase dst = out.db();
     const QStringList columns = eventColumns();
-    if (!src.transaction())
-        throw StoreError(src.lastError().databaseText());
-    if (!dst.transaction()) {
-        src.rollback();
-        throw StoreError(dst.lastError().databaseText());
+    // Every statement, row and commit is watched as the store's others are.
+    beginTransaction(src);
+    try {
+        beginTransaction(dst);
+    } catch (...) {
+        rollBackTransaction(src);
+        throw;
     }
     AppendOutcome outcome;
     try {
         // Made by the first append; the calls taken, by where they came from.
         QSqlQuery make(dst);
-        if (!make.exec(QStringLiteral("create table if not exists tv_copied (SourceStore text not "
-                                      "null, SourceKey bigint not null, CopiedAt timestamptz not "
-                                      "null default now(), primary key (SourceStore, "
-                                      "SourceKey))")))
-            throwQueryError(dst, make.lastError());
+        execPlain(dst, make,
+                  QStringLiteral("create table if not exists tv_copied (SourceStore text not "
+                                 "null, SourceKey bigint not null, CopiedAt timestamptz not "
+                                 "null default now(), primary key (SourceStore, SourceKey))"));
         QSqlQuery rows(src);
         rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("select UniqueID, %1 from events order by UniqueID")
-                           .arg(columns.join(QStringLiteral(", ")))))
-            throwQueryError(src, rows.lastError());
+        execPlain(src, rows,
+                  QStringLiteral("select UniqueID, %1 from events order by UniqueID")
+                      .arg(columns.join(QStringLiteral(", "))));
         // A call noted as taken is left out. Two appends of one store at
         // once: the second waits on the first one's note, then leaves it out.
         QSqlQuery note(dst);
-        if (!note.prepare(QStringLiteral("insert into tv_copied (SourceStore, SourceKey) values "
-                                         "(?, ?) on conflict do nothing")))
-            throwQueryError(dst, note.lastError());
+        prepareStatement(dst, note,
+                         QStringLiteral("insert into tv_copied (SourceStore, SourceKey) values "
+                                        "(?, ?) on conflict do nothing"));
         QSqlQuery insert(dst);
-        if (!insert.prepare(QStringLiteral("insert into events (%1) values (%2)")
-                                .arg(columns.join(QStringLiteral(", ")),
-                                     QStringList(int(columns.size()), QStringLiteral("?"))
-                                         .join(QStringLiteral(", ")))))
-            throwQueryError(dst, insert.lastError());
-        while (rows.next()) {
+        prepareStatement(dst, insert,
+                         QStringLiteral("insert into events (%1) values (%2)")
+                             .arg(columns.join(QStringLiteral(", ")),
+                                  QStringList(int(columns.size()), QStringLiteral("?"))
+                                      .join(QStringLiteral(", "))));
+        while (nextRow(src, rows)) {
             for (int c = 0; c < columns.size(); ++c)
                 refuseNul(rows.value(c + 1), rows.value(0), columns.at(c));
             note.bindValue(0, source);
             note.bindValue(1, rows.value(0));
-            if (!note.exec())
-                throwQueryError(dst, note.lastError());
+            execPrepared(dst, note);
             if (note.numRowsAffected() != 1) {
                 ++outcome.copiedBefore;
                 continue;
             }
             for (int c = 0; c < columns.size(); ++c)
                 insert.bindValue(c, rows.value(c + 1));
-            if (!insert.exec())
-                throwQueryError(dst, insert.lastError());
+            execPrepared(dst, insert);
             ++outcome.appended;
         }
-        if (rows.lastError().isValid())
-            throwQueryError(src, rows.lastError());
         rows.finish();
-        if (!dst.commit())
-            throwQueryError(dst, dst.lastError());
+        commitTransaction(dst);
     } catch (...) {
-        dst.rollback();
-        src.rollback();
+        rollBackTransaction(dst);
+        rollBackTransaction(src);
         throw;
     }
-    src.commit();
+    rollBackTransaction(src); // it only read
     return outcome;
 }
 
@@ -165,58 +161,60 @@ qint64 copyStore(const QString& fromGiven, const QString& toGiven)
     const QString list = columns.join(QStringLiteral(", "));
     // One read of the source and one transaction on the target: a copy cut
     // short (a failure, the program killed) leaves the target as it was.
-    if (!in.transaction())
-        throw StoreError(in.lastError().databaseText());
-    if (!out.transaction()) {
-        in.rollback();
-        throw StoreError(out.lastError().databaseText());
+    beginTransaction(in);
+    try {
+        beginTransaction(out);
+    } catch (...) {
+        rollBackTransaction(in);
+        throw;
     }
     qint64 copied = 0;
     try {
         QSqlQuery rows(in);
         rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("select %1 from events order by UniqueID").arg(list)))
-            throwQueryError(in, rows.lastError());
+        execPlain(in, rows, QStringLiteral("select %1 from events order by UniqueID").arg(list));
         QSqlQuery taken = execBound(out, QStringLiteral("select count(*) from events"), {});
         const bool targetEmpty = taken.next() && taken.value(0).toLongLong() == 0;
         taken.finish();
         QSqlQuery insert(out);
-        if (!insert.prepare(QStringLiteral("insert into events (%1) values (%2)")
-                                .arg(list, QStringList(int(columns.size()), QStringLiteral("?"))
-                                               .join(QStringLiteral(", ")))))
-            throwQueryError(out, insert.lastError());
+        prepareStatement(out, insert,
+                         QStringLiteral("insert into events (%1) values (%2)")
+                             .arg(list, QStringList(int(columns.size()), QStringLiteral("?"))
+                                            .join(QStringLiteral(", "))));
         const bool toServer = isServerAddress(to);
-        while (rows.next()) {
+        while (nextRow(in, rows)) {
             for (int c = 0; c < columns.size(); ++c) {
                 if (toServer)
                     refuseNul(rows.value(c), rows.value(0), columns.at(c));
                 insert.bindValue(c, rows.value(c));
             }
-            if (!insert.exec()) {
-                if (!targetEmpty)
-                    throw StoreError(
-                        QStringLiteral("The target store already holds calls, and call %1 has "
-                                       "a key taken there (%2). Nothing was copied.")
-                            .arg(rows.value(0).toString(),
-                                 insert.lastError().databaseText().trimmed()));
-                throwQueryError(out, insert.lastError());
+            try {
+                execPrepared(out, insert);
+            } catch (const StoreError& e) {
+                // A key taken on a target that holds calls is said as such;
+                // a server that did not answer, or went away, as itself.
+                if (targetEmpty || dynamic_cast<const StoreBusyError*>(&e) ||
+                    dynamic_cast<const ConnectionLostError*>(&e))
+                    throw;
+                throw StoreError(
+                    QStringLiteral("The target store already holds calls, and call %1 has a key "
+                                   "taken there (%2). Nothing was copied.")
+                        .arg(rows.value(0).toString(),
+                             insert.lastError().databaseText().trimmed()));
             }
             ++copied;
         }
-        if (rows.lastError().isValid())
-            throwQueryError(in, rows.lastError());
         rows.finish();
         // New calls on the target get keys after the copied ones.
         if (const QString sql = dialectFor(to).afterExplicitKeys(); !sql.isEmpty())
             execBound(out, sql, {}).finish();
-        if (!out.commit())
-            throwQueryError(out, out.lastError());
+        commitTransaction(out);
     } catch (...) {
-        out.rollback();
-        in.rollback();
+        rollBackTransaction(out);
+        rollBackTransaction(in);
         throw;
     }
-    in.commit();
+    rollBackTransaction(in); // it only read
     return copied;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 using Answer = tv::Dialogs::Answer;
@@ -190,6 +191,55 @@ private Q_SLOTS:
             QCOMPARE(f.dialogs.shown().at(i).message.title, QString("Error"));
             QCOMPARE(f.dialogs.shown().at(i).message.buttons, tv::Dialogs::Buttons::YesNoCancel);
         }
+    }
+
+    // The window's wait limit holds on the shared store: a list written while
+    // another session locks the table, or while the server stops answering,
+    // is said once, within the limit, and nothing of it is half-written.
+    void write_storeThatDoesNotAnswerIsSaidOnce_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("table locked by another session") << false;
+        QTest::newRow("server stopped answering") << true;
+    }
+    void write_storeThatDoesNotAnswerIsSaidOnce()
+    {
+        QFETCH(bool, frozen);
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        ListsFixture f(tv::test::kPostgres);
+        f.addRequesters({"Zed"});
+        tv::store::setLockWaitLimit(tv::store::kWindowWaitLimitMs);
+        const auto unlimit = qScopeGuard([] { tv::store::setLockWaitLimit(0); });
+        f.editor->choose(1);
+        fill(f, {"Ann", "Bob"});
+        {
+            tv::store::ScopedConnection holder(f.store);
+            QVERIFY(holder.db().transaction());
+            if (!frozen)
+                QVERIFY(QSqlQuery(holder.db())
+                            .exec(QStringLiteral("lock table requester in access exclusive mode")));
+            else
+                tv::test::sharedCluster().freeze(true);
+            f.contacts->writeToFile();
+            tv::test::sharedCluster().freeze(false);
+            holder.db().rollback();
+        }
+        const QStringList texts = f.dialogs.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).startsWith(QLatin1String("The shared store is busy or unreachable")),
+                 qPrintable(texts.at(0)));
+        if (!frozen) // the lock is met by the first name's insert
+            QVERIFY2(texts.at(0).endsWith(QLatin1String("\"Ann\" and the names after it were "
+                                                        "not added.")),
+                     qPrintable(texts.at(0)));
+        QCOMPARE(requesters(f), QStringList{"Zed"});
+        // The grid shows no half-made row; once the store answers, the same
+        // click writes the list.
+        QCOMPARE(f.editor->grid()->model()->rowCount(), 1);
+        f.dialogs.clear();
+        f.contacts->writeToFile();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.messageTexts().join('|')));
+        QCOMPARE(requesters(f), (QStringList{"Zed", "Ann", "Bob"}));
     }
 
     void write_cancelKeepsRowsAfterLaterCommands_data() { tv::test::addBackendRows(); }

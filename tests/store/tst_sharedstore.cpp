@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 #include <functional>
+#include <optional>
 
 using namespace tv::store;
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void statementsPastTheLimitSayTheStoreIsBusy();
     void foreignTablesOfTheSameNamesAreSaid();
     void serverThatStopsAnsweringIsSaid();
+    void everyStepOfAStoreThatStopsAnsweringIsSaid_data();
+    void everyStepOfAStoreThatStopsAnsweringIsSaid();
+    void schemaSetUpWaitsOnlyTheLimit();
     void copyOfATextHoldingNulIsRefusedPlainly();
     void unreachableServerIsSaid();
     void newerSchemaIsRefused();
@@ -195,6 +199,20 @@ void TestSharedStore::dataSourceEditsListsWithoutKeys()
     s.deleteCurrent();
     QCOMPARE(s.recordCount(), 1);
     QCOMPARE(s.value(0, 0).toString(), QStringLiteral("Setup"));
+    // A NUL in a list's text is refused plainly, before the server quotes
+    // the statement in its own error.
+    s.addNew();
+    s.setField(QStringLiteral("task"), QStringLiteral("Set\u0000up"));
+    try {
+        s.update();
+        QFAIL("a NUL reached the server");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.description(), QStringLiteral("Task holds a NUL character, which cannot be "
+                                                 "stored. Remove it and try again."));
+    }
+    s.cancelUpdate();
+    s.requery();
+    QCOMPARE(s.recordCount(), 1);
     s.close();
 }
 
@@ -392,6 +410,126 @@ void TestSharedStore::serverThatStopsAnsweringIsSaid()
              1);
     s.requery();
     QCOMPARE(s.recordCount(), 1);
+}
+
+void TestSharedStore::everyStepOfAStoreThatStopsAnsweringIsSaid_data()
+{
+    // What runs while the server is frozen (or, for a read, while it runs
+    // slowly), and what the person is told of it.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<QString>("told");
+    const QString nothing = QStringLiteral("Nothing was written");
+    const QString maybe = QStringLiteral("may not have been saved");
+    QTest::newRow("a batch's start") << "begin" << true << nothing;
+    QTest::newRow("a row's savepoint in a batch") << "savepoint" << true << nothing;
+    QTest::newRow("a batch's commit") << "commit" << true << maybe;
+    QTest::newRow("further rows of a forward-only read") << "rows" << true << nothing;
+    // The server's own limit cuts a read short: never taken for its end.
+    QTest::newRow("further rows of a read cut short") << "rows" << false << nothing;
+}
+
+void TestSharedStore::everyStepOfAStoreThatStopsAnsweringIsSaid()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, frozen);
+    QFETCH(QString, told);
+    const QString url = tv::test::sharedCluster().createDatabase();
+    setLockWaitLimit(500);
+    auto unlimit = qScopeGuard([] { setLockWaitLimit(0); });
+    DataSource s(QStringLiteral("DatReqBy"));
+    s.setDatabasePath(url);
+    s.setRecordSource(QStringLiteral("select * from Requester order by requester"));
+    s.open();
+    const auto add = [&](const char* name) {
+        s.addNew();
+        s.setField(QStringLiteral("requester"), QLatin1String(name));
+        s.update();
+    };
+    if (step != QLatin1String("begin") && step != QLatin1String("rows"))
+        s.beginBatch();
+    if (step == QLatin1String("commit"))
+        add("Ann");
+    std::unique_ptr<ScopedConnection> reader;
+    std::optional<QSqlQuery> rows;
+    if (step == QLatin1String("rows")) {
+        // A forward-only statement without values is read row by row as the
+        // server sends them (rows larger than its send buffer go at once);
+        // the rows after the first take seconds each.
+        reader = std::make_unique<ScopedConnection>(url);
+        rows.emplace(reader->db());
+        rows->setForwardOnly(true);
+        execPlain(reader->db(), *rows,
+                  QStringLiteral("select g, repeat('x', 20000), case when g > 1 then "
+                                 "pg_sleep(3) end from generate_series(1, 4) g"));
+    }
+    if (frozen)
+        tv::test::sharedCluster().freeze(true);
+    auto thaw = qScopeGuard([] { tv::test::sharedCluster().freeze(false); });
+    QString said = QStringLiteral("nothing");
+    int read = 0;
+    try {
+        if (step == QLatin1String("begin"))
+            s.beginBatch();
+        else if (step == QLatin1String("savepoint"))
+            add("Bob");
+        else if (step == QLatin1String("commit"))
+            s.endBatch();
+        else
+            while (nextRow(reader->db(), *rows))
+                ++read;
+    } catch (const StoreBusyError& e) {
+        said = e.description();
+    }
+    thaw.dismiss();
+    tv::test::sharedCluster().freeze(false);
+    QVERIFY2(said.startsWith(QLatin1String("The shared store is busy or unreachable")) &&
+                 said.contains(told),
+             qPrintable(said));
+    QVERIFY(read < 4);
+    // Nothing half-written, and the next command answers.
+    if (told == QLatin1String("Nothing was written")) {
+        const ScopedConnection c(url);
+        QSqlQuery q = execBound(c.db(), QStringLiteral("select count(*) from Requester"), {});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    s.requery();
+    QVERIFY(s.recordCount() <= 1);
+}
+
+void TestSharedStore::schemaSetUpWaitsOnlyTheLimit()
+{
+    // Another desktop sets up the new store and takes its time: this one's
+    // first connection waits for it no longer than its limit.
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const auto a = parseServerAddress(url, nullptr);
+    QVERIFY(a);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "other");
+        other.setHostName(a->host);
+        other.setUserName(a->user);
+        other.setDatabaseName(a->database);
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QVERIFY(QSqlQuery(other).exec(
+            QStringLiteral("select pg_advisory_lock(%1)").arg(kSchemaLockKey)));
+        setLockWaitLimit(500);
+        auto unlimit = qScopeGuard([] { setLockWaitLimit(0); });
+        try {
+            const ScopedConnection c(url);
+            QFAIL("the set-up did not wait");
+        } catch (const StoreBusyError& e) {
+            QVERIFY2(e.description().contains(QLatin1String("busy or unreachable")) &&
+                         e.description().contains(QLatin1String("Nothing was written")),
+                     qPrintable(e.description()));
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    // Once the other is done, the tables are made.
+    QCOMPARE(runStoreCommand(url, QStringLiteral("insert into Requester (requester) values (?)"),
+                             {QStringLiteral("Ann")}),
+             1);
 }
 
 void TestSharedStore::foreignTablesOfTheSameNamesAreSaid()

@@ -188,6 +188,11 @@ void frmTickvale::load()
     storeLine->setObjectName(QStringLiteral("lblStore"));
     storeLine->setToolTip(store::displayLocation(m_paths.storePath()));
     storeLine->setContentsMargins(0, 0, 8, 0);
+    // As tall as a menu's title, its text centred as theirs: the bar places
+    // a corner widget at its top, at the height the widget asks for.
+    if (!menuBar()->actions().isEmpty())
+        storeLine->setFixedHeight(menuBar()->actionGeometry(menuBar()->actions().first()).height());
+    storeLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(storeLine, Qt::TopRightCorner);
     subSetFilePaths();
     sizePanelsToScreen();
