@@ -270,6 +270,14 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     case 0x0418: // ELLIPSE
         player.ellipse(wmfRect(r, 0));
         break;
+    case 0x0817: // ARC: end y, x, start y, x, then the box (bottom, right, top, left)
+    case 0x0830: // CHORD
+    case 0x081A: // PIE
+        player.arc(wmfRect(r, 8), QPointF(r.i16(6), r.i16(4)), QPointF(r.i16(2), r.i16(0)),
+                   function == 0x0817   ? gdi::Player::ArcKind::Arc
+                   : function == 0x0830 ? gdi::Player::ArcKind::Chord
+                                        : gdi::Player::ArcKind::Pie);
+        break;
     case 0x061C: // ROUNDRECT: corner height, corner width, then the rectangle
         player.roundRect(wmfRect(r, 4), QSizeF(r.i16(2), r.i16(0)));
         break;
@@ -506,7 +514,7 @@ QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt, bool alpha
     return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header), alpha);
 }
 
-void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
+void playEmfRecord(gdi::Player& player, quint32 type, const View& r, const Budget& budget)
 {
     // r holds the whole record; parameters start at 8.
     switch (type) {
@@ -607,6 +615,13 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
         object.pen.endsAndJoins = (r.u32(28) & 0x00010000u) ? r.u32(28) & 0xff00 : 0;
         object.pen.width = (r.u32(28) & 0x00010000u) ? double(r.u32(32)) : 0.0;
         object.pen.colour = gdi::colourRef(r.u32(40));
+        // Its own dashes: a count (at most 16 are meant), then the lengths.
+        if (object.pen.style == 7) {
+            const quint32 count = r.u32(48);
+            if (count <= 16 && r.has(52, qsizetype(count) * 4))
+                for (quint32 i = 0; i < count; ++i)
+                    object.pen.dashes << double(r.u32(52 + qsizetype(i) * 4));
+        }
         if (r.u32(36) == 1) // a hollow brush draws no line
             object.pen.style = 5;
         player.createObjectAt(r.u32(8), object);
@@ -713,6 +728,29 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
     case 42: // ELLIPSE
         player.ellipse(emfRect(r, 8));
         break;
+    case 45:   // ARC: box, start, end
+    case 46:   // CHORD
+    case 47:   // PIE
+    case 55: { // ARCTO
+        const auto kind = type == 45   ? gdi::Player::ArcKind::Arc
+                          : type == 46 ? gdi::Player::ArcKind::Chord
+                          : type == 47 ? gdi::Player::ArcKind::Pie
+                                       : gdi::Player::ArcKind::ArcTo;
+        player.arc(emfRect(r, 8), QPointF(r.i32(24), r.i32(28)), QPointF(r.i32(32), r.i32(36)),
+                   kind);
+        break;
+    }
+    case 41: // ANGLEARC: centre, radius, start and sweep angles
+        player.angleArc(QPointF(r.i32(8), r.i32(12)), r.u32(16), r.f32(20), r.f32(24));
+        break;
+    case 57: // SETARCDIRECTION
+        player.setArcDirection(r.i32(8));
+        break;
+    case 66: // WIDENPATH
+        player.widenPath();
+        break;
+    case 65: // FLATTENPATH: curves drawn as curves draw the same as their flattened lines
+        break;
     case 43: // RECTANGLE
         player.rectangle(emfRect(r, 8));
         break;
@@ -769,7 +807,8 @@ void playEmfRecord(gdi::Player& player, quint32 type, const View& r)
             return QColor(r.u16(at) >> 8, r.u16(at + 2) >> 8, r.u16(at + 4) >> 8);
         };
         const qsizetype shapesAt = 36 + qsizetype(vertices) * 16;
-        for (qint64 i = 0; i < shapes; ++i) {
+        // One record may hold a million shapes: the budget is checked between them too.
+        for (qint64 i = 0; i < shapes && !((i & 15) == 0 && budget.spent()); ++i) {
             const qsizetype at = shapesAt + qsizetype(i * each);
             const quint32 a = r.u32(at);
             const quint32 b = r.u32(at + 4);
@@ -874,7 +913,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
             if (budget.spent())
                 return {};
             const quint32 size = file.u32(at + 4);
-            playEmfRecord(player, file.u32(at), file.sub(at, size));
+            playEmfRecord(player, file.u32(at), file.sub(at, size), budget);
             at += size;
         }
         player.finish();
