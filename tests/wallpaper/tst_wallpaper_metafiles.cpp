@@ -59,6 +59,8 @@ private slots:
     void gradientFills();
     void shadedTriangle_data();
     void shadedTriangle();
+    void emfPlusRecords_data();
+    void emfPlusRecords();
     void alphaBlendedBitmap_data();
     void alphaBlendedBitmap();
     void textInTheFontsCodePage_data();
@@ -360,6 +362,16 @@ struct Emf {
         ++records;
         return *this;
     }
+    // A comment holding EMF+ records (whole words).
+    Emf& plus(const QByteArray& plusRecords)
+    {
+        b.u32(70).u32(quint32(16 + plusRecords.size())).u32(quint32(4 + plusRecords.size()));
+        b.u32(0x2B464D45);
+        for (qsizetype i = 0; i + 4 <= plusRecords.size(); i += 4)
+            b.u32(qFromLittleEndian<quint32>(plusRecords.constData() + i));
+        ++records;
+        return *this;
+    }
     static qint32 f(float value)
     {
         qint32 bits;
@@ -386,6 +398,34 @@ struct Emf {
                    .bytes() +
                body;
     }
+};
+
+// EMF+ records: type, flags, then the data (whole words).
+struct Plus {
+    hostile::Bytes b;
+    Plus& rec(quint16 type, quint16 flags, const QByteArray& data)
+    {
+        b.u16(type).u16(flags).u32(quint32(12 + data.size())).u32(quint32(data.size()));
+        for (qsizetype i = 0; i + 4 <= data.size(); i += 4)
+            b.u32(qFromLittleEndian<quint32>(data.constData() + i));
+        return *this;
+    }
+    static QByteArray words(std::initializer_list<quint32> values)
+    {
+        hostile::Bytes d;
+        for (quint32 v : values)
+            d.u32(v);
+        return d.bytes();
+    }
+    static quint32 f(float value)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    }
+    // The header: dual (plain records draw the same) or EMF+ only; 96 dots per inch.
+    Plus& header(bool dual) { return rec(0x4001, dual ? 1 : 0, words({0xDBC01002, 0, 96, 96})); }
+    QByteArray bytes() const { return b.bytes(); }
 };
 
 // WMF records on a 240-pixel square, one unit a pixel.
@@ -742,6 +782,76 @@ void TstWallpaperMetafiles::shadedTriangle()
     e.b.u32(0).u32(1).u32(2).u32(5).u32(4).u32(3);
     ++e.records;
     const QImage image = vorn::renderMetafile(e.bytes());
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::emfPlusRecords_data()
+{
+    // EMF+ records (a brush, a path and a pen object; filled rectangles, path, ellipse and
+    // drawn lines; a transform), a GetDC record and plain records after it, then more EMF+
+    // records and a plain rectangle not after a GetDC. A file of EMF+ only draws its EMF+
+    // records and the plain ones after GetDC; a dual file draws its plain records only.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor none = Qt::transparent;
+    auto file = [](bool dual) {
+        using W = Plus;
+        Plus first;
+        first.header(dual);
+        first.rec(0x4008, 0x0100, W::words({0xDBC01002, 0, 0xFFFF0000})); // brush 0: red
+        first.rec(0x400A, 0, W::words({0, 1, W::f(20), W::f(20), W::f(60), W::f(60)}));
+        first.rec(0x4008, 0x0301,
+                  W::words({0xDBC01002, 3, 0, W::f(140), W::f(20), W::f(220), W::f(20), W::f(220),
+                            W::f(100), 0x00810100}));      // path 1: a closed triangle
+        first.rec(0x4014, 0x8001, W::words({0xFF0000FF})); // filled in blue
+        first.rec(0x4008, 0x0202,
+                  W::words({0xDBC01002, 0, 0, 2, W::f(6), 0xDBC01002, 0, 0xFF00FF00})); // pen 2
+        first.rec(0x400D, 2, W::words({2, W::f(20), W::f(120), W::f(220), W::f(120)}));
+        first.rec(0x402D, 0, W::words({W::f(0), W::f(100)})); // then 100 down
+        first.rec(0x400E, 0x8000, W::words({0xFFFF00FF, W::f(20), W::f(60), W::f(40), W::f(40)}));
+        first.rec(0x4004, 0, {}); // GetDC
+        Plus second;
+        second.rec(0x402B, 0, {}); // the transform back to none
+        second.rec(0x400A, 0x8000,
+                   W::words({0xFF00FFFF, 1, W::f(160), W::f(160), W::f(40), W::f(40)}));
+        Emf e;
+        e.plus(first.bytes()).brush(1, qRgb(255, 255, 0)).rec(43, {100, 150, 140, 190});
+        e.plus(second.bytes()).brush(2, qRgb(0, 0, 0)).rec(43, {180, 200, 220, 240});
+        return e.bytes();
+    };
+    const QByteArray only = file(false);
+    QTest::newRow("EMF+ only: brush object fills rectangles")
+        << only << QPoint(50, 50) << QColor(Qt::red);
+    QTest::newRow("EMF+ only: path object filled in the record's colour")
+        << only << QPoint(200, 40) << QColor(Qt::blue);
+    QTest::newRow("EMF+ only: nothing beside the path") << only << QPoint(150, 90) << none;
+    QTest::newRow("EMF+ only: pen object draws lines")
+        << only << QPoint(120, 120) << QColor(Qt::green);
+    QTest::newRow("EMF+ only: transform moves the ellipse")
+        << only << QPoint(40, 180) << QColor(Qt::magenta);
+    QTest::newRow("EMF+ only: not where it was") << only << QPoint(40, 95) << none;
+    QTest::newRow("EMF+ only: plain records after GetDC drawn")
+        << only << QPoint(120, 170) << QColor(Qt::yellow);
+    QTest::newRow("EMF+ only: later EMF+ records drawn")
+        << only << QPoint(175, 175) << QColor(Qt::cyan);
+    QTest::newRow("EMF+ only: plain records not after GetDC left out")
+        << only << QPoint(210, 230) << none;
+    const QByteArray dual = file(true);
+    QTest::newRow("dual: EMF+ records left to the plain ones") << dual << QPoint(50, 50) << none;
+    QTest::newRow("dual: not even later ones") << dual << QPoint(175, 175) << none;
+    QTest::newRow("dual: plain records drawn") << dual << QPoint(120, 170) << QColor(Qt::yellow);
+    QTest::newRow("dual: all of them") << dual << QPoint(210, 230) << QColor(Qt::black);
+}
+
+void TstWallpaperMetafiles::emfPlusRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);
     QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
