@@ -169,6 +169,8 @@ inline QByteArray curvesEmf()
     font.u32(82).u32(8 + 4 + 92).u32(3).i32(-40).i32(0).i32(0).i32(0).i32(700).u32(0).u32(0);
     for (char c : QByteArray("DejaVu Sans").leftJustified(32, '\0'))
         font.u16(quint16(c));
+    rec(38, {4, 0, 3, 0, 0}); // a solid pen for the path
+    rec(37, {4});
     rec(59, {});
     b.u32(84).u32(76 + 8).u32(0).u32(0).u32(0xffffffff).u32(0xffffffff).u32(1).u32(0).u32(0);
     b.u32(10).u32(100).u32(4).u32(76).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
