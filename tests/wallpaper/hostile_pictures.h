@@ -87,6 +87,23 @@ inline QByteArray manyShapesEmf(int count)
     return bytes + end.bytes();
 }
 
+// An A4 page and one gradient-fill record of `count` shaded triangles each covering half the
+// page: the budget has to stop it within its one record.
+inline QByteArray manyTrianglesEmf(int count)
+{
+    Bytes b;
+    b.u32(118).u32(quint32(36 + 3 * 16 + 12 * count));
+    b.i32(0).i32(0).i32(794).i32(1123).u32(3).u32(quint32(count)).u32(2);
+    b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
+    b.i32(794).i32(0).u16(0).u16(0xff00).u16(0).u16(0);
+    b.i32(0).i32(1123).u16(0).u16(0).u16(0xff00).u16(0);
+    for (int i = 0; i < count; ++i)
+        b.u32(0).u32(1).u32(2);
+    b.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray body = b.bytes();
+    return emfHeader(21000, 29700, quint32(88 + body.size()), 3).bytes() + body;
+}
+
 // Single-record EMFs of a 240-pixel square, one logical unit a pixel. A gradient fill between
 // three vertices (red top left, blue bottom right, red bottom left): mode 0 a rectangle across,
 // 1 down, 2 the triangle of all three.

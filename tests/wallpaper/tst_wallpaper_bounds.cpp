@@ -49,6 +49,7 @@ private slots:
     void largeFrameDrawsOnlyTheShownPart();
     void largeFrameWallpapersWithItsNaturalSize();
     void targetLargerThanTheScreenGetsMoreDrawn();
+    void drawingPastItsBudgetIsRefused_data();
     void drawingPastItsBudgetIsRefused();
     void refusedRememberedPictureShowsTheMessageEachTime();
     void manyShapesWithinTheBudgetDraw();
@@ -137,10 +138,21 @@ void TstWallpaperBounds::targetLargerThanTheScreenGetsMoreDrawn()
     QCOMPARE(target.lastPictureSize, QSize(shown.width() + 500, shown.height()));
 }
 
+void TstWallpaperBounds::drawingPastItsBudgetIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("atLeastBytes");
+    QTest::newRow("100,000 page-sized shapes") << hostile::manyShapesEmf(100000) << 2400000;
+    // One record: the budget is checked between its shapes too.
+    QTest::newRow("one record of 100,000 shaded triangles")
+        << hostile::manyTrianglesEmf(100000) << 1200000;
+}
+
 void TstWallpaperBounds::drawingPastItsBudgetIsRefused()
 {
-    const QByteArray bytes = hostile::manyShapesEmf(100000);
-    QVERIFY(bytes.size() > 2400000);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, atLeastBytes);
+    QVERIFY(bytes.size() > atLeastBytes);
     const QString path = writeFile(m_dir, "shapes-100000.emf", bytes);
     QElapsedTimer held;
     held.start();
