@@ -1419,6 +1419,9 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
                 playEmfRecord(player, type, record, budget);
             }
         }
+        // A record of many shapes stops when the budget runs out: the picture is unfinished.
+        if (budget.spent())
+            return {};
         player.finish();
     }
     return {image, natural};

@@ -49,6 +49,7 @@ private slots:
     void largeFrameDrawsOnlyTheShownPart();
     void largeFrameWallpapersWithItsNaturalSize();
     void targetLargerThanTheScreenGetsMoreDrawn();
+    void budgetSpentWithinOneRecordRefuses();
     void drawingPastItsBudgetIsRefused_data();
     void drawingPastItsBudgetIsRefused();
     void refusedRememberedPictureShowsTheMessageEachTime();
@@ -136,6 +137,17 @@ void TstWallpaperBounds::targetLargerThanTheScreenGetsMoreDrawn()
     target.inner = QSizeF((shown.width() + 500) * 15.0, 600 * 15.0);
     f.control.LoadWallpaper(QString(), &target);
     QCOMPARE(target.lastPictureSize, QSize(shown.width() + 500, shown.height()));
+}
+
+void TstWallpaperBounds::budgetSpentWithinOneRecordRefuses()
+{
+    // 2,000 shaded half-page triangles in one record, against a budget of 20 ms: the drawing
+    // stops among them, and what it drew is not taken for the picture.
+    const QByteArray bytes = hostile::manyTrianglesEmf(2000);
+    vorn::DrawLimits limits;
+    limits.budgetMs = 20;
+    QVERIFY(vorn::drawMetafile(bytes, 96, limits).image.isNull());
+    QVERIFY(!vorn::renderMetafile(hostile::manyTrianglesEmf(1)).isNull()); // one draws in time
 }
 
 void TstWallpaperBounds::drawingPastItsBudgetIsRefused_data()
