@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1081,6 +1082,37 @@ private:
         return path;
     }
 
+    // Part of the ellipse in a rectangle: angles in degrees clockwise (as drawn) from the x
+    // axis, each that of a ray from the centre; a pie closes it through the centre.
+    static QPainterPath arcPath(const QRectF& rect, double start, double sweep, bool pie)
+    {
+        QPainterPath path;
+        if (!finite({start, sweep}) || rect.isEmpty())
+            return path;
+        // QPainterPath's angles run counter-clockwise and are the ellipse's parameter.
+        const auto parameter = [&rect](double degrees) {
+            const double a = qDegreesToRadians(std::fmod(degrees, 360.0));
+            return qRadiansToDegrees(
+                std::atan2(rect.width() * std::sin(a), rect.height() * std::cos(a)));
+        };
+        const double from = parameter(start);
+        double span = std::fmod(parameter(start + sweep) - from, 360.0);
+        if (std::abs(sweep) >= 360)
+            span = sweep > 0 ? 360 : -360;
+        else if (sweep >= 0 && span < 0)
+            span += 360;
+        else if (sweep < 0 && span > 0)
+            span -= 360;
+        if (pie)
+            path.moveTo(rect.center());
+        else
+            path.arcMoveTo(rect, -from);
+        path.arcTo(rect, -from, -span);
+        if (pie)
+            path.closeSubpath();
+        return path;
+    }
+
     QTransform toImage() const
     {
         // Page units in device pixels: pixels, points, inches, document units, millimetres.
@@ -1252,6 +1284,13 @@ private:
                 draw(path, flags & 0xff);
             break;
         }
+        case 0x4010: // fill pie: brush, start and sweep angles, rectangle
+            fill(arcPath(rectAt(d, 12, flags), d.f32(4), d.f32(8), true), brushOf(flags, d.u32(0)));
+            break;
+        case 0x4011: // draw pie: start and sweep angles, rectangle
+        case 0x4012: // draw arc
+            draw(arcPath(rectAt(d, 8, flags), d.f32(0), d.f32(4), type == 0x4011), flags & 0xff);
+            break;
         case 0x4014: // fill path: the path's id in the flags, then the brush
             if (const Object* o = object(flags & 0xff, Kind::Path))
                 fill(o->path, brushOf(flags, d.u32(0)));

@@ -203,8 +203,8 @@ inline QByteArray curvesEmf()
 }
 
 // EMF+ records only (a header saying so): clear, brush, pen and path objects; filled rectangles,
-// polygon, path and ellipse; drawn lines, rectangles, path and ellipse; transforms; saved and
-// restored state; then GetDC and a plain rectangle.
+// polygon, path, ellipse and pie; drawn lines, rectangles, path, ellipse, pie and arc; transforms;
+// saved and restored state; then GetDC and a plain rectangle.
 inline QByteArray emfPlusOnlyEmf()
 {
     Bytes p;
@@ -244,6 +244,9 @@ inline QByteArray emfPlusOnlyEmf()
     rec(0x400F, 0x0002, {f(30), f(30), f(20), f(20)});
     rec(0x402A, 0, {f(1), f(0), f(0), f(1), f(0), f(0)});
     rec(0x402B, 0, {});
+    rec(0x4010, 0x8000, {0xFF8000FF, f(30), f(-200), f(150), f(10), f(60), f(30)});
+    rec(0x4011, 0x0002, {f(0), f(400), f(150), f(50), f(60), f(30)});
+    rec(0x4012, 0x0002, {f(45), f(90), f(150), f(90), f(60), f(30)});
     rec(0x4004, 0, {});
     const QByteArray plus = p.bytes();
     Bytes b;

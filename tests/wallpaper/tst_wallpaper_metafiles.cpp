@@ -812,6 +812,10 @@ void TstWallpaperMetafiles::emfPlusRecords_data()
         first.rec(0x400D, 2, W::words({2, W::f(20), W::f(120), W::f(220), W::f(120)}));
         first.rec(0x402D, 0, W::words({W::f(0), W::f(100)})); // then 100 down
         first.rec(0x400E, 0x8000, W::words({0xFFFF00FF, W::f(20), W::f(60), W::f(40), W::f(40)}));
+        first.rec(0x402B, 0, {}); // a quarter pie, clockwise from nine o'clock
+        first.rec(
+            0x4010, 0x8000,
+            W::words({0xFF808080, W::f(180), W::f(90), W::f(0), W::f(200), W::f(80), W::f(80)}));
         first.rec(0x4004, 0, {}); // GetDC
         Plus second;
         second.rec(0x402B, 0, {}); // the transform back to none
@@ -833,6 +837,9 @@ void TstWallpaperMetafiles::emfPlusRecords_data()
     QTest::newRow("EMF+ only: transform moves the ellipse")
         << only << QPoint(40, 180) << QColor(Qt::magenta);
     QTest::newRow("EMF+ only: not where it was") << only << QPoint(40, 95) << none;
+    QTest::newRow("EMF+ only: pie's quarter filled")
+        << only << QPoint(25, 225) << QColor(128, 128, 128);
+    QTest::newRow("EMF+ only: not the next quarter") << only << QPoint(55, 225) << none;
     QTest::newRow("EMF+ only: plain records after GetDC drawn")
         << only << QPoint(120, 170) << QColor(Qt::yellow);
     QTest::newRow("EMF+ only: later EMF+ records drawn")
