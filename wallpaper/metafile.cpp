@@ -1161,6 +1161,7 @@ private:
         if (!brush || path.isEmpty())
             return;
         m_painter.save();
+        clip();
         m_painter.setTransform(toImage());
         m_painter.fillPath(path, *brush);
         m_painter.restore();
@@ -1172,11 +1173,60 @@ private:
         if (!o || path.isEmpty())
             return;
         m_painter.save();
+        clip();
         m_painter.setTransform(toImage());
         m_painter.setBrush(Qt::NoBrush);
         m_painter.setPen(o->pen);
         m_painter.drawPath(path);
         m_painter.restore();
+    }
+
+    // Within a save of the painter: its clip narrowed to the EMF+ one.
+    void clip()
+    {
+        if (!m_clip)
+            return;
+        m_painter.resetTransform();
+        m_painter.setClipPath(*m_clip, Qt::IntersectClip);
+    }
+
+    // Combines a shape (in world units) with the clip: replace 0, intersect 1, union 2, xor 3,
+    // exclude 4, complement 5. Shapes too large together are not combined (as for plain
+    // records), an intersection then keeps the newer one.
+    void combineClip(const QPainterPath& shape, int mode)
+    {
+        const QPainterPath path = toImage().map(shape);
+        if (mode == 0 || (mode == 1 && !m_clip)) {
+            m_clip = path;
+            return;
+        }
+        QPainterPath everything;
+        everything.addRect(QRectF(0, 0, m_painter.device()->width(), m_painter.device()->height()));
+        const QPainterPath current = m_clip ? *m_clip : everything;
+        if (current.elementCount() + path.elementCount() > 4096) {
+            if (mode == 1)
+                m_clip = path;
+            return;
+        }
+        switch (mode) {
+        case 1:
+            m_clip = current.intersected(path);
+            break;
+        case 2:
+            m_clip = current.united(path);
+            break;
+        case 3:
+            m_clip = current.united(path).subtracted(current.intersected(path));
+            break;
+        case 4:
+            m_clip = current.subtracted(path);
+            break;
+        case 5:
+            m_clip = path.subtracted(current);
+            break;
+        default:
+            break;
+        }
     }
 
     void transform(const QTransform& m, quint16 flags)
@@ -1301,7 +1351,7 @@ private:
             break;
         case 0x4025: // save: the state's number
             if (m_saved.size() < kMaxSaved)
-                m_saved.push_back({d.u32(0), m_world, m_pageUnit, m_pageScale});
+                m_saved.push_back({d.u32(0), m_world, m_pageUnit, m_pageScale, m_clip});
             break;
         case 0x4026: { // restore the state of that number, and drop those saved after it
             const quint32 which = d.u32(0);
@@ -1310,6 +1360,7 @@ private:
                     m_world = m_saved[i].world;
                     m_pageUnit = m_saved[i].pageUnit;
                     m_pageScale = m_saved[i].pageScale;
+                    m_clip = m_saved[i].clip;
                     m_saved.resize(i);
                     break;
                 }
@@ -1353,8 +1404,32 @@ private:
             m_pageScale = finite({scale}) && scale != 0 ? scale : 1;
             break;
         }
+        case 0x4031: // reset the clip
+            m_clip.reset();
+            break;
+        case 0x4032: { // clip by a rectangle: the combination in the flags
+            QPainterPath shape;
+            shape.addRect(rectAt(d, 0, 0).normalized());
+            combineClip(shape, (flags >> 8) & 0xf);
+            break;
+        }
+        case 0x4033: // clip by a path object
+            if (const Object* o = object(flags & 0xff, Kind::Path))
+                combineClip(o->path, (flags >> 8) & 0xf);
+            break;
+        case 0x4019: { // draw Béziers: count, points (a start, then three a curve)
+            const QPolygonF points = pointsAt(d, 4, d.u32(0), flags);
+            QPainterPath path;
+            if (points.size() >= 4) {
+                path.moveTo(points[0]);
+                for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+                    path.cubicTo(points[i], points[i + 1], points[i + 2]);
+            }
+            draw(path, flags & 0xff);
+            break;
+        }
         default:
-            break; // text, images, clipping and the rest are not drawn
+            break; // text, images, regions and the rest are not drawn
         }
     }
 
@@ -1363,6 +1438,7 @@ private:
         QTransform world;
         int pageUnit;
         double pageScale;
+        std::optional<QPainterPath> clip;
     };
 
     QPainter& m_painter;
@@ -1373,6 +1449,7 @@ private:
     QTransform m_world;
     int m_pageUnit = 2; // pixels
     double m_pageScale = 1;
+    std::optional<QPainterPath> m_clip; // image pixels; none: not clipped
     Object m_objects[kObjects];
     std::vector<Saved> m_saved;
 };

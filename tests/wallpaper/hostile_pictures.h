@@ -204,7 +204,7 @@ inline QByteArray curvesEmf()
 
 // EMF+ records only (a header saying so): clear, brush, pen and path objects; filled rectangles,
 // polygon, path, ellipse and pie; drawn lines, rectangles, path, ellipse, pie and arc; transforms;
-// saved and restored state; then GetDC and a plain rectangle.
+// clipping; saved and restored state; then GetDC and a plain rectangle.
 inline QByteArray emfPlusOnlyEmf()
 {
     Bytes p;
@@ -247,6 +247,10 @@ inline QByteArray emfPlusOnlyEmf()
     rec(0x4010, 0x8000, {0xFF8000FF, f(30), f(-200), f(150), f(10), f(60), f(30)});
     rec(0x4011, 0x0002, {f(0), f(400), f(150), f(50), f(60), f(30)});
     rec(0x4012, 0x0002, {f(45), f(90), f(150), f(90), f(60), f(30)});
+    rec(0x4032, 0x0100, {f(0), f(0), f(200), f(200)});
+    rec(0x4033, 0x0203, {});
+    rec(0x4019, 0x0002, {4, f(10), f(10), f(50), f(90), f(90), f(10), f(120), f(60)});
+    rec(0x4031, 0, {});
     rec(0x4004, 0, {});
     const QByteArray plus = p.bytes();
     Bytes b;

@@ -819,6 +819,7 @@ void TstWallpaperMetafiles::emfPlusRecords_data()
         first.rec(0x4004, 0, {}); // GetDC
         Plus second;
         second.rec(0x402B, 0, {}); // the transform back to none
+        second.rec(0x4032, 0, W::words({W::f(160), W::f(160), W::f(20), W::f(40)})); // clip
         second.rec(0x400A, 0x8000,
                    W::words({0xFF00FFFF, 1, W::f(160), W::f(160), W::f(40), W::f(40)}));
         Emf e;
@@ -844,6 +845,7 @@ void TstWallpaperMetafiles::emfPlusRecords_data()
         << only << QPoint(120, 170) << QColor(Qt::yellow);
     QTest::newRow("EMF+ only: later EMF+ records drawn")
         << only << QPoint(175, 175) << QColor(Qt::cyan);
+    QTest::newRow("EMF+ only: not beyond the clip rectangle") << only << QPoint(190, 175) << none;
     QTest::newRow("EMF+ only: plain records not after GetDC left out")
         << only << QPoint(210, 230) << none;
     const QByteArray dual = file(true);
