@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +63,18 @@ double fixedModeMillimetres(int mode)
     default:
         return 0;
     }
+}
+
+// Where the line from a box's centre through a point meets the ellipse in it, as the angle of
+// that point's parameter in degrees, counter-clockwise as drawn (y down), 0 at three o'clock:
+// the angles QPainterPath's arcs take.
+double arcAngle(const QRectF& box, QPointF point)
+{
+    const QPointF centre = box.center();
+    const double rx = std::max(box.width() / 2, 1e-9);
+    const double ry = std::max(box.height() / 2, 1e-9);
+    return -qRadiansToDegrees(
+        std::atan2((point.y() - centre.y()) / ry, (point.x() - centre.x()) / rx));
 }
 
 // The image with every pixel of one colour made transparent.
@@ -347,9 +360,9 @@ void Player::selectStockObject(unsigned stock)
     } else if (stock == 5) {
         m_dc.brush = Brush{1, Qt::white, 0, {}};
     } else if (stock == 6 || stock == 7) {
-        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black), 0};
+        m_dc.pen = Pen{0, 0, stock == 6 ? QColor(Qt::white) : QColor(Qt::black), 0, {}};
     } else if (stock == 8) {
-        m_dc.pen = Pen{5, 0, Qt::black, 0};
+        m_dc.pen = Pen{5, 0, Qt::black, 0, {}};
     } else if (stock >= 10 && stock <= 17 && stock != 15) {
         m_dc.font = Font{};
     }
@@ -363,13 +376,9 @@ void Player::deleteObject(std::size_t slot)
     }
 }
 
-void Player::applyPen()
+QPen Player::qtPen() const
 {
     const Pen& pen = m_dc.pen;
-    if (pen.style == 5) {
-        m_painter.setPen(Qt::NoPen);
-        return;
-    }
     QPen qpen(pen.colour);
     qpen.setWidthF(pen.width); // 0: one pixel, as the records mean it
     switch (pen.style & 0xf) {
@@ -385,6 +394,22 @@ void Player::applyPen()
     case 4:
         qpen.setStyle(Qt::DashDotDotLine);
         break;
+    case 7: { // the pen's own dashes, in logical units (pixels for a one-pixel pen)
+        QList<qreal> pattern;
+        double total = 0;
+        for (double length : pen.dashes) {
+            pattern << std::clamp(length / std::max(pen.width, 1.0), 1e-3, 1e6);
+            total += length;
+        }
+        // An odd count repeats with dashes and gaps swapped.
+        if (pattern.size() % 2)
+            pattern += QList<qreal>(pattern);
+        if (total > 0)
+            qpen.setDashPattern(pattern);
+        else
+            qpen.setStyle(Qt::SolidLine);
+        break;
+    }
     default:
         qpen.setStyle(Qt::SolidLine);
         break;
@@ -412,7 +437,15 @@ void Player::applyPen()
         qpen.setJoinStyle(Qt::RoundJoin);
         break;
     }
-    m_painter.setPen(qpen);
+    return qpen;
+}
+
+void Player::applyPen()
+{
+    if (m_dc.pen.style == 5)
+        m_painter.setPen(Qt::NoPen);
+    else
+        m_painter.setPen(qtPen());
 }
 
 void Player::applyClip()
@@ -486,6 +519,7 @@ void Player::modifyWorldTransform(const QTransform& xform, int mode)
 void Player::beginPath()
 {
     m_inPath = true;
+    m_pathWidened = false;
     m_path = QPainterPath();
     m_path.moveTo(m_dc.position);
 }
@@ -493,6 +527,7 @@ void Player::beginPath()
 void Player::abortPath()
 {
     m_inPath = false;
+    m_pathWidened = false;
     m_path = QPainterPath();
 }
 
@@ -516,6 +551,7 @@ void Player::fillPath()
     m_inPath = false;
     fillAndStroke(m_path, true, false);
     m_path = QPainterPath();
+    m_pathWidened = false;
 }
 
 void Player::strokePath()
@@ -523,6 +559,7 @@ void Player::strokePath()
     m_inPath = false;
     stroke(m_path);
     m_path = QPainterPath();
+    m_pathWidened = false;
 }
 
 void Player::strokeAndFillPath()
@@ -530,15 +567,47 @@ void Player::strokeAndFillPath()
     m_inPath = false;
     fillAndStroke(m_path);
     m_path = QPainterPath();
+    m_pathWidened = false;
+}
+
+void Player::widenPath()
+{
+    m_inPath = false;
+    if (m_path.isEmpty())
+        return;
+    QPen pen = qtPen();
+    if (m_dc.pen.width <= 0) { // a one-pixel pen widens by a pixel of the picture
+        const QTransform map = logicalToImage();
+        const double pixel = std::sqrt(std::abs(map.determinant()));
+        if (!std::isfinite(pixel) || pixel <= 0)
+            return;
+        pen.setWidthF(1 / pixel);
+    }
+    // Dashes are cut along the whole path, unclipped: a path far longer than its dashes (a
+    // hostile coordinate) is widened without them rather than into millions of pieces.
+    if (pen.style() != Qt::SolidLine) {
+        double period = 0;
+        for (qreal length : pen.dashPattern())
+            period += length * pen.widthF();
+        if (period <= 0 || m_path.length() / period > 100000)
+            pen.setStyle(Qt::SolidLine);
+    }
+    QPainterPathStroker stroker(pen);
+    const QPainterPath widened = stroker.createStroke(m_path);
+    if (widened.elementCount() <= kMaxShapePoints * 4) {
+        m_path = widened;
+        m_pathWidened = true;
+    }
 }
 
 void Player::selectClipPath(int mode)
 {
     m_inPath = false;
     QPainterPath path = m_path;
-    path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(fillRule());
     combineClip(logicalToImage().map(path), mode);
     m_path = QPainterPath();
+    m_pathWidened = false;
 }
 
 void Player::intersectClipRect(const QRectF& rect)
@@ -589,7 +658,7 @@ void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
         return;
     finish();
     QPainterPath path = shape;
-    path.setFillRule(m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(fillRule());
     applyClip();
     m_painter.setTransform(logicalToImage());
     m_painter.setPen(Qt::NoPen);
@@ -740,23 +809,77 @@ void Player::ellipse(const QRectF& rect)
     fillAndStroke(path);
 }
 
+void Player::arc(const QRectF& given, QPointF start, QPointF end, ArcKind kind)
+{
+    const QRectF box = given.normalized();
+    const double from = arcAngle(box, start);
+    // Counter-clockwise sweeps are positive: one whole turn at most, and a whole one when
+    // start and end fall on the same point.
+    double sweep = std::fmod(arcAngle(box, end) - from, 360.0);
+    if (m_dc.clockwise) {
+        if (sweep >= 0)
+            sweep -= 360;
+    } else if (sweep <= 0) {
+        sweep += 360;
+    }
+    QPainterPath path;
+    switch (kind) {
+    case ArcKind::ArcTo:
+        if (m_inPath) {
+            if (m_path.elementCount() <= kMaxShapePoints * 4)
+                m_path.arcTo(box, from, sweep); // continues the figure with a line to the arc
+            m_dc.position = m_path.currentPosition();
+            return;
+        }
+        path.moveTo(m_dc.position);
+        path.arcTo(box, from, sweep);
+        m_dc.position = path.currentPosition();
+        stroke(path);
+        return;
+    case ArcKind::Arc:
+        path.arcMoveTo(box, from);
+        path.arcTo(box, from, sweep);
+        stroke(path);
+        return;
+    case ArcKind::Chord:
+        path.arcMoveTo(box, from);
+        path.arcTo(box, from, sweep);
+        path.closeSubpath();
+        fillAndStroke(path);
+        return;
+    case ArcKind::Pie:
+        path.moveTo(box.center());
+        path.arcTo(box, from, sweep);
+        path.closeSubpath();
+        fillAndStroke(path);
+        return;
+    }
+}
+
+void Player::angleArc(QPointF centre, double radius, double startAngle, double sweepAngle)
+{
+    if (!std::isfinite(radius) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+        return;
+    const double r = std::abs(radius);
+    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    const double from = std::fmod(startAngle, 360.0);
+    const double sweep = std::clamp(sweepAngle, -360.0, 360.0); // more turns draw the same
+    if (m_inPath) {
+        if (m_path.elementCount() <= kMaxShapePoints * 4)
+            m_path.arcTo(box, from, sweep);
+        m_dc.position = m_path.currentPosition();
+        return;
+    }
+    QPainterPath path(m_dc.position);
+    path.arcTo(box, from, sweep);
+    m_dc.position = path.currentPosition();
+    stroke(path);
+}
+
 void Player::textOut(QPointF reference, const QString& text, unsigned options, const QRectF& rect)
 {
     finish();
     const QTransform map = logicalToImage();
-    applyClip();
-    m_painter.save();
-    if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
-        if (options & ETO_OPAQUE) {
-            m_painter.setTransform(map);
-            m_painter.fillRect(rect.normalized(), m_dc.bkColour);
-        }
-        if (options & ETO_CLIPPED) {
-            m_painter.setTransform(QTransform());
-            m_painter.setClipRect(map.mapRect(rect.normalized()),
-                                  m_dc.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        }
-    }
     if (m_dc.textAlign & TA_UPDATECP)
         reference = m_dc.position;
 
@@ -779,6 +902,10 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     font.setStrikeOut(logical.strikeOut);
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
+    const auto moveOn = [&] {
+        if (m_dc.textAlign & TA_UPDATECP)
+            m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+    };
 
     double dx = 0;
     if ((m_dc.textAlign & TA_CENTER) == TA_CENTER)
@@ -798,10 +925,37 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     const QRectF box(dx, dy - metrics.ascent(), width, metrics.height());
     const QRectF device(0, 0, m_painter.device()->width(), m_painter.device()->height());
     if (!place.mapRect(box).intersects(device)) {
-        m_painter.restore();
-        if (m_dc.textAlign & TA_UPDATECP)
-            m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+        moveOn();
         return;
+    }
+    // Within a path the glyphs' outlines join the path (in logical units, as the rest of it)
+    // instead of being drawn; no background is filled.
+    if (m_inPath) {
+        bool invertible = false;
+        const QTransform toLogical = map.inverted(&invertible);
+        if (invertible) {
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(dx, dy), font, text);
+            glyphs = toLogical.map(place.map(glyphs));
+            if (m_path.elementCount() + glyphs.elementCount() <= kMaxShapePoints * 4)
+                m_path.addPath(glyphs);
+        }
+        moveOn();
+        return;
+    }
+
+    applyClip();
+    m_painter.save();
+    if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+        if (options & ETO_OPAQUE) {
+            m_painter.setTransform(map);
+            m_painter.fillRect(rect.normalized(), m_dc.bkColour);
+        }
+        if (options & ETO_CLIPPED) {
+            m_painter.setTransform(QTransform());
+            m_painter.setClipRect(map.mapRect(rect.normalized()),
+                                  m_dc.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
     }
     m_painter.setTransform(place);
     m_painter.setFont(font);
@@ -811,9 +965,7 @@ void Player::textOut(QPointF reference, const QString& text, unsigned options, c
     m_painter.setPen(m_dc.textColour);
     m_painter.drawText(QPointF(dx, dy), text);
     m_painter.restore();
-
-    if (m_dc.textAlign & TA_UPDATECP)
-        m_dc.position = reference + QPointF(width / std::max(1e-9, std::abs(map.m11())), 0);
+    moveOn();
 }
 
 void Player::stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
@@ -863,20 +1015,54 @@ void Player::gradientTriangle(const QPolygonF& corners, const QList<QColor>& col
     finish();
     if (corners.size() != 3 || colours.size() != 3)
         return;
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    for (const QColor& c : colours) {
-        red += c.red();
-        green += c.green();
-        blue += c.blue();
+    const QPolygonF image = logicalToImage().map(corners);
+    const QRectF device(0, 0, m_painter.device()->width(), m_painter.device()->height());
+    const QRect covered = image.boundingRect().intersected(device).toAlignedRect();
+    const QPointF a = image[0];
+    const QPointF b = image[1];
+    const QPointF c = image[2];
+    const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+    if (covered.isEmpty() || !std::isfinite(area) || std::abs(area) < 1e-6)
+        return;
+
+    // Each pixel mixes the corners' colours by its barycentric weights (clamped at the edges,
+    // where antialiasing reaches just outside). A large triangle is shaded at a bounded size
+    // and stretched: the colours change smoothly, so nothing shows.
+    const int w = std::min(covered.width(), kMaxShadingSide);
+    const int h = std::min(covered.height(), kMaxShadingSide);
+    QImage shade(w, h, QImage::Format_RGB32);
+    if (shade.isNull())
+        return;
+    const double sx = double(covered.width()) / w;
+    const double sy = double(covered.height()) / h;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shade.scanLine(y));
+        const double py = covered.top() + (y + 0.5) * sy;
+        for (int x = 0; x < w; ++x) {
+            const double px = covered.left() + (x + 0.5) * sx;
+            double wa = ((b.x() - px) * (c.y() - py) - (c.x() - px) * (b.y() - py)) / area;
+            double wb = ((c.x() - px) * (a.y() - py) - (a.x() - px) * (c.y() - py)) / area;
+            double wc = 1 - wa - wb;
+            wa = std::max(wa, 0.0);
+            wb = std::max(wb, 0.0);
+            wc = std::max(wc, 0.0);
+            const double sum = std::max(wa + wb + wc, 1e-12);
+            const auto mix = [&](int ca, int cb, int cc) {
+                return std::clamp(int(std::lround((wa * ca + wb * cb + wc * cc) / sum)), 0, 255);
+            };
+            line[x] = qRgb(mix(colours[0].red(), colours[1].red(), colours[2].red()),
+                           mix(colours[0].green(), colours[1].green(), colours[2].green()),
+                           mix(colours[0].blue(), colours[1].blue(), colours[2].blue()));
+        }
     }
-    applyClip();
-    m_painter.setTransform(logicalToImage());
+    QBrush brush(shade);
+    brush.setTransform(QTransform::fromScale(sx, sy) *
+                       QTransform::fromTranslate(covered.left(), covered.top()));
+    applyClip(); // draws in image pixels
     QPainterPath path;
-    path.addPolygon(corners);
+    path.addPolygon(image);
     path.closeSubpath();
-    m_painter.fillPath(path, QColor(red / 3, green / 3, blue / 3));
+    m_painter.fillPath(path, brush);
 }
 
 void Player::alphaBlend(const QRectF& destination, const QImage& image, const QRectF& source,

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -39,6 +40,7 @@ struct Pen {
     QColor colour = Qt::black;
     unsigned endsAndJoins = 0; // geometric pens: PS_ENDCAP_SQUARE 0x100, FLAT 0x200;
                                // PS_JOIN_BEVEL 0x1000, MITER 0x2000; 0 is round
+    QList<double> dashes;      // PS_USERSTYLE 7: dash and gap lengths, logical units
 };
 
 struct Brush {
@@ -99,6 +101,9 @@ public:
     void setTextAlign(unsigned align) { m_dc.textAlign = align; }
     void setPolyFillMode(int mode) { m_dc.winding = mode == 2; }
     void setMiterLimit(double limit) { m_dc.miterLimit = limit; }
+    // AD_COUNTERCLOCKWISE 1 (the default), AD_CLOCKWISE 2: the way arcs, chords and pies run
+    // from their start to their end in logical space.
+    void setArcDirection(int direction) { m_dc.clockwise = direction == 2; }
     // The world transform: from the coordinates records give to the page.
     void setWorldTransform(const QTransform& world) { m_dc.world = world; }
     void modifyWorldTransform(const QTransform& xform, int mode);
@@ -112,6 +117,8 @@ public:
     void fillPath();
     void strokePath();
     void strokeAndFillPath();
+    // The open (or just closed) path becomes the area its stroke with the current pen covers.
+    void widenPath();
     // Clipping, kept in the device context like the rest of it. Modes are the region
     // combinations: AND 1, OR 2, XOR 3, DIFF 4, COPY 5.
     void selectClipPath(int mode);
@@ -143,12 +150,21 @@ public:
     void rectangle(const QRectF& rect);
     void roundRect(const QRectF& rect, QSizeF corner);
     void ellipse(const QRectF& rect);
+    // Part of the ellipse in a box, from where the line from its centre through start meets
+    // it to where the line through end does (the same point: the whole ellipse). An arc is
+    // stroked; arcTo first draws a line from the current position and moves it to the arc's
+    // end; a chord closes the arc with a straight line, a pie with two lines to the centre.
+    enum class ArcKind { Arc, ArcTo, Chord, Pie };
+    void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+    // A line from the current position to a circle's arc, then the arc: angles in degrees,
+    // counter-clockwise from the x axis whatever the arc direction.
+    void angleArc(QPointF centre, double radius, double startAngle, double sweepAngle);
     void textOut(QPointF reference, const QString& text, unsigned options = 0,
                  const QRectF& rect = {});
     void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
     // Gradient fills: a rectangle from one colour to another across (or down) it, and a
-    // triangle between the colours of its corners (drawn in their mean colour).
+    // triangle shaded between the colours of its corners.
     void gradientRect(const QRectF& rect, QColor from, QColor to, bool across);
     void gradientTriangle(const QPolygonF& corners, const QList<QColor>& colours);
     // A bitmap blended over what is drawn, by its own alpha and a constant one (0-255).
@@ -174,6 +190,7 @@ private:
         bool winding = false;
         QPointF position;
         double miterLimit = 10;
+        bool clockwise = false;
         QTransform world;
         std::optional<QPainterPath> clip; // image pixels; none: nothing clipped
     };
@@ -183,7 +200,12 @@ private:
     QTransform logicalToImage() const;
     void fillAndStroke(const QPainterPath& path, bool fill = true, bool outline = true);
     void stroke(const QPainterPath& path);
+    QPen qtPen() const;
     void applyPen();
+    Qt::FillRule fillRule() const
+    {
+        return m_dc.winding || m_pathWidened ? Qt::WindingFill : Qt::OddEvenFill;
+    }
     void applyClip();
     void combineClip(const QPainterPath& imagePath, int mode);
     void drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
@@ -208,7 +230,8 @@ private:
     quint64 m_clipVersion = 0;     // changes whenever the clip does
     quint64 m_appliedClip = ~0ull; // the version the painter has
     bool m_inPath = false;
-    QPainterPath m_path; // logical units
+    QPainterPath m_path;        // logical units
+    bool m_pathWidened = false; // a widened path fills by winding, whatever the fill mode
 };
 
 // Bounds that keep what one picture may ask for in proportion to what it can show: a bitmap
@@ -217,6 +240,8 @@ private:
 constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
 constexpr qint64 kMaxPatternPixels = 16 * 1024 * 1024;
 constexpr qsizetype kMaxShapePoints = 1024 * 1024;
+// A shaded triangle is computed at no more pixels than this and stretched over its place.
+constexpr int kMaxShadingSide = 512;
 
 // Decodes a device-independent bitmap: its header (and colours) followed by its bits.
 // bitsOffset is where the bits start within dib, or -1 to take them right after the colours.

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         {"emf_132_bytes", hostile::largeFrameEmf()},
         {"emf_1000_shapes", hostile::manyShapesEmf(1000)},
         {"emf_100000_shapes", hostile::manyShapesEmf(100000)},
+        {"emf_100000_shaded_triangles", hostile::manyTrianglesEmf(100000)},
     };
     QList<std::pair<QString, QString>> files;
     for (const auto& [name, bytes] : made) {

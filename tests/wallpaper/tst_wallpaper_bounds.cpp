@@ -49,6 +49,8 @@ private slots:
     void largeFrameDrawsOnlyTheShownPart();
     void largeFrameWallpapersWithItsNaturalSize();
     void targetLargerThanTheScreenGetsMoreDrawn();
+    void budgetSpentWithinOneRecordRefuses();
+    void drawingPastItsBudgetIsRefused_data();
     void drawingPastItsBudgetIsRefused();
     void refusedRememberedPictureShowsTheMessageEachTime();
     void manyShapesWithinTheBudgetDraw();
@@ -137,10 +139,32 @@ void TstWallpaperBounds::targetLargerThanTheScreenGetsMoreDrawn()
     QCOMPARE(target.lastPictureSize, QSize(shown.width() + 500, shown.height()));
 }
 
+void TstWallpaperBounds::budgetSpentWithinOneRecordRefuses()
+{
+    // 2,000 shaded half-page triangles in one record, against a budget of 20 ms: the drawing
+    // stops among them, and what it drew is not taken for the picture.
+    const QByteArray bytes = hostile::manyTrianglesEmf(2000);
+    vorn::DrawLimits limits;
+    limits.budgetMs = 20;
+    QVERIFY(vorn::drawMetafile(bytes, 96, limits).image.isNull());
+    QVERIFY(!vorn::renderMetafile(hostile::manyTrianglesEmf(1)).isNull()); // one draws in time
+}
+
+void TstWallpaperBounds::drawingPastItsBudgetIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("atLeastBytes");
+    QTest::newRow("100,000 page-sized shapes") << hostile::manyShapesEmf(100000) << 2400000;
+    // One record: the budget is checked between its shapes too.
+    QTest::newRow("one record of 100,000 shaded triangles")
+        << hostile::manyTrianglesEmf(100000) << 1200000;
+}
+
 void TstWallpaperBounds::drawingPastItsBudgetIsRefused()
 {
-    const QByteArray bytes = hostile::manyShapesEmf(100000);
-    QVERIFY(bytes.size() > 2400000);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, atLeastBytes);
+    QVERIFY(bytes.size() > atLeastBytes);
     const QString path = writeFile(m_dir, "shapes-100000.emf", bytes);
     QElapsedTimer held;
     held.start();

@@ -100,6 +100,8 @@ void TstWallpaperFuzz::damagedPicturesAreBounded_data()
     QTest::newRow("EMF with a 16384-pixel frame") << hostile::largeFrameEmf();
     QTest::newRow("EMF gradient triangle") << hostile::gradientEmf(2);
     QTest::newRow("EMF alpha-blended bitmap") << hostile::alphaBlendEmf(200);
+    QTest::newRow("EMF of arcs, pies and text in a path") << hostile::curvesEmf();
+    QTest::newRow("EMF+ records only") << hostile::emfPlusOnlyEmf();
     QTest::newRow("GIF") << readAll(":/vorn/default.gif");
     QTest::newRow("PNG") << encoded("PNG");
     QTest::newRow("BMP") << encoded("BMP");

@@ -51,8 +51,16 @@ private slots:
     void hostileValuesStillDraw();
     void pathsClipsAndTransforms_data();
     void pathsClipsAndTransforms();
+    void arcsChordsAndPies_data();
+    void arcsChordsAndPies();
+    void textInPathDrawsTheGlyphs_data();
+    void textInPathDrawsTheGlyphs();
     void gradientFills_data();
     void gradientFills();
+    void shadedTriangle_data();
+    void shadedTriangle();
+    void emfPlusRecords_data();
+    void emfPlusRecords();
     void alphaBlendedBitmap_data();
     void alphaBlendedBitmap();
     void textInTheFontsCodePage_data();
@@ -317,6 +325,59 @@ struct Emf {
                  qint32(qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16), 0});
         return rec(37, {qint32(handle)});
     }
+    // A pen: PS_GEOMETRIC with flat ends, the style's low bits, its own dashes if any.
+    Emf& pen(quint32 handle, int style, int width, std::initializer_list<qint32> dashes = {})
+    {
+        QList<qint32> values{qint32(handle),       0, 0, 0, 0, 0x00010200 | style, width, 0, 0, 0,
+                             qint32(dashes.size())};
+        values += QList<qint32>(dashes);
+        b.u32(95).u32(quint32(8 + 4 * values.size()));
+        for (qint32 v : values)
+            b.i32(v);
+        ++records;
+        return rec(37, {qint32(handle)});
+    }
+    // A font of the given character height in DejaVu Sans.
+    Emf& font(quint32 handle, int height)
+    {
+        b.u32(82).u32(8 + 4 + 92).u32(handle);
+        b.i32(-height).i32(0).i32(0).i32(0).i32(400).u32(0).u32(0);
+        for (QChar c : QStringLiteral("DejaVu Sans").leftJustified(32, QChar(0)))
+            b.u16(c.unicode());
+        ++records;
+        return rec(37, {qint32(handle)});
+    }
+    // EXTTEXTOUTW of Latin-1 text at a point (its top left, the default alignment).
+    Emf& text(QPoint at, const QByteArray& latin1)
+    {
+        QByteArray padded = latin1;
+        while (padded.size() % 2)
+            padded += '\0';
+        b.u32(84).u32(quint32(76 + 2 * padded.size()));
+        b.i32(0).i32(0).i32(-1).i32(-1).u32(1).u32(0).u32(0);
+        b.i32(at.x()).i32(at.y()).u32(quint32(latin1.size())).u32(76).u32(0);
+        b.i32(0).i32(0).i32(0).i32(0).u32(0);
+        for (char c : padded)
+            b.u16(quint8(c));
+        ++records;
+        return *this;
+    }
+    // A comment holding EMF+ records (whole words).
+    Emf& plus(const QByteArray& plusRecords)
+    {
+        b.u32(70).u32(quint32(16 + plusRecords.size())).u32(quint32(4 + plusRecords.size()));
+        b.u32(0x2B464D45);
+        for (qsizetype i = 0; i + 4 <= plusRecords.size(); i += 4)
+            b.u32(qFromLittleEndian<quint32>(plusRecords.constData() + i));
+        ++records;
+        return *this;
+    }
+    static qint32 f(float value)
+    {
+        qint32 bits;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    }
     Emf& transform(float m11, float m12, float m21, float m22, float dx, float dy, int mode)
     {
         b.u32(36).u32(36);
@@ -336,6 +397,63 @@ struct Emf {
         return hostile::emfHeader(6350, 6350, quint32(88 + body.size()), quint32(records + 1))
                    .bytes() +
                body;
+    }
+};
+
+// EMF+ records: type, flags, then the data (whole words).
+struct Plus {
+    hostile::Bytes b;
+    Plus& rec(quint16 type, quint16 flags, const QByteArray& data)
+    {
+        b.u16(type).u16(flags).u32(quint32(12 + data.size())).u32(quint32(data.size()));
+        for (qsizetype i = 0; i + 4 <= data.size(); i += 4)
+            b.u32(qFromLittleEndian<quint32>(data.constData() + i));
+        return *this;
+    }
+    static QByteArray words(std::initializer_list<quint32> values)
+    {
+        hostile::Bytes d;
+        for (quint32 v : values)
+            d.u32(v);
+        return d.bytes();
+    }
+    static quint32 f(float value)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    }
+    // The header: dual (plain records draw the same) or EMF+ only; 96 dots per inch.
+    Plus& header(bool dual) { return rec(0x4001, dual ? 1 : 0, words({0xDBC01002, 0, 96, 96})); }
+    QByteArray bytes() const { return b.bytes(); }
+};
+
+// WMF records on a 240-pixel square, one unit a pixel.
+struct Wmf {
+    QByteArray body;
+    Wmf& rec(quint16 function, std::initializer_list<qint16> values)
+    {
+        hostile::Bytes b;
+        b.u32(quint32(3 + values.size())).u16(function);
+        for (qint16 v : values)
+            b.i16(v);
+        body += b.bytes();
+        return *this;
+    }
+    Wmf& brush(QRgb colour)
+    {
+        const quint32 ref = qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16;
+        rec(0x02FC, {0, qint16(ref & 0xffff), qint16(ref >> 16), 0});
+        return rec(0x012D, {0});
+    }
+    QByteArray bytes() const
+    {
+        hostile::Bytes head;
+        head.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(240).i16(240).u16(96).u32(0).u16(0);
+        head.u16(1).u16(9).u16(0x0300).u32(0).u16(1).u32(0).u16(0);
+        hostile::Bytes end;
+        end.u32(3).u16(0);
+        return head.bytes() + body + end.bytes();
     }
 };
 
@@ -431,6 +549,176 @@ void TstWallpaperMetafiles::pathsClipsAndTransforms()
     QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
 }
 
+void TstWallpaperMetafiles::arcsChordsAndPies_data()
+{
+    // Each on the circle of radius 100 about (120, 120); start and end are radial points,
+    // the shape runs counter-clockwise (as drawn) from start to end unless told otherwise.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor none = Qt::transparent;
+    const QColor red = Qt::red;
+    const QColor black = Qt::black;
+    auto rows = [](const char* shape, const QByteArray& bytes,
+                   std::initializer_list<std::pair<const char*, std::pair<QPoint, QColor>>> at) {
+        for (const auto& [where, expected] : at)
+            QTest::addRow("%s: %s", shape, where) << bytes << expected.first << expected.second;
+    };
+    // Three o'clock to twelve o'clock.
+    const std::initializer_list<qint32> quarter = {20, 20, 220, 220, 220, 120, 120, 20};
+
+    Emf pie;
+    pie.brush(1, qRgb(255, 0, 0)).rec(47, quarter);
+    rows("EMF pie", pie.bytes(),
+         {{"its wedge filled", {{160, 80}, red}},
+          {"the rest of the circle not", {{160, 160}, none}},
+          {"nor the other side", {{80, 80}, none}},
+          {"nor outside the circle", {{205, 35}, none}}});
+
+    Emf clockwise;
+    clockwise.rec(57, {2}).brush(1, qRgb(255, 0, 0)).rec(47, quarter);
+    rows("EMF pie drawn clockwise", clockwise.bytes(),
+         {{"the quarter left out", {{160, 80}, none}},
+          {"the other three filled", {{80, 80}, red}},
+          {"below too", {{160, 160}, red}}});
+
+    Emf chord; // twelve o'clock to nine: the segment beyond the line between them
+    chord.brush(1, qRgb(255, 0, 0)).rec(46, {20, 20, 220, 220, 120, 20, 20, 120});
+    rows("EMF chord", chord.bytes(),
+         {{"its segment filled", {{50, 50}, red}},
+          {"not the centre's side of the chord", {{90, 90}, none}},
+          {"not the far side", {{180, 180}, none}}});
+
+    Emf arc;
+    arc.pen(2, 0, 6).rec(45, quarter);
+    rows("EMF arc", arc.bytes(),
+         {{"stroked at 45 degrees", {{191, 49}, black}},
+          {"not filled", {{160, 80}, none}},
+          {"no line back", {{170, 70}, none}},
+          {"not the other way round", {{49, 191}, none}}});
+
+    Emf arcTo; // a line from the current position, the arc, then on from its end
+    arcTo.pen(2, 0, 6).rec(27, {20, 220}).rec(55, quarter).rec(54, {20, 20});
+    rows("EMF arc-to", arcTo.bytes(),
+         {{"line to the arc's start", {{120, 170}, black}},
+          {"the arc", {{191, 49}, black}},
+          {"current position at its end", {{70, 20}, black}},
+          {"not filled", {{160, 80}, none}}});
+
+    Emf angle; // the same quarter by its centre, radius and angles
+    angle.pen(2, 0, 6).rec(27, {20, 220}).rec(41, {120, 120, 100, Emf::f(0), Emf::f(90)});
+    angle.rec(54, {20, 20});
+    rows("EMF angle arc", angle.bytes(),
+         {{"line to the arc's start", {{120, 170}, black}},
+          {"the arc", {{191, 49}, black}},
+          {"current position at its end", {{70, 20}, black}}});
+
+    Emf pathed; // within a path shapes add to it; filling the path draws them
+    pathed.brush(1, qRgb(255, 0, 0)).rec(59, {}).rec(27, {120, 120}).rec(55, quarter);
+    pathed.rec(61, {}).rec(47, {20, 20, 220, 220, 20, 120, 120, 220}).rec(60, {});
+    pathed.rec(62, {0, 0, 0, 0});
+    rows("EMF arc-to and pie in a path", pathed.bytes(),
+         {{"arc-to's figure filled", {{160, 80}, red}},
+          {"pie filled", {{80, 160}, red}},
+          {"between them nothing", {{80, 80}, none}}});
+
+    Wmf wmfPie; // the same quarter; parameters come last first
+    wmfPie.brush(qRgb(255, 0, 0)).rec(0x081A, {20, 120, 120, 220, 220, 220, 20, 20});
+    rows("WMF pie", wmfPie.bytes(),
+         {{"its wedge filled", {{160, 80}, red}}, {"the rest not", {{160, 160}, none}}});
+
+    Wmf wmfChord;
+    wmfChord.brush(qRgb(255, 0, 0)).rec(0x0830, {120, 20, 20, 120, 220, 220, 20, 20});
+    rows("WMF chord", wmfChord.bytes(),
+         {{"its segment filled", {{50, 50}, red}}, {"not the centre's side", {{90, 90}, none}}});
+
+    Wmf wmfArc;
+    wmfArc.rec(0x02FA, {0, 6, 0, 0, 0}).rec(0x012D, {0});
+    wmfArc.rec(0x0817, {20, 120, 120, 220, 220, 220, 20, 20});
+    rows("WMF arc", wmfArc.bytes(),
+         {{"stroked", {{191, 49}, black}}, {"not filled", {{160, 80}, none}}});
+
+    Emf dashed; // dashes of 40 and gaps of 40 along y = 120
+    dashed.pen(2, 7, 10, {40, 40}).rec(27, {0, 120}).rec(54, {240, 120});
+    rows("EMF pen with its own dashes", dashed.bytes(),
+         {{"first dash", {{20, 120}, black}},
+          {"first gap", {{60, 120}, none}},
+          {"second dash", {{100, 120}, black}}});
+
+    Emf widened; // a line widened by a 20-unit pen into an area, then filled
+    widened.pen(2, 0, 20).brush(1, qRgb(255, 0, 0)).rec(59, {}).rec(27, {20, 120});
+    widened.rec(54, {220, 120}).rec(60, {}).rec(66, {}).rec(62, {0, 0, 0, 0});
+    rows("EMF widened path", widened.bytes(),
+         {{"filled along the line", {{120, 126}, red}},
+          {"not beyond the pen's half width", {{120, 136}, none}},
+          {"flat ends", {{14, 120}, none}}});
+}
+
+void TstWallpaperMetafiles::arcsChordsAndPies()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::textInPathDrawsTheGlyphs_data()
+{
+    // "HOT" 80 units high, once drawn as red text, once added to a path and filled or stroked
+    // in red: the path covers the glyphs' pixels, and is not also drawn as text.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<double>("minOverlap"); // share of the glyphs' pixels it covers
+    QTest::addColumn<double>("maxOverlap");
+
+    auto inPath = [](qint32 ending, bool widen) {
+        Emf e;
+        e.font(3, 80).rec(18, {1}).rec(24, {0x00ff00}); // text transparent, green
+        e.brush(1, qRgb(255, 0, 0)).rec(38, {2, 0, 2, 0, 0xff}).rec(37, {2}); // a red pen
+        e.rec(59, {}).text({20, 60}, "HOT").rec(60, {});
+        if (widen)
+            e.rec(66, {});
+        return e.rec(ending, {0, 0, 0, 0}).bytes();
+    };
+    QTest::newRow("filled") << inPath(62, false) << 0.9 << 1.0;
+    QTest::newRow("stroked and filled") << inPath(63, false) << 0.9 << 1.0;
+    QTest::newRow("stroked: outlines only") << inPath(64, false) << 0.1 << 0.7;
+    QTest::newRow("widened then filled: outlines") << inPath(62, true) << 0.1 << 0.7;
+}
+
+void TstWallpaperMetafiles::textInPathDrawsTheGlyphs()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(double, minOverlap);
+    QFETCH(double, maxOverlap);
+    Emf plain;
+    plain.font(3, 80).rec(18, {1}).rec(24, {0x0000ff}).text({20, 60}, "HOT");
+    const QImage text = vorn::renderMetafile(plain.bytes());
+    const QImage path = vorn::renderMetafile(bytes);
+    QCOMPARE(path.size(), QSize(240, 240));
+    int glyphs = 0;
+    int covered = 0;
+    int stray = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const QColor t = text.pixelColor(x, y);
+            const QColor p = path.pixelColor(x, y);
+            const bool inGlyph = t.alpha() > 200;
+            const bool drawn = p.alpha() > 200 && p.red() > 200 && p.green() < 60;
+            glyphs += inGlyph;
+            covered += inGlyph && drawn;
+            stray += drawn && t.alpha() == 0 ? 1 : 0;
+            QVERIFY2(p.green() < 100, "drawn as text too"); // the text colour is green
+        }
+    QVERIFY2(glyphs > 2000, qPrintable(QString::number(glyphs)));
+    QVERIFY2(covered >= minOverlap * glyphs && covered <= maxOverlap * glyphs,
+             qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(glyphs)));
+    // Nothing far from the glyphs: a stroke reaches a pixel or two beyond them at most.
+    QVERIFY2(stray < glyphs / 4, qPrintable(QString::number(stray)));
+}
+
 void TstWallpaperMetafiles::gradientFills_data()
 {
     QTest::addColumn<int>("mode");
@@ -441,8 +729,10 @@ void TstWallpaperMetafiles::gradientFills_data()
     QTest::newRow("across: between, halfway") << 0 << QPoint(120, 120) << QColor(127, 0, 128);
     QTest::newRow("down: its first colour at the top") << 1 << QPoint(120, 2) << QColor(Qt::red);
     QTest::newRow("down: its second at the bottom") << 1 << QPoint(120, 237) << QColor(Qt::blue);
-    QTest::newRow("triangle: inside, the corners' mean")
-        << 2 << QPoint(60, 180) << QColor(170, 0, 85);
+    // A quarter of the way from the red top left to the blue bottom right, half way down
+    // from there to the red bottom left: three quarters red.
+    QTest::newRow("triangle: shaded by its corners' weights")
+        << 2 << QPoint(60, 180) << QColor(191, 0, 64);
     QTest::newRow("triangle: beyond its long side")
         << 2 << QPoint(200, 40) << QColor(Qt::transparent);
 }
@@ -456,6 +746,121 @@ void TstWallpaperMetafiles::gradientFills()
     QFETCH(QColor, colour);
     const QByteArray emf = hostile::gradientEmf(mode);
     const QImage image = vorn::renderMetafile(emf);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::shadedTriangle_data()
+{
+    // Red at the top left, green at the top right, blue at the bottom left; the first triangle
+    // covers the square's upper left half, the second (the same corners, given in the other
+    // turning order) is moved 1,000 units off the picture and draws nothing there.
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red corner") << QPoint(3, 3) << QColor(Qt::red);
+    QTest::newRow("green corner") << QPoint(234, 3) << QColor(Qt::green);
+    QTest::newRow("blue corner") << QPoint(3, 234) << QColor(Qt::blue);
+    QTest::newRow("middle: a third of each") << QPoint(80, 80) << QColor(85, 85, 85);
+    QTest::newRow("half way along the top: red and green") << QPoint(120, 2) << QColor(127, 127, 0);
+    QTest::newRow("beyond its long side: nothing") << QPoint(200, 200) << QColor(Qt::transparent);
+}
+
+void TstWallpaperMetafiles::shadedTriangle()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    Emf e;
+    e.b.u32(118).u32(36 + 6 * 16 + 2 * 12);
+    e.b.i32(0).i32(0).i32(240).i32(240).u32(6).u32(2).u32(2);
+    e.b.i32(0).i32(0).u16(0xff00).u16(0).u16(0).u16(0);
+    e.b.i32(240).i32(0).u16(0).u16(0xff00).u16(0).u16(0);
+    e.b.i32(0).i32(240).u16(0).u16(0).u16(0xff00).u16(0);
+    e.b.i32(1000).i32(1000).u16(0xff00).u16(0).u16(0).u16(0);
+    e.b.i32(1240).i32(1000).u16(0).u16(0xff00).u16(0).u16(0);
+    e.b.i32(1000).i32(1240).u16(0).u16(0).u16(0xff00).u16(0);
+    e.b.u32(0).u32(1).u32(2).u32(5).u32(4).u32(3);
+    ++e.records;
+    const QImage image = vorn::renderMetafile(e.bytes());
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+void TstWallpaperMetafiles::emfPlusRecords_data()
+{
+    // EMF+ records (a brush, a path and a pen object; filled rectangles, path, ellipse and
+    // drawn lines; a transform), a GetDC record and plain records after it, then more EMF+
+    // records and a plain rectangle not after a GetDC. A file of EMF+ only draws its EMF+
+    // records and the plain ones after GetDC; a dual file draws its plain records only.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor none = Qt::transparent;
+    auto file = [](bool dual) {
+        using W = Plus;
+        Plus first;
+        first.header(dual);
+        first.rec(0x4008, 0x0100, W::words({0xDBC01002, 0, 0xFFFF0000})); // brush 0: red
+        first.rec(0x400A, 0, W::words({0, 1, W::f(20), W::f(20), W::f(60), W::f(60)}));
+        first.rec(0x4008, 0x0301,
+                  W::words({0xDBC01002, 3, 0, W::f(140), W::f(20), W::f(220), W::f(20), W::f(220),
+                            W::f(100), 0x00810100}));      // path 1: a closed triangle
+        first.rec(0x4014, 0x8001, W::words({0xFF0000FF})); // filled in blue
+        first.rec(0x4008, 0x0202,
+                  W::words({0xDBC01002, 0, 0, 2, W::f(6), 0xDBC01002, 0, 0xFF00FF00})); // pen 2
+        first.rec(0x400D, 2, W::words({2, W::f(20), W::f(120), W::f(220), W::f(120)}));
+        first.rec(0x402D, 0, W::words({W::f(0), W::f(100)})); // then 100 down
+        first.rec(0x400E, 0x8000, W::words({0xFFFF00FF, W::f(20), W::f(60), W::f(40), W::f(40)}));
+        first.rec(0x402B, 0, {}); // a quarter pie, clockwise from nine o'clock
+        first.rec(
+            0x4010, 0x8000,
+            W::words({0xFF808080, W::f(180), W::f(90), W::f(0), W::f(200), W::f(80), W::f(80)}));
+        first.rec(0x4004, 0, {}); // GetDC
+        Plus second;
+        second.rec(0x402B, 0, {}); // the transform back to none
+        second.rec(0x4032, 0, W::words({W::f(160), W::f(160), W::f(20), W::f(40)})); // clip
+        second.rec(0x400A, 0x8000,
+                   W::words({0xFF00FFFF, 1, W::f(160), W::f(160), W::f(40), W::f(40)}));
+        Emf e;
+        e.plus(first.bytes()).brush(1, qRgb(255, 255, 0)).rec(43, {100, 150, 140, 190});
+        e.plus(second.bytes()).brush(2, qRgb(0, 0, 0)).rec(43, {180, 200, 220, 240});
+        return e.bytes();
+    };
+    const QByteArray only = file(false);
+    QTest::newRow("EMF+ only: brush object fills rectangles")
+        << only << QPoint(50, 50) << QColor(Qt::red);
+    QTest::newRow("EMF+ only: path object filled in the record's colour")
+        << only << QPoint(200, 40) << QColor(Qt::blue);
+    QTest::newRow("EMF+ only: nothing beside the path") << only << QPoint(150, 90) << none;
+    QTest::newRow("EMF+ only: pen object draws lines")
+        << only << QPoint(120, 120) << QColor(Qt::green);
+    QTest::newRow("EMF+ only: transform moves the ellipse")
+        << only << QPoint(40, 180) << QColor(Qt::magenta);
+    QTest::newRow("EMF+ only: not where it was") << only << QPoint(40, 95) << none;
+    QTest::newRow("EMF+ only: pie's quarter filled")
+        << only << QPoint(25, 225) << QColor(128, 128, 128);
+    QTest::newRow("EMF+ only: not the next quarter") << only << QPoint(55, 225) << none;
+    QTest::newRow("EMF+ only: plain records after GetDC drawn")
+        << only << QPoint(120, 170) << QColor(Qt::yellow);
+    QTest::newRow("EMF+ only: later EMF+ records drawn")
+        << only << QPoint(175, 175) << QColor(Qt::cyan);
+    QTest::newRow("EMF+ only: not beyond the clip rectangle") << only << QPoint(190, 175) << none;
+    QTest::newRow("EMF+ only: plain records not after GetDC left out")
+        << only << QPoint(210, 230) << none;
+    const QByteArray dual = file(true);
+    QTest::newRow("dual: EMF+ records left to the plain ones") << dual << QPoint(50, 50) << none;
+    QTest::newRow("dual: not even later ones") << dual << QPoint(175, 175) << none;
+    QTest::newRow("dual: plain records drawn") << dual << QPoint(120, 170) << QColor(Qt::yellow);
+    QTest::newRow("dual: all of them") << dual << QPoint(210, 230) << QColor(Qt::black);
+}
+
+void TstWallpaperMetafiles::emfPlusRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
     QCOMPARE(image.size(), QSize(240, 240));
     const QColor actual = image.pixelColor(pixel);
     QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
