@@ -283,7 +283,9 @@ void TestFocusOrder::tabFollowsTheReadingOrder()
         if (w->isVisible() && nameOf(w) == order.first())
             first = w;
     QVERIFY2(first, qPrintable(order.first()));
-    QCOMPARE(tabChain(first), order);
+    // Compared as text, so a failure shows the whole chain.
+    const QString separator = QStringLiteral(" > ");
+    QCOMPARE(tabChain(first).join(separator), order.join(separator));
 }
 
 void TestFocusOrder::enterAndEscapeAnswer_data()
