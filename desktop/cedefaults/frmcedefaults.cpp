@@ -144,6 +144,11 @@ frmCEDefaults::frmCEDefaults(DefaultsHost host, QWidget* parent)
     connect(m_send, &QPushButton::clicked, this, &frmCEDefaults::subSendDefaults);
 
     resize(twips::toPixels(kDesignWidth, this), twips::toPixels(kDesignHeight, this));
+    // Tab reads the top band left to right: Copy beside the profile boxes,
+    // then the boxes, Save and Send, then the three lists.
+    QWidget* const order[] = {m_copy, m_text1[0], m_text1[1], m_text1[2], m_save, m_send};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     // Screen readers name each control after the label beside it.
     ui::tieLabels(this);
 }

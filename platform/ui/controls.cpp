@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QRadioButton>
 #include <QVariant>
 
 namespace tv::ui
@@ -23,6 +24,15 @@ QWidget* findControl(const QWidget* window, const QString& name, int index)
             return w;
     }
     return nullptr;
+}
+
+bool takesTabFocus(QWidget* w, const QWidget* focused)
+{
+    if (auto* option = qobject_cast<QRadioButton*>(w);
+        option && option->autoExclusive() && !option->isChecked() && option != focused)
+        return false;
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
 }
 
 } // namespace tv::ui

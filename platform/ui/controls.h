@@ -22,4 +22,8 @@ template <typename T> T* control(const QWidget* window, const QString& name, int
     return c;
 }
 
+// Whether Tab stops at the control now: shown, enabled, taking Tab, and of a
+// set of option buttons the chosen one (or the one with the focus).
+bool takesTabFocus(QWidget* w, const QWidget* focused);
+
 } // namespace tv::ui

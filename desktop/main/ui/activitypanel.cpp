@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,12 +78,30 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
     twips::place(m_grid, 120, 1080, 8895, 2055);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys walk the calls; Tab leaves the grid for the next control.
+    m_grid->setTabKeyNavigation(false);
+    // Tab reads the boxes, the two switches, the buttons row by row, the grid.
+    QWidget* const order[] = {m_from,        m_to,          m_user,        m_allUsers,
+                              m_allDates,    m_commands[0], m_commands[3], m_commands[5],
+                              m_commands[2], m_commands[4], m_commands[6], m_commands[1],
+                              m_grid};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     hide();
 }
 
 QPushButton* ActivityPanel::command(int index) const
 {
     return m_commands.value(index);
+}
+
+void ActivityPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_commands.value(1)) {
+        m_commands.at(1)->click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace tv::ui

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -27,6 +28,10 @@ public:
     QTableView* grid() const { return m_grid; }
     // cmdActivity(0) .. cmdActivity(6)
     QPushButton* command(int index) const;
+
+protected:
+    // Escape is Close, the listing's cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* m_from;

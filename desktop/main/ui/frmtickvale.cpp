@@ -522,4 +522,23 @@ void frmTickvale::openHelpFile()
                      QString(), Dialogs::Icon::Warning);
 }
 
+bool frmTickvale::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!m_activity->isVisible() || !from || from->window() != this)
+        return QMainWindow::focusNextPrevChild(next);
+    const QRect covered(m_activity->mapTo(this, QPoint(0, 0)), m_activity->size());
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from)
+            return false;
+        const bool beneath =
+            !m_activity->isAncestorOf(w) && covered.contains(w->mapTo(this, w->rect().center()));
+        if (w->window() == this && !beneath && takesTabFocus(w, from)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
 } // namespace tv::ui

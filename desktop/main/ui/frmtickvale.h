@@ -106,6 +106,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The activity listing lies over the lower entry area: Tab passes by the
+    // controls it covers.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildMenus();

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "entryarea.h"
 #include "frmtickvale.h"
+#include "lookupgrid.h"
 #include "rapi.h"
 #include "settingspanel.h"
 #include "tableeditor.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace tv::ui
 {
@@ -53,6 +55,8 @@ SettingsController::SettingsController(frmTickvale& window) : QObject(&window), 
     m_editor = new lists::TableEditor(
         panel, {window.dtaActions(), window.datReqBy(), window.dtaQuickNotes()},
         menus.mnuEditActionTable, menus.mnuEditAction[0], menus.mnuEditAction[1], m_contacts);
+    panel->setLeadingParts({m_editor->option(0), m_editor->option(1), m_editor->option(2),
+                            m_editor->grid(), m_contacts});
     connect(menus.mnuEditActions, &QAction::triggered, this, &SettingsController::open);
     connect(panel->closeButton(), &QPushButton::clicked, this, &SettingsController::close);
     connect(panel->saveButton(), &QPushButton::clicked, this, [this] { cmdClick(0); });

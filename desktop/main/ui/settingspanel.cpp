@@ -4,9 +4,12 @@
 #include "formbuild.h"
 #include "twips.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tv::ui
 {
@@ -85,6 +88,46 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QFrame(parent)
     m_close = addButton(this, QStringLiteral("cmdCloseActionFrame"), -1, QStringLiteral("Close"),
                         8280, 5880, 735, 375);
     hide();
+}
+
+bool SettingsPanel::focusNextPrevChild(bool next)
+{
+    QWidget* current = QApplication::focusWidget();
+    const auto within = [](const QWidget* part, const QWidget* w) {
+        return part == w || part->isAncestorOf(w);
+    };
+    // The panel's controls in the window's Tab order, the leading parts' first.
+    QList<QWidget*> order;
+    QList<QWidget*> parts = m_leadingParts;
+    parts << this;
+    for (QWidget* part : parts) {
+        QWidget* w = part;
+        do {
+            w = w->nextInFocusChain();
+            const bool leading =
+                part == this && std::any_of(m_leadingParts.begin(), m_leadingParts.end(),
+                                            [&](const QWidget* p) { return within(p, w); });
+            if (within(part, w) && !leading && takesTabFocus(w, current) && !order.contains(w))
+                order << w;
+        } while (w != part);
+    }
+    while (current && !order.contains(current) && isAncestorOf(current))
+        current = current->parentWidget();
+    const qsizetype at = order.indexOf(current);
+    if (at < 0)
+        return QFrame::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : order.size() - 1)) % order.size();
+    order.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void SettingsPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_close->click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace tv::ui

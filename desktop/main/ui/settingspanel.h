@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -25,8 +27,19 @@ public:
     QPushButton* closeButton() const { return m_close; }
     QPushButton* desktopBrowse() const { return m_desktopBrowse; }
     QPushButton* deviceSearch() const { return m_deviceSearch; }
+    // Controls (or frames of them) laid into the panel that Tab visits, in
+    // this order, before the panel's own: the list editor, the contacts import.
+    void setLeadingParts(const QList<QWidget*>& parts) { m_leadingParts = parts; }
+
+protected:
+    // The panel covers the entry area: Tab goes round the panel's controls
+    // and never to the covered ones beneath.
+    bool focusNextPrevChild(bool next) override;
+    // Escape is Close, the panel's cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QList<QWidget*> m_leadingParts;
     QLineEdit* m_desktop;
     QLineEdit* m_device;
     QLineEdit* m_user;

@@ -280,14 +280,20 @@ void frmGraph::printGraph()
 
 void frmGraph::exitGraph()
 {
-    close();
+    // The main window reads its selection again before this window closes:
+    // the reading lets events through, and a window already closed would be
+    // deleted there, under the menu bar still handling the key that chose Exit.
+    QString problem;
     try {
         if (m_host.applyMainCriteria)
             m_host.applyMainCriteria();
     } catch (const store::StoreError& e) {
-        dialogs().inform(logic::kDataErrorPrefix + e.description(), logic::kDataErrorTitle);
+        problem = logic::kDataErrorPrefix + e.description();
     }
+    close();
     strActiveForm() = kMainForm;
+    if (!problem.isEmpty())
+        dialogs().inform(problem, logic::kDataErrorTitle);
 }
 
 void frmGraph::closeEvent(QCloseEvent* event)

@@ -160,7 +160,7 @@ void frmPrint::buildFrame()
     m_closeButton = addButton(f, QStringLiteral("cmdClose"), -1, QStringLiteral("Close"),
                               kBoxX + 1400, y + 60, 1200, 375);
     // Enter anywhere in the criteria runs Preview, the default button; on a
-    // button it presses that button.
+    // button it presses that button. Escape closes the criteria.
     m_previewButton->setDefault(true);
     m_previewButton->setAutoDefault(true);
     m_closeButton->setAutoDefault(true);
@@ -411,6 +411,11 @@ bool frmPrint::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             m_previewButton->click();
+            return true;
+        }
+        // Escape is Close, the criteria's cancel button.
+        if (key == Qt::Key_Escape) {
+            m_closeButton->click();
             return true;
         }
     }
