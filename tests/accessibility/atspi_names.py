@@ -12,6 +12,7 @@ its registry (at-spi2-core), and the program on a fresh data folder. Exits 77
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -47,7 +48,20 @@ def start_x_server(log):
     if not number.strip():
         xvfb.kill()
         raise SystemExit("FAIL: Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
+    display = number.decode().strip()
+    # The number comes as the server starts; on a busy machine its socket may
+    # take a moment more to answer.
+    path = "/tmp/.X11-unix/X" + display
+    while time.monotonic() < deadline:
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                probe.connect(path)
+            break
+        except OSError:
+            if xvfb.poll() is not None:
+                raise SystemExit("FAIL: Xvfb ended as it started")
+            time.sleep(0.2)
+    return xvfb, ":" + display
 
 
 def outer(program):
@@ -95,8 +109,8 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def find_application(name, deadline):
-    while time.monotonic() < deadline:
+def find_application(name, deadline, app):
+    while time.monotonic() < deadline and app.poll() is None:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
@@ -120,10 +134,20 @@ def inner(program):
                NO_AT_BRIDGE="0",
                LANG="en_US.UTF-8",
                TZ="UTC")
-    with open(os.path.join(work, "tickvale.log"), "w") as log:
-        app = subprocess.Popen([program, "--data-dir", data], env=env, stdout=log, stderr=log)
+    deadline = time.monotonic() + DEADLINE_S
+    for attempt in range(3):
+        with open(os.path.join(work, "tickvale.log"), "w") as log:
+            app = subprocess.Popen([program, "--data-dir", data], env=env, stdout=log, stderr=log)
+        frame = find_application("Tickvale", deadline, app)
+        if frame is not None or app.poll() is None:
+            break
+        # A program that could not reach the display on a busy machine is
+        # started again; any other early end is the failure.
+        with open(os.path.join(work, "tickvale.log")) as log:
+            if "could not connect to display" not in log.read():
+                break
+        time.sleep(1)
     try:
-        frame = find_application("Tickvale", time.monotonic() + DEADLINE_S)
         if frame is None:
             with open(os.path.join(work, "tickvale.log")) as log:
                 sys.stdout.write(log.read())
