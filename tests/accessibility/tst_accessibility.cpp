@@ -9,6 +9,7 @@
 #include "defaultsopener.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "everywindow.h"
 #include "frmabout.h"
 #include "frmcalendar.h"
 #include "frmcedefaults.h"
@@ -46,42 +47,6 @@ namespace
 {
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
-
-enum class Window {
-    Main,
-    ActivityListing,
-    SettingsPanel,
-    ReportWindow,
-    GraphWindow,
-    DatePicker,
-    HandheldDefaults,
-    About,
-    MessageBox,
-    WallpaperPicturePage,
-    WallpaperAboutPage
-};
-
-// A fresh data folder; the profile's user-field captions as given (empty: the
-// store's own).
-struct Fixture {
-    QTemporaryDir dir;
-    ProgramPaths paths{dir.filePath(QStringLiteral("data"))};
-
-    explicit Fixture(const QString& field1, const QString& field2)
-    {
-        QVERIFY2(prepareDataFolder(paths).isEmpty(), "data folder");
-        if (!field1.isEmpty())
-            store::runStoreCommand(
-                paths.storePath(),
-                QStringLiteral("update UserID set UserField1Desc=?, UserField2Desc=?"),
-                {field1, field2});
-        store::runStoreCommand(paths.storePath(),
-                               QStringLiteral("insert into events (UserID, DateComplete, "
-                                              "TimeStart, TimeStop, TotalMinutes, Task) values "
-                                              "('alice','12-15-2026','09:00:00','09:30:00',30,"
-                                              "'Advice')"));
-    }
-};
 
 QStringList unnamedIn(QWidget* window)
 {
@@ -154,88 +119,26 @@ void TestAccessibility::everyControlHasAName()
     QFETCH(QString, field1);
     QFETCH(QString, field2);
     QLocale::setDefault(QLocale(locale));
-    Fixture fx(field1, field2);
+    DataFolder fx(field1, field2);
     frmTickvale main(fx.paths);
-    main.load();
-    main.subStartNewEntry();
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-
-    QStringList unnamed;
-    switch (window) {
-    case Window::Main:
-        unnamed = unnamedIn(&main);
-        break;
-    case Window::ActivityListing:
-        main.menus().mnuActivity->trigger();
-        QVERIFY(main.activity()->isVisible());
-        unnamed = unnamedIn(&main);
-        break;
-    case Window::SettingsPanel:
-        main.menus().mnuEditActions->trigger();
-        QVERIFY(main.settings()->isVisible());
-        // Requested By shows the list editor's grid and the contacts import.
-        main.settingsController()->tableEditor()->option(1)->click();
-        unnamed = unnamedIn(&main);
-        break;
-    case Window::ReportWindow: {
-        reports::frmPrint* report = main.reports()->show();
-        for (QAction* a : report->menuBar()->actions())
-            if (a->text() == QStringLiteral("&Select Data"))
-                a->trigger();
-        QVERIFY(report->fraSelectData()->isVisible());
-        unnamed = unnamedIn(report);
-    } break;
-    case Window::GraphWindow:
-        showGraphWindow(main);
-        unnamed = unnamedIn(main.findChild<reports::frmGraph*>());
-        break;
-    case Window::DatePicker: {
-        reports::frmCalendar picker(qobject_cast<QLineEdit*>(main.entry()->field(2)));
-        picker.show();
-        unnamed = unnamedIn(&picker);
-        break;
-    }
-    case Window::HandheldDefaults:
-        unnamed = unnamedIn(main.handheldDefaults()->show());
-        break;
-    case Window::About:
-        main.menus().mnuAbout->trigger();
-        unnamed = unnamedIn(main.findChild<frmAbout*>());
-        break;
-    case Window::MessageBox: {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Tickvale"),
-                        QStringLiteral("Delete this call?"), QMessageBox::Yes | QMessageBox::No,
-                        &main);
-        box.show();
-        unnamed = unnamedIn(&box);
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+    Vorn_TILO control;
+    std::unique_ptr<QWidget> own;
+    QWidget* shown = openWindow(window, main, control, own);
+    QVERIFY(shown);
+    const QStringList unnamed = unnamedIn(shown);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n  "))));
+    if (window == Window::MessageBox) {
+        // Announced as a message box is.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(shown);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::AlertMessage);
-        break;
     }
-    case Window::WallpaperPicturePage: {
-        Vorn_TILO control;
-        vorn::StandardPicturePage page(control);
-        page.show();
-        unnamed = unnamedIn(&page);
-        break;
-    }
-    case Window::WallpaperAboutPage: {
-        Vorn_TILO control;
-        vorn::PropertyPage1 page(control);
-        page.show();
-        unnamed = unnamedIn(&page);
-        break;
-    }
-    }
-    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n  "))));
 }
 
 void TestAccessibility::userFieldNamesFollowTheirCaptions()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    Fixture fx(QStringLiteral("Ticket No"), QStringLiteral("Site"));
+    DataFolder fx(QStringLiteral("Ticket No"), QStringLiteral("Site"));
     frmTickvale main(fx.paths);
     main.load();
     main.show();

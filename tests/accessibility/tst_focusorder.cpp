@@ -7,6 +7,7 @@
 #include "defaultsopener.h"
 #include "dialogs.h"
 #include "entryarea.h"
+#include "everywindow.h"
 #include "fieldvalues.h"
 #include "frmabout.h"
 #include "frmcalendar.h"
@@ -46,18 +47,6 @@ namespace
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(14, 5, 9));
 
-enum class Window {
-    Main,
-    ActivityListing,
-    SettingsPanel,
-    ReportWindow,
-    GraphWindow,
-    DatePicker,
-    HandheldDefaults,
-    About,
-    WallpaperPicturePage
-};
-
 // A control as the expected orders name it: its object name with its index
 // in a control array, else its accessible name.
 QString nameOf(const QWidget* w)
@@ -68,16 +57,6 @@ QString nameOf(const QWidget* w)
     if (const QVariant index = w->property("Index"); index.isValid() && !name.isEmpty())
         name += QStringLiteral("(%1)").arg(index.toInt());
     return name.isEmpty() ? w->accessibleName() : name;
-}
-
-// What a window manager does for a shown window: it becomes the active one.
-bool activated(QWidget* window)
-{
-    if (!window || !QTest::qWaitForWindowExposed(window))
-        return false;
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
 }
 
 // The controls Tab visits from `first` until the focus comes back to it (or a
@@ -94,71 +73,6 @@ QStringList tabChain(QWidget* first)
     }
     visited << QStringLiteral("... the focus never came back");
     return visited;
-}
-
-struct Fixture {
-    QTemporaryDir dir;
-    ProgramPaths paths{dir.filePath(QStringLiteral("data"))};
-    Fixture()
-    {
-        QVERIFY2(prepareDataFolder(paths).isEmpty(), "data folder");
-        store::runStoreCommand(paths.storePath(),
-                               QStringLiteral("insert into events (UserID, DateComplete, "
-                                              "TimeStart, TimeStop, TotalMinutes, Task) values "
-                                              "('alice','2026-12-15','09:00:00','09:30:00',30,"
-                                              "'Advice')"));
-    }
-};
-
-// Opens the window (or the main window's panel) as a person does and returns it.
-QWidget* open(Window window, frmTickvale& main, Vorn_TILO& control, std::unique_ptr<QWidget>& own)
-{
-    main.load();
-    main.subStartNewEntry();
-    main.show();
-    if (!activated(&main))
-        return nullptr;
-    QWidget* shown = &main;
-    switch (window) {
-    case Window::Main:
-        break;
-    case Window::ActivityListing:
-        main.menus().mnuActivity->trigger();
-        break;
-    case Window::SettingsPanel:
-        main.menus().mnuEditActions->trigger();
-        main.settingsController()->tableEditor()->option(1)->click();
-        break;
-    case Window::ReportWindow: {
-        reports::frmPrint* report = main.reports()->show();
-        report->selectDataAction()->trigger();
-        shown = report;
-        break;
-    }
-    case Window::GraphWindow:
-        showGraphWindow(main);
-        shown = main.findChild<reports::frmGraph*>();
-        break;
-    case Window::DatePicker:
-        own = std::make_unique<reports::frmCalendar>(
-            qobject_cast<QLineEdit*>(main.entry()->field(2)));
-        break;
-    case Window::HandheldDefaults:
-        shown = main.handheldDefaults()->show();
-        break;
-    case Window::About:
-        main.menus().mnuAbout->trigger();
-        shown = main.findChild<frmAbout*>();
-        break;
-    case Window::WallpaperPicturePage:
-        own = std::make_unique<vorn::StandardPicturePage>(control);
-        break;
-    }
-    if (own) {
-        own->show();
-        shown = own.get();
-    }
-    return shown;
 }
 
 } // namespace
@@ -272,11 +186,11 @@ void TestFocusOrder::tabFollowsTheReadingOrder()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, order);
-    Fixture fx;
+    DataFolder fx;
     frmTickvale main(fx.paths);
     Vorn_TILO control;
     std::unique_ptr<QWidget> own;
-    QWidget* shown = open(window, main, control, own);
+    QWidget* shown = openWindow(window, main, control, own);
     QVERIFY(activated(shown));
     QWidget* first = nullptr;
     for (QWidget* w : shown->findChildren<QWidget*>())
@@ -314,11 +228,11 @@ void TestFocusOrder::enterAndEscapeAnswer()
 {
     QFETCH(Window, window);
     QFETCH(int, key);
-    Fixture fx;
+    DataFolder fx;
     frmTickvale main(fx.paths);
     Vorn_TILO control;
     std::unique_ptr<QWidget> own;
-    QWidget* shown = open(window, main, control, own);
+    QWidget* shown = openWindow(window, main, control, own);
     QVERIFY(activated(shown));
     QPointer<QWidget> closing = shown;
     if (window == Window::ReportWindow)
