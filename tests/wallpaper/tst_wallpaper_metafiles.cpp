@@ -74,6 +74,24 @@ private slots:
     void wallpaperTilesMetafile();
 };
 
+namespace
+{
+
+// The row's picture of 240 by 240 has the row's colour at the row's pixel
+// (columns bytes, pixel, colour).
+void pixelIsAsDrawn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    const QColor actual = image.pixelColor(pixel);
+    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+} // namespace
+
 void TstWallpaperMetafiles::drawsShapesAtChosenPixels_data()
 {
     QTest::addColumn<QString>("file");
@@ -540,13 +558,7 @@ void TstWallpaperMetafiles::pathsClipsAndTransforms_data()
 
 void TstWallpaperMetafiles::pathsClipsAndTransforms()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QPoint, pixel);
-    QFETCH(QColor, colour);
-    const QImage image = vorn::renderMetafile(bytes);
-    QCOMPARE(image.size(), QSize(240, 240));
-    const QColor actual = image.pixelColor(pixel);
-    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+    pixelIsAsDrawn();
 }
 
 void TstWallpaperMetafiles::arcsChordsAndPies_data()
@@ -656,13 +668,7 @@ void TstWallpaperMetafiles::arcsChordsAndPies_data()
 
 void TstWallpaperMetafiles::arcsChordsAndPies()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QPoint, pixel);
-    QFETCH(QColor, colour);
-    const QImage image = vorn::renderMetafile(bytes);
-    QCOMPARE(image.size(), QSize(240, 240));
-    const QColor actual = image.pixelColor(pixel);
-    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+    pixelIsAsDrawn();
 }
 
 void TstWallpaperMetafiles::textInPathDrawsTheGlyphs_data()
@@ -857,13 +863,7 @@ void TstWallpaperMetafiles::emfPlusRecords_data()
 
 void TstWallpaperMetafiles::emfPlusRecords()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QPoint, pixel);
-    QFETCH(QColor, colour);
-    const QImage image = vorn::renderMetafile(bytes);
-    QCOMPARE(image.size(), QSize(240, 240));
-    const QColor actual = image.pixelColor(pixel);
-    QVERIFY2(near(actual, colour), qPrintable(actual.name(QColor::HexArgb)));
+    pixelIsAsDrawn();
 }
 
 void TstWallpaperMetafiles::alphaBlendedBitmap_data()
