@@ -1,5 +1,6 @@
 #include "tableeditor.h"
 
+#include "connection.h"
 #include "controls.h"
 #include "datasource.h"
 #include "dialogs.h"
@@ -38,6 +39,12 @@ int errorNumber(const std::exception& e)
     if (dynamic_cast<const store::EndOfFileError*>(&e))
         return kNoCurrentRecord;
     return kEngineError;
+}
+
+bool storeAnswered(const std::exception& e)
+{
+    return !dynamic_cast<const store::StoreBusyError*>(&e) &&
+           !dynamic_cast<const store::ConnectionLostError*>(&e);
 }
 
 } // namespace
@@ -231,9 +238,15 @@ void TableEditor::onCurrentRowChanged(const QModelIndex& current, const QModelIn
             // again inside its own row change would pull the rows from under it.
             const int number = errorNumber(e);
             const QString description = failureDescription(e);
-            QMetaObject::invokeMethod(
-                this, [this, number, description] { reportAndRecover(number, description); },
-                Qt::QueuedConnection);
+            const int row = previous.row();
+            if (!storeAnswered(e))
+                QMetaObject::invokeMethod(
+                    this, [this, description, row] { reportUnanswered(description, row); },
+                    Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, number, description] { reportAndRecover(number, description); },
+                    Qt::QueuedConnection);
         }
     }
     if (current.isValid())
@@ -267,7 +280,7 @@ bool TableEditor::commitEdits()
             s->saveRow(row);
         return true;
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), failureDescription(e));
+        report(e, row);
         return false;
     }
 }
@@ -296,7 +309,7 @@ void TableEditor::insertRow()
         s->update();
         showSourceRow();
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), failureDescription(e));
+        report(e, s->position());
     }
 }
 
@@ -334,8 +347,29 @@ void TableEditor::deleteRows()
         }
         showSourceRow();
     } catch (const std::exception& e) {
-        reportAndRecover(errorNumber(e), failureDescription(e));
+        report(e, -1);
     }
+}
+
+void TableEditor::report(const std::exception& e, int unsavedRow)
+{
+    if (storeAnswered(e))
+        reportAndRecover(errorNumber(e), failureDescription(e));
+    else
+        reportUnanswered(failureDescription(e), unsavedRow);
+}
+
+void TableEditor::reportUnanswered(const QString& description, int unsavedRow)
+{
+    if (m_reporting)
+        return;
+    const QScopedValueRollback<bool> busy(m_reporting, true);
+    dialogs().message({editErrorText(kEngineError, description), kErrorTitle});
+    store::DataSource* s = source(m_chosen);
+    if (!s || unsavedRow < 0)
+        return;
+    s->discardRow(unsavedRow);
+    showSourceRow();
 }
 
 void TableEditor::reportAndRecover(int number, const QString& description)

@@ -89,6 +89,11 @@ private:
     void onModelReset();
     void onFocusChanged(QWidget* old, QWidget* now);
     void reportAndRecover(int number, const QString& description);
+    // A store that did not answer (busy or unreachable) is not read again
+    // to recover: that read would wait as long again and say so twice. What
+    // was typed into `unsavedRow` and not written is dropped from the grid.
+    void reportUnanswered(const QString& description, int unsavedRow);
+    void report(const std::exception& e, int unsavedRow);
     int windowWidth() const;
 
     QWidget* m_panel;

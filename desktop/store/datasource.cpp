@@ -675,23 +675,32 @@ void DataSource::saveRow(int row)
 
 void DataSource::cancelUpdate()
 {
-    if (countKnown() && m_pos >= m_count && m_pos < recordCount() &&
-        m_added.at(m_pos - m_count).rowid.isNull()) {
+    discardRow(m_pos);
+}
+
+void DataSource::discardRow(int row)
+{
+    if (countKnown() && row >= m_count && row < recordCount() &&
+        m_added.at(row - m_count).rowid.isNull()) {
         // An added row that was never saved goes away again.
         if (m_model)
-            m_model->beginRemove(m_pos);
-        m_added.removeAt(m_pos - m_count);
+            m_model->beginRemove(row);
+        m_added.removeAt(row - m_count);
         if (m_model)
             m_model->endRemove();
-        const int pos = m_pos;
-        m_pos = -2;
-        setPosition(pos - 1);
+        if (row < m_pos) {
+            --m_pos;
+            Q_EMIT currentChanged(m_pos);
+        } else if (row == m_pos) {
+            m_pos = -2;
+            setPosition(row - 1);
+        }
         return;
     }
-    if (const Row* r = rowAt(m_pos); r && r->dirty)
-        m_edited.remove(m_pos);
-    if (m_model && m_pos >= 0)
-        m_model->rowChanged(m_pos);
+    if (const Row* r = rowAt(row); r && r->dirty)
+        m_edited.remove(row);
+    if (m_model && row >= 0)
+        m_model->rowChanged(row);
 }
 
 void DataSource::beginBatch()

@@ -109,6 +109,9 @@ public:
     void saveRow(int row);
     void update() { saveRow(m_pos); }
     void cancelUpdate();
+    // Forgets what was typed into `row` and not saved, without reading the
+    // store again (it may not answer); an added row never saved goes away.
+    void discardRow(int row);
     // Groups the writes that follow into one transaction on this source's
     // connection until endBatch(), so a long run of saves costs one disk sync
     // instead of one each. Closing the record set commits an open batch.

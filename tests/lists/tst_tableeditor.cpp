@@ -1,3 +1,4 @@
+#include "connection.h"
 #include "controls.h"
 #include "listsfixture.h"
 #include "lookupgrid.h"
@@ -7,7 +8,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 using tv::lists::TableEditor;
 
@@ -504,6 +507,66 @@ private Q_SLOTS:
     }
 
     void recordSetReadAgainKeepsLayout_data() { tv::test::addBackendRows(); }
+    void storeThatDoesNotAnswerIsSaidOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("edited name") << "edit";
+        QTest::newRow("inserted row") << "insert";
+        QTest::newRow("deleted row") << "delete";
+    }
+
+    // Another session holds the list's table locked: the change is said to
+    // have failed once, without reading the table again (which would wait
+    // as long again), the grid shows what the store holds, and the same
+    // change goes through once the lock is gone.
+    void storeThatDoesNotAnswerIsSaidOnce()
+    {
+        QFETCH(QString, action);
+        TV_REQUIRE_BACKEND(tv::test::kPostgres);
+        ListsFixture f(tv::test::kPostgres);
+        f.addRequesters({"Zed"});
+        tv::store::setLockWaitLimit(tv::store::kWindowWaitLimitMs);
+        const auto unlimit = qScopeGuard([] { tv::store::setLockWaitLimit(0); });
+        f.editor->choose(1);
+        QTableView* grid = f.editor->grid();
+        const auto change = [&] {
+            if (action == "edit") {
+                edit(grid, 0, 0, "Zoe");
+                f.editor->commitEdits();
+            } else if (action == "insert") {
+                f.insert->trigger();
+            } else {
+                grid->setCurrentIndex(grid->model()->index(0, 0));
+                f.remove->trigger();
+            }
+        };
+        {
+            tv::store::ScopedConnection holder(f.store);
+            QVERIFY(holder.db().transaction());
+            QVERIFY(QSqlQuery(holder.db())
+                        .exec(QStringLiteral("lock table requester in access exclusive mode")));
+            change();
+            holder.db().rollback();
+        }
+        const QStringList texts = f.dialogs.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.at(0).contains(QLatin1String("The shared store is busy or unreachable")),
+                 qPrintable(texts.at(0)));
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->index(row, 0).data().toString();
+        QCOMPARE(shown, QStringList{"Zed"});
+        QCOMPARE(f.texts("select requester from Requester"), QStringList{"Zed"});
+
+        f.dialogs.clear();
+        change();
+        QVERIFY2(f.dialogs.shown().empty(), qPrintable(f.dialogs.messageTexts().join('|')));
+        const QStringList after{action == "edit"     ? QStringList{"Zoe"}
+                                : action == "insert" ? QStringList{"New Entry", "Zed"}
+                                                     : QStringList{}};
+        QCOMPARE(f.texts("select requester from Requester order by requester"), after);
+    }
+
     void recordSetReadAgainKeepsLayout()
     {
         QFETCH(QString, backend);
