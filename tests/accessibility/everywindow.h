@@ -147,3 +147,20 @@ inline QWidget* openWindow(Window window, tv::ui::frmTickvale& main, Vorn_TILO& 
     }
     return shown;
 }
+
+// A window opened by openWindow over a fresh data folder, with all it needs
+// kept alive; `shown` is null when it did not show.
+struct OpenedWindow {
+    DataFolder folder;
+    tv::ui::frmTickvale main{folder.paths};
+    Vorn_TILO control;
+    std::unique_ptr<QWidget> own;
+    QWidget* shown = nullptr;
+
+    explicit OpenedWindow(Window window, const QString& field1 = QString(),
+                          const QString& field2 = QString())
+        : folder(field1, field2)
+    {
+        shown = openWindow(window, main, control, own);
+    }
+};

@@ -119,11 +119,8 @@ void TestAccessibility::everyControlHasAName()
     QFETCH(QString, field1);
     QFETCH(QString, field2);
     QLocale::setDefault(QLocale(locale));
-    DataFolder fx(field1, field2);
-    frmTickvale main(fx.paths);
-    Vorn_TILO control;
-    std::unique_ptr<QWidget> own;
-    QWidget* shown = openWindow(window, main, control, own);
+    const OpenedWindow opened(window, field1, field2);
+    QWidget* shown = opened.shown;
     QVERIFY(shown);
     const QStringList unnamed = unnamedIn(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n  "))));

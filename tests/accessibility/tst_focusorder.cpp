@@ -186,11 +186,8 @@ void TestFocusOrder::tabFollowsTheReadingOrder()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, order);
-    DataFolder fx;
-    frmTickvale main(fx.paths);
-    Vorn_TILO control;
-    std::unique_ptr<QWidget> own;
-    QWidget* shown = openWindow(window, main, control, own);
+    OpenedWindow opened(window);
+    QWidget* shown = opened.shown;
     QVERIFY(activated(shown));
     QWidget* first = nullptr;
     for (QWidget* w : shown->findChildren<QWidget*>())
@@ -228,11 +225,9 @@ void TestFocusOrder::enterAndEscapeAnswer()
 {
     QFETCH(Window, window);
     QFETCH(int, key);
-    DataFolder fx;
-    frmTickvale main(fx.paths);
-    Vorn_TILO control;
-    std::unique_ptr<QWidget> own;
-    QWidget* shown = openWindow(window, main, control, own);
+    OpenedWindow opened(window);
+    frmTickvale& main = opened.main;
+    QWidget* shown = opened.shown;
     QVERIFY(activated(shown));
     QPointer<QWidget> closing = shown;
     if (window == Window::ReportWindow)

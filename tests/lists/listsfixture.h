@@ -130,6 +130,23 @@ struct ListsFixture {
             exec(QStringLiteral("insert into Requester (requester) values (?)"), {n});
     }
 
+    // Runs `action` while another session holds the requesters' table in
+    // access exclusive mode (not even read), or with `frozen` while the
+    // server stops answering altogether.
+    template <class Action> void whileRequestersHeld(bool frozen, Action&& action)
+    {
+        tv::store::ScopedConnection holder(store);
+        QVERIFY(holder.db().transaction());
+        if (!frozen)
+            QVERIFY(QSqlQuery(holder.db())
+                        .exec(QStringLiteral("lock table requester in access exclusive mode")));
+        else
+            tv::test::sharedCluster().freeze(true);
+        action();
+        tv::test::sharedCluster().freeze(false);
+        holder.db().rollback();
+    }
+
     void showPanel()
     {
         panel.show();

@@ -212,18 +212,7 @@ private Q_SLOTS:
         const auto unlimit = qScopeGuard([] { tv::store::setLockWaitLimit(0); });
         f.editor->choose(1);
         fill(f, {"Ann", "Bob"});
-        {
-            tv::store::ScopedConnection holder(f.store);
-            QVERIFY(holder.db().transaction());
-            if (!frozen)
-                QVERIFY(QSqlQuery(holder.db())
-                            .exec(QStringLiteral("lock table requester in access exclusive mode")));
-            else
-                tv::test::sharedCluster().freeze(true);
-            f.contacts->writeToFile();
-            tv::test::sharedCluster().freeze(false);
-            holder.db().rollback();
-        }
+        f.whileRequestersHeld(frozen, [&] { f.contacts->writeToFile(); });
         const QStringList texts = f.dialogs.messageTexts();
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.at(0).startsWith(QLatin1String("The shared store is busy or unreachable")),

@@ -540,14 +540,7 @@ private Q_SLOTS:
                 f.remove->trigger();
             }
         };
-        {
-            tv::store::ScopedConnection holder(f.store);
-            QVERIFY(holder.db().transaction());
-            QVERIFY(QSqlQuery(holder.db())
-                        .exec(QStringLiteral("lock table requester in access exclusive mode")));
-            change();
-            holder.db().rollback();
-        }
+        f.whileRequestersHeld(false, change);
         const QStringList texts = f.dialogs.messageTexts();
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.at(0).contains(QLatin1String("The shared store is busy or unreachable")),
