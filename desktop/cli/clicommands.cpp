@@ -1,5 +1,6 @@
 #include "clicommands.h"
 
+#include "clioptiontable.h"
 #include "clock.h"
 #include "connection.h"
 #include "criteria.h"
@@ -180,11 +181,6 @@ void readCallDate(const Invocation& inv, EntryFields& f, const QLocale& locale)
 
 namespace
 {
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 
 // mkdir -p on the bytes of a path.
 bool makePath(const QByteArray& path)

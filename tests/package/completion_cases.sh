@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives tickvale-cli's bash completion through a table of command lines and
-# compares what it offers.  With the program given, also checks that the
-# program takes every option the completion offers for each command.
+# compares what it offers.  With the program given, also checks it against the
+# program: the commands of its help, each command's options as its help lists
+# them (both ways, and which take a value), and that the program takes every
+# option the completion offers for each command.
 # Usage: completion_cases.sh COMPLETION_FILE [TICKVALE_CLI]
 set -uo pipefail
 completion="${1:?usage: $0 COMPLETION_FILE [TICKVALE_CLI]}"
@@ -56,17 +58,73 @@ update's options after its key|tickvale-cli update --id 3 --user-|--user-field1 
 a flag takes no value|tickvale-cli list --all-dates --u|--user
 CASES
 
+# The program's help against the completion. The help's lines come from the
+# program's option table, as the completion does: an option in one and not
+# the other is a fault of one of them.
+# The program as the checks run it: in the scratch folder, with a data folder
+# that cannot be made, so that nothing is written anywhere.
+run_program() {
+    (cd "$scratch" && TICKVALE_HOME=/dev/null/none TICKVALE_STORE= "$program" "$@" </dev/null)
+}
+sorted_words() { tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+
+# The commands of the overview help: its "Commands:" part, a name a line.
+help_commands() {
+    run_program --help | sed -n '/^Commands:$/,/^$/p' | sed -nE 's/^  ([a-z][a-z0-9-]*) .*/\1/p'
+}
+
+# "--name" of each option line of a command's help, with "=" after it when
+# the line names a value.
+help_options() {
+    local line re='^  (-[a-z], )?(--[a-z0-9-]+)( [^ ]+)?( |$)'
+    while IFS= read -r line; do
+        [[ $line =~ $re ]] || continue
+        if [[ -n ${BASH_REMATCH[3]} ]]; then
+            echo "${BASH_REMATCH[2]}="
+        else
+            echo "${BASH_REMATCH[2]}"
+        fi
+    done < <(run_program "$1" --help)
+}
+
+if [[ -n $program ]]; then
+    mapfile -t commands < <(help_commands)
+    if [[ ${#commands[@]} == 0 ]]; then
+        echo "the program's help lists no commands" >&2
+        status=1
+    fi
+    from_help=$(printf '%s ' "${commands[@]}" | sorted_words)
+    from_completion=$(_tickvale_cli_commands | sorted_words)
+    if [[ $from_help != "$from_completion" ]]; then
+        echo "the help's commands '$from_help' are not the completion's '$from_completion'" >&2
+        status=1
+    fi
+    for command in "${commands[@]}"; do
+        listed=$(help_options "$command" | sorted_words)
+        offered=""
+        for option in $(_tickvale_cli_options "$command"); do
+            _tickvale_cli_takes_value "$command" "$option" && option+="="
+            offered+=" $option"
+        done
+        offered=$(sorted_words <<<"$offered")
+        if [[ $listed != "$offered" ]]; then
+            echo "$command: its help lists '$listed', the completion offers '$offered'" \
+                "('=': takes a value)" >&2
+            status=1
+        fi
+    done
+fi
+
 # Every option offered for a command is one the program takes for it.
 if [[ -n $program ]]; then
-    for command in add update delete list purge report summary import copy-store; do
+    for command in "${commands[@]}"; do
         for option in $(_tickvale_cli_options "$command"); do
             [[ $option == --help ]] && continue
             args=("$option")
             _tickvale_cli_takes_value "$command" "$option" && args+=(x)
             # A data folder that cannot be made: a command whose line is taken
             # stops at once, in the scratch folder.
-            err=$(cd "$scratch" && TICKVALE_HOME=/dev/null/none TICKVALE_STORE= \
-                "$program" "$command" "${args[@]}" 2>&1 >/dev/null </dev/null)
+            err=$(run_program "$command" "${args[@]}" 2>&1 >/dev/null)
             if [[ $err == *"does not apply"* || $err == *"Unknown option"* ]]; then
                 echo "completion offers $option for $command, which the program refuses: $err" >&2
                 status=1
