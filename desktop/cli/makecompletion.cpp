@@ -52,18 +52,49 @@ QString optionsFunction()
     return text + QStringLiteral("        *) echo \"$common\" ;;\n    esac\n}\n");
 }
 
-// An option that is a flag for one command and takes a value for another,
-// which neither the parser nor the completion can tell apart: they know each
-// name once.
-QString mixedOption()
+// What would make the program and its completion disagree, or an option
+// silently vanish: a command name misspelt in a row, a name that is a flag
+// for one command and takes a value for another (the parser knows each name
+// once), an option with two rows for one command, a needed flag.
+QStringList tableProblems()
 {
+    QStringList problems;
     QMap<QString, bool> valued;
+    QStringList pairs;
     for (const OptionRow& o : optionTable()) {
+        const QString where = QLatin1String(o.spelling);
+        for (const char* words : {o.commands, o.requiredIn})
+            for (const QString& command :
+                 QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (command != QLatin1String("*") && !commandNames().contains(command))
+                    problems << where + QStringLiteral(": no command ") + command;
         if (valued.contains(option(o)) && valued.value(option(o)) != takesValue(o))
-            return option(o);
+            problems << where + QStringLiteral(": a flag for one command, valued for another");
         valued.insert(option(o), takesValue(o));
+        for (const QString& command : commandNames()) {
+            if (!belongsTo(o, command))
+                continue;
+            const QString pair = command + QLatin1Char(' ') + option(o);
+            if (pairs.contains(pair))
+                problems << where + QStringLiteral(": a second row for ") + command;
+            pairs << pair;
+            if (isRequiredIn(o, command) && !takesValue(o))
+                problems << where + QStringLiteral(": a flag that ") + command +
+                                QStringLiteral(" needs");
+        }
+        for (const QString& command :
+             QString::fromLatin1(o.requiredIn).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!belongsTo(o, command))
+                problems << where + QStringLiteral(": needed by ") + command +
+                                QStringLiteral(", which does not take it");
+        if (o.value == Value::Choice && choices(o).size() < 2)
+            problems << where + QStringLiteral(": a choice of fewer than two words");
+        if (o.value == Value::None && *o.valueName)
+            problems << where + QStringLiteral(": a flag with a value name");
+        if (o.value != Value::None && !*o.valueName)
+            problems << where + QStringLiteral(": a value without a name");
     }
-    return {};
+    return problems;
 }
 
 QString takesValueFunction()
@@ -132,9 +163,9 @@ int main(int argc, char** argv)
         return 1;
     }
     QString text = QString::fromUtf8(in.readAll());
-    if (const QString mixed = mixedOption(); !mixed.isEmpty()) {
-        std::fprintf(stderr, "%s: %s is a flag for one command and takes a value for another\n",
-                     argv[0], qPrintable(mixed));
+    if (const QStringList problems = tableProblems(); !problems.isEmpty()) {
+        for (const QString& p : problems)
+            std::fprintf(stderr, "%s: the option table: %s\n", argv[0], qPrintable(p));
         return 1;
     }
     const QString table = commandsFunction() + QLatin1Char('\n') + optionsFunction() +

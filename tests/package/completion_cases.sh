@@ -10,6 +10,8 @@ completion="${1:?usage: $0 COMPLETION_FILE [TICKVALE_CLI]}"
 program="${2:-}"
 # shellcheck source=/dev/null
 source "$completion"
+# shellcheck source=cli_help.sh
+source "$(dirname "$0")/cli_help.sh"
 status=0
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -61,32 +63,6 @@ CASES
 # The program's help against the completion. The help's lines come from the
 # program's option table, as the completion does: an option in one and not
 # the other is a fault of one of them.
-# The program as the checks run it: in the scratch folder, with a data folder
-# that cannot be made, so that nothing is written anywhere.
-run_program() {
-    (cd "$scratch" && TICKVALE_HOME=/dev/null/none TICKVALE_STORE= "$program" "$@" </dev/null)
-}
-sorted_words() { tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
-
-# The commands of the overview help: its "Commands:" part, a name a line.
-help_commands() {
-    run_program --help | sed -n '/^Commands:$/,/^$/p' | sed -nE 's/^  ([a-z][a-z0-9-]*) .*/\1/p'
-}
-
-# "--name" of each option line of a command's help, with "=" after it when
-# the line names a value.
-help_options() {
-    local line re='^  (-[a-z], )?(--[a-z0-9-]+)( [^ ]+)?( |$)'
-    while IFS= read -r line; do
-        [[ $line =~ $re ]] || continue
-        if [[ -n ${BASH_REMATCH[3]} ]]; then
-            echo "${BASH_REMATCH[2]}="
-        else
-            echo "${BASH_REMATCH[2]}"
-        fi
-    done < <(run_program "$1" --help)
-}
-
 if [[ -n $program ]]; then
     mapfile -t commands < <(help_commands)
     if [[ ${#commands[@]} == 0 ]]; then
