@@ -14,9 +14,9 @@ help_commands() {
     run_program --help | sed -n '/^Commands:$/,/^$/p' | sed -nE 's/^  ([a-z][a-z0-9-]*) .*/\1/p'
 }
 
-# "--name" of each option line of a command's help, with "=" after it when
-# the line names a value.
-help_options() {
+# "--name" of each option line read, with "=" after it when the line names a
+# value.
+option_lines() {
     local line re='^  (-[a-z], )?(--[a-z0-9-]+)( [^ ]+)?( |$)'
     while IFS= read -r line; do
         [[ $line =~ $re ]] || continue
@@ -25,6 +25,20 @@ help_options() {
         else
             echo "${BASH_REMATCH[2]}"
         fi
-    done < <(run_program "$1" --help)
+    done
 }
 
+# The options of a command's help.
+help_options() {
+    run_program "$1" --help | option_lines
+}
+
+# The options of the overview help's "Common options:" part.
+common_options() {
+    run_program --help | sed -n '/^Common options:$/,/^$/p' | option_lines
+}
+
+# The words of an option's value name in a command's help ("csv|json").
+value_words() {
+    run_program "$1" --help | sed -nE "s/^  $2 ([^ ]+)( .*)?\$/\1/p" | tr '|' '\n'
+}

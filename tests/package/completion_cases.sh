@@ -27,37 +27,68 @@ offers() {
     printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
+# The offers the program's help gives for a case's "@..." (so that a case
+# follows the option table): "@commands", "@common" (the options before a
+# command), "@COMMAND" (its options), "@COMMAND PREFIX" (those that start
+# so), "@COMMAND --option=" (the words of its value name).
+from_help() {
+    local what=$1 prefix=${2:-}
+    case $what in
+        commands) help_commands ;;
+        common) common_options | tr -d = ;;
+        *)
+            if [[ $prefix == *= ]]; then
+                value_words "$what" "${prefix%=}"
+            else
+                help_options "$what" | tr -d = | grep -- "^$prefix"
+            fi ;;
+    esac | sorted_words
+}
+
 # rule | words of the line ('' for an empty last word) | the offers, sorted
 while IFS='|' read -r rule line expected; do
     [[ -z $rule || $rule == \#* ]] && continue
     eval "words=($line)"
+    if [[ $expected == @* ]]; then
+        if [[ -z $program ]]; then
+            echo "completion, $rule: '$expected' needs the program" >&2
+            status=1
+            continue
+        fi
+        read -r what prefix <<<"${expected#@}"
+        expected=$(from_help "$what" "$prefix")
+        if [[ -z $expected ]]; then
+            echo "completion, $rule: the help gives nothing for '@$what $prefix'" >&2
+            status=1
+        fi
+    fi
     got=$(cd "$scratch" && offers "${words[@]}")
     if [[ $got != "$expected" ]]; then
         echo "completion, $rule: '$line' offers '$got', not '$expected'" >&2
         status=1
     fi
 done <<'CASES'
-the commands first|tickvale-cli ''|add copy-store delete import list purge report summary update
+the commands first|tickvale-cli ''|@commands
 a command by its start, completed|tickvale-cli re|report
-before a command, the common options|tickvale-cli --|--data-dir --help --store --version
+before a command, the common options|tickvale-cli --|@common
 an option's value is no command|tickvale-cli --store list li|list
 the data folder's value is a folder|tickvale-cli --data-dir ca|cache calls
-after a command, its options and not the commands|tickvale-cli list ''|--all-dates --data-dir --format --from --help --store --to --user --version
-after a command, its options by their start|tickvale-cli add --re|--requester
-a value that looks like a command is no command|tickvale-cli list --user add --f|--format --from
+after a command, its options and not the commands|tickvale-cli list ''|@list
+after a command, its options by their start|tickvale-cli add --re|@add --re
+a value that looks like a command is no command|tickvale-cli list --user add --f|@list --f
 a word that is no option offers nothing|tickvale-cli add --task Printer l|
-summary's formats include text|tickvale-cli summary --format ''|csv json text
-list's formats|tickvale-cli list --format ''|csv json
+summary's formats include text|tickvale-cli summary --format ''|@summary --format=
+list's formats|tickvale-cli list --format ''|@list --format=
 summary's groupings|tickvale-cli summary --by f|field1 field2
-import takes only --yes of its own|tickvale-cli import --|--data-dir --help --store --version --yes
-delete takes the key|tickvale-cli delete --|--data-dir --help --id --store --version
-purge's age|tickvale-cli purge --o|--older-than
-copy-store appends under new keys|tickvale-cli copy-store --n|--new-keys
+import takes only --yes of its own|tickvale-cli import --|@import
+delete takes the key|tickvale-cli delete --|@delete
+purge's age|tickvale-cli purge --o|@purge --o
+copy-store appends under new keys|tickvale-cli copy-store --n|@copy-store --n
 copy-store's stores are folders|tickvale-cli copy-store --from c|cache calls
 report's file|tickvale-cli report --pdf calls.|calls.pdf
-report's own options|tickvale-cli report --f|--field1 --field2 --from
-update's options after its key|tickvale-cli update --id 3 --user-|--user-field1 --user-field2
-a flag takes no value|tickvale-cli list --all-dates --u|--user
+report's own options|tickvale-cli report --f|@report --f
+update's options after its key|tickvale-cli update --id 3 --user-|@update --user-
+a flag takes no value|tickvale-cli list --all-dates --u|@list --u
 CASES
 
 # The program's help against the completion. The help's lines come from the

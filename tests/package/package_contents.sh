@@ -79,8 +79,9 @@ for page in Tickvale tickvale-cli tickvale-handheld vorn-container; do
     fi
 done
 
-# The completion as packaged, through the table of command lines.
+# The completion as packaged, through the table of command lines, against the
+# built program's help.
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/completion_cases.sh" "$out/root/usr/share/bash-completion/completions/tickvale-cli" \
-    >/dev/null || status=1
+    "$(cd "$build" && pwd)/bin/tickvale-cli" >/dev/null || status=1
 exit $status
