@@ -16,7 +16,9 @@ const char* const kCriteria = "list report";
 // One row per option and the commands it means the same for; an option that
 // means something else elsewhere (--from of copy-store, --user of summary)
 // has a row of its own. Each help lists its rows in this order, a command's
-// own before the common ones.
+// own before the common ones, and the options given are checked in the
+// order of their first rows: a line with two faults is refused for the
+// first (--by is checked before the other options of summary).
 const QList<OptionRow>& optionTable()
 {
     using O = Overview;
@@ -36,6 +38,13 @@ const QList<OptionRow>& optionTable()
 
         {"--id", "N", V::Text, "update", "update", O::None, "the call to change"},
         {"--id", "N", V::Text, "delete", "delete", O::None, "the call to delete"},
+
+        {"--older-than", "DAYS", V::Text, "purge", "purge", O::None,
+         QStringLiteral("age in whole days, 0 to %1").arg(tv::lists::kPurgeMaxDays)},
+        {"--yes", "", V::None, "purge", "", O::None,
+         "delete the calls; without it only count them"},
+        {"--by", "task|reqby|field1|field2", V::Choice, "summary", "", O::Summary,
+         "what the minutes are added up by (default: task)"},
 
         {"--user", "NAME", V::Text, kEntry, "", O::Call,
          "user who handled the call (add: the profile's user)"},
@@ -71,19 +80,12 @@ const QList<OptionRow>& optionTable()
          "title on every page (default: \"Tickvale Report\")"},
         {"--pdf", "FILE", V::File, "report", "report", O::Report, "the PDF file to write (needed)"},
 
-        {"--by", "task|reqby|field1|field2", V::Choice, "summary", "", O::Summary,
-         "what the minutes are added up by (default: task)"},
         {"--user", "NAME", V::Text, "summary", "", O::Summary,
          "whose calls (default: the profile's user; letter case ignored)"},
         {"--from", "DATE", V::Text, "summary", "", O::Summary, "first day (default: today)"},
         {"--to", "DATE", V::Text, "summary", "", O::Summary, "last day (default: today)"},
         {"--format", "text|csv|json", V::Choice, "summary", "", O::Summary,
          "output format (default: text)"},
-
-        {"--older-than", "DAYS", V::Text, "purge", "purge", O::None,
-         QStringLiteral("age in whole days, 0 to %1").arg(tv::lists::kPurgeMaxDays)},
-        {"--yes", "", V::None, "purge", "", O::None,
-         "delete the calls; without it only count them"},
 
         {"--yes", "", V::None, "import", "", O::None, "answer OK to both questions (for scripts)"},
 
