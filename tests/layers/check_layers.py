@@ -130,8 +130,10 @@ def main():
                 exact = resolve(root, src, name)
                 candidates = [exact] if exact else headers.get(pathlib.PurePosixPath(name).name, [])
                 if exact and "/" not in name:
-                    breaches.append(f"{where}: names no folder (write \"{exact}\" from its "
-                                    "include root, tools/fix-includes.py)")
+                    spelled = next((exact[len(r) + 1:] for r in INCLUDE_ROOTS
+                                    if r and exact.startswith(r + "/")), exact)
+                    breaches.append(f"{where}: names no folder (write \"{spelled}\", "
+                                    "tools/fix-includes.py)")
                 elif not exact and candidates:
                     breaches.append(f"{where}: not found from the include roots "
                                     "(tools/fix-includes.py)")
