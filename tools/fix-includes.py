@@ -4,9 +4,10 @@ its folder from an include root: "store/datasource.h" for a header under
 desktop/ or platform/, "tests/support/testrun.h" for one elsewhere (wallpaper,
 tools, tests, bench), as the top CMakeLists.txt sets the roots.
 
-A bare or partial name is found in the tree: first beside the including file
-(where the compiler looks first), then under the roots, then by its file name
-alone, the nearest folder winning when several headers share it. Running it
+A bare, partial or outdated name is found in the tree: first beside the
+including file (where the compiler looks first), then under the roots, then
+by its file name alone, the nearest folder winning when several headers share
+it. Running it
 again changes nothing. Lines it cannot place are listed and left alone.
 
     tools/fix-includes.py [--check] [checkout]
@@ -85,8 +86,11 @@ def main():
             name = m.group(2)
             header = resolve(top, src, name)
             if header is None:
-                candidates = [c for c in by_name.get(pathlib.PurePosixPath(name).name, [])
-                              if c.as_posix().endswith("/" + name)]
+                # A folder path that no longer holds the header (it moved) is
+                # found by the file name alone.
+                same_name = by_name.get(pathlib.PurePosixPath(name).name, [])
+                candidates = [c for c in same_name if c.as_posix().endswith("/" + name)]
+                candidates = candidates or same_name
                 if not candidates:
                     continue  # not one of ours: a generated or a system header
                 header = nearest(src, candidates)
