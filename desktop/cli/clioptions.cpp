@@ -1,7 +1,7 @@
-#include "clioptions.h"
+#include "cli/clioptions.h"
 
-#include "clioptiontable.h"
-#include "quotedvalue.h"
+#include "cli/clioptiontable.h"
+#include "store/quotedvalue.h"
 
 #include <QCommandLineParser>
 

@@ -1,6 +1,6 @@
-#include "clioptiontable.h"
+#include "cli/clioptiontable.h"
 
-#include "purge.h"
+#include "lists/purge/purge.h"
 
 namespace tv::cli
 {

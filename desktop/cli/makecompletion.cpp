@@ -2,7 +2,7 @@
 // completion, the template with its @TABLE@ line replaced by shell functions
 // made from the option table, so the completion offers what the program takes.
 // Run by the build; not installed.
-#include "clioptiontable.h"
+#include "cli/clioptiontable.h"
 
 #include <QFile>
 #include <QMap>
