@@ -10,7 +10,7 @@ completion="${1:?usage: $0 COMPLETION_FILE [TICKVALE_CLI]}"
 program="${2:-}"
 # shellcheck source=/dev/null
 source "$completion"
-# shellcheck source=cli_help.sh
+# shellcheck source-path=SCRIPTDIR source=cli_help.sh
 source "$(dirname "$0")/cli_help.sh"
 status=0
 scratch="$(mktemp -d)"

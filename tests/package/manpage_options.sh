@@ -9,7 +9,7 @@ page="${1:?usage: $0 MAN_PAGE TICKVALE_CLI}"
 program="${2:?usage: $0 MAN_PAGE TICKVALE_CLI}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-# shellcheck source=cli_help.sh
+# shellcheck source-path=SCRIPTDIR source=cli_help.sh
 source "$(dirname "$0")/cli_help.sh"
 status=0
 
