@@ -16,7 +16,7 @@ LAYERS = [
                   "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
     ("store", {"tv_store"}),
     ("calls", {"tv_calls"}),
-    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_handhelddefaults", "tv_listrules", "tv_purge",
+    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults", "tv_listrules", "tv_purge",
                     "tv_report", "tv_graphdata", "tv_activeform"}),
     ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
@@ -28,7 +28,7 @@ RANK = {t: i for i, (_, ts) in enumerate(LAYERS) for t in ts}
 LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
 
 # The exchange is one subsystem: it takes nothing from the lists or the reports.
-EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_handhelddefaults"}
+EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults"}
 OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform"}
 # Windows share only the shared widgets and the date picker; the main window
 # brings the others together.
