@@ -90,11 +90,14 @@ CallFormat formatFrom(const Invocation& inv, const QByteArray& text)
 }
 
 // The calls that would come in, as list writes them, without their key.
-void printCalls(std::FILE* out, const std::vector<FileCall>& calls)
+void printCalls(std::FILE* out, const std::vector<FileCall>& calls, const std::vector<bool>& isNew)
 {
     CsvOutput csv(out);
     csv.begin(QStringList{QStringLiteral("Line")} + tv::store::eventColumns());
-    for (const FileCall& call : calls) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!isNew[i])
+            continue;
+        const FileCall& call = calls[i];
         QVariantList row{call.line};
         for (const QVariant& v : call.values) {
             if (v.typeId() == QMetaType::QDate)
@@ -118,7 +121,7 @@ void runImportCalls(const Context& c, const Invocation& inv)
     const ImportOutcome outcome = storeCalls(c.storePath, read.calls, inv.dryRun);
     QString said;
     if (inv.dryRun) {
-        printCalls(c.out, read.calls);
+        printCalls(c.out, read.calls, outcome.isNew);
         said = QStringLiteral("%1 calls would be imported").arg(outcome.added);
     } else {
         said = QStringLiteral("%1 calls imported").arg(outcome.added);

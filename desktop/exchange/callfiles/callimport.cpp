@@ -157,14 +157,19 @@ public:
                       QStringLiteral("%1 is empty.").arg(capitalised(described(labels, c))));
             return *texts[std::size_t(c)];
         };
-        const QString& dateText = need(cDate);
-        const Moment day = fileMoment(dateText, m_rules.locale, false);
-        if (!day.date)
-            fault(line, columnName(cDate), notA(labels, cDate, dateText, QStringLiteral("a date")));
         const Moment start = fileMoment(need(cStart), m_rules.locale, true);
         if (!start.time)
             fault(line, columnName(cStart),
                   notA(labels, cStart, *texts[cStart], QStringLiteral("a time")));
+        // The day is the date's cell, else the start's own date.
+        Moment day{start.date, std::nullopt};
+        if (!start.date || (texts[cDate] && !texts[cDate]->trimmed().isEmpty())) {
+            const QString& dateText = need(cDate);
+            day = fileMoment(dateText, m_rules.locale, false);
+            if (!day.date)
+                fault(line, columnName(cDate),
+                      notA(labels, cDate, dateText, QStringLiteral("a date")));
+        }
         const Moment stop = fileMoment(need(cStop), m_rules.locale, true);
         if (!stop.time)
             fault(line, columnName(cStop),
@@ -176,7 +181,7 @@ public:
                 fault(line, columnName(kStopDate),
                       notA(labels, kStopDate, *s, QStringLiteral("a date")));
         }
-        const QDate startDay = start.date.value_or(*day.date);
+        const QDate startDay = *day.date;
         if (!stopDate) {
             addPart(line, texts, labels, startDay, *start.time, *stop.time, key, false);
             return;
@@ -290,12 +295,14 @@ private:
             for (int c = 0; c < 12; ++c)
                 names[std::size_t(kColumnField[std::size_t(c)])] =
                     capitalised(described(labels, c));
-            for (int c = 0; c < 12; ++c) {
-                try {
-                    callValues(f, QLocale::c(), names);
-                } catch (const ValueError& e) {
-                    fault(line, columnName(c), e.description());
-                }
+            try {
+                callValues(f, QLocale::c(), names);
+            } catch (const ValueError& e) {
+                for (int c = 0; c < 12; ++c)
+                    if (e.description().startsWith(
+                            names[std::size_t(kColumnField[std::size_t(c)])]))
+                        fault(line, columnName(c), e.description());
+                fault(line, QString(), e.description());
             }
             throw;
         }
@@ -509,12 +516,13 @@ void readCsv(const QByteArray& text, const ImportRules& rules, Builder& builder)
         const int index = int(header.indexOf(wanted));
         if (named && index < 0)
             fault(records.front().line, name,
-                  QStringLiteral("The header row has no column %1 (--column %2=%1).")
-                      .arg(tv::store::quotedValue(wanted), name));
+                  QStringLiteral("The header row has no column %1 (--column %2=%3).")
+                      .arg(tv::store::quotedValue(wanted), name, wanted));
         at[std::size_t(c)] = index;
         labels[std::size_t(c)] = wanted;
     }
-    for (const int c : {cDate, cStart, cStop})
+    // The date may come with the start (2026-01-05 09:00).
+    for (const int c : {cStart, cStop})
         if (at[std::size_t(c)] < 0)
             fault(records.front().line, columnName(c),
                   QStringLiteral("The header row has no column %1; name the column that holds "

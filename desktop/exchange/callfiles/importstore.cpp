@@ -15,6 +15,7 @@ ImportOutcome storeCalls(const QString& storePath, const std::vector<FileCall>& 
     QSqlDatabase db = connection.db();
     const QStringList& columns = tv::store::eventColumns();
     ImportOutcome outcome;
+    outcome.isNew.reserve(calls.size());
     tv::store::beginTransaction(db);
     try {
         QSqlQuery make(db);
@@ -36,7 +37,8 @@ ImportOutcome storeCalls(const QString& storePath, const std::vector<FileCall>& 
         for (const FileCall& call : calls) {
             note.bindValue(0, call.key);
             tv::store::execPrepared(db, note);
-            if (note.numRowsAffected() != 1) {
+            outcome.isNew.push_back(note.numRowsAffected() == 1);
+            if (!outcome.isNew.back()) {
                 ++outcome.importedBefore;
                 continue;
             }

@@ -12,6 +12,7 @@ namespace tv::callfiles
 struct ImportOutcome {
     qint64 added = 0;          // calls stored
     qint64 importedBefore = 0; // calls an earlier import brought already, left out
+    std::vector<bool> isNew;   // by call: whether it came in (would come in)
 };
 
 // Stores the calls in one transaction, all or nothing, each once however
