@@ -65,7 +65,7 @@ const QList<OptionRow>& optionTable()
         {"--from", "DATE", V::Text, kCriteria, "", O::List, "first day (default: today)"},
         {"--to", "DATE", V::Text, kCriteria, "", O::List, "last day (default: today)"},
         {"--format", "csv|json|ics", V::Choice, "list", "", O::List,
-         "output format (default: csv); ics: an iCalendar file,\none event per call"},
+         "output format (default: csv); ics: an iCalendar file, one event per call"},
         {"--user", "NAME", V::Text, kCriteria, "", O::List,
          "calls of this user only (letter case ignored)"},
         {"--all-dates", "", V::None, kCriteria, "", O::List, "no date condition"},
@@ -93,9 +93,9 @@ const QList<OptionRow>& optionTable()
         {"--input", "auto|tickvale|timewarrior|csv", V::Choice, "import-calls", "", O::None,
          "the file's form (default: auto, by its first line)"},
         {"--column", "FIELD=HEADER", V::Repeated, "import-calls", "", O::None,
-         "csv: the column HEADER fills FIELD (UserID, Task,\nDateComplete, TimeStart, TimeStop, "
-         "TotalMinutes,\nNotes, UserField1, UserField2, ReqBy, Hourly, Charge,\nStopDate); "
-         "given once per field; a field not named\nis read from the column of its own name"},
+         "csv: the column HEADER fills FIELD (UserID, Task, DateComplete, TimeStart, TimeStop, "
+         "TotalMinutes, Notes, UserField1, UserField2, ReqBy, Hourly, Charge, StopDate); once "
+         "per field; a field not named is read from the column of its own name"},
         {"--task-tag", "PREFIX", V::Text, "import-calls", "", O::None,
          "timewarrior: the tag PREFIXtext gives the task\n(default: the first tag no other prefix "
          "takes)"},
@@ -185,17 +185,18 @@ const QList<CommandRow>& commandTable()
         {"import-calls", "import-calls FILE [OPTIONS]",
          "Brings the calls of FILE into the store, all or nothing, each call once: a\n"
          "second import of the same calls adds nothing (the store remembers what it\n"
-         "took). FILE is what list writes (CSV or JSON), Timewarrior's 'timew export',\n"
-         "or a CSV file with a header row whose columns --column names; - reads\n"
-         "standard input. A record that does not read is named by its line and field,\n"
-         "and nothing is stored.\n"
+         "took, so a call deleted since does not come back either). FILE is what list\n"
+         "writes (CSV or JSON), Timewarrior's 'timew export', or a CSV file with a\n"
+         "header row whose columns --column names; - reads standard input. A record\n"
+         "that does not read is named by its line and field, and nothing is stored.\n"
          "\n"
          "Timewarrior: one call per stopped interval (one still running is left out);\n"
          "its UTC times become local times; an interval over midnight is split at\n"
          "midnight into a call per day, the first stopping at 00:00:00; one of 24\n"
          "hours or more is refused. Tags: the first is the task unless --task-tag;\n"
          "--requester-tag and --user-tag take theirs; the annotation and the tags\n"
-         "left over (on a line of their own) are the notes.\n"
+         "left over (on a line of their own) are the notes. Minutes follow the local\n"
+         "clock, as for a call typed in.\n"
          "\n"
          "CSV: a date (yyyy-mm-dd, else as the locale writes dates) and times\n"
          "(14:05, 14:05:09, 2:05 PM) are needed; a TimeStart or TimeStop cell may hold\n"
@@ -220,8 +221,10 @@ const QList<CommandRow>& commandTable()
          "            --column ReqBy=Customer",
          "bring the calls of FILE (list's CSV or JSON, timew\n"
          "export, a CSV file named by --column) into the store, all\n"
-         "or nothing, each call once; --dry-run prints what would\n"
-         "come in",
+         "or nothing, each call once; --input names the form,\n"
+         "--task-tag, --requester-tag, --user-tag map Timewarrior's\n"
+         "tags, --user and --rate fill what the file leaves out;\n"
+         "--dry-run prints what would come in",
          "", "FILE"},
     };
     return table;
