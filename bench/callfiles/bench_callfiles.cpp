@@ -6,6 +6,7 @@
 #include "exchange/callfiles/callimport.h"
 #include "exchange/callfiles/importstore.h"
 #include "store/connection.h"
+#include "store/fieldvalues.h"
 #include "store/schema.h"
 #include "store/storecopy.h"
 
@@ -43,9 +44,9 @@ void fill(const QString& folder)
         const int minutes = 5 + i % 50;
         const QVariantList values{QStringLiteral("user%1").arg(i % 7),
                                   QStringLiteral("Task %1, \"part\" %2").arg(i % 40).arg(i % 3),
-                                  QDate(2020, 1, 1).addDays(i / 40),
-                                  start,
-                                  stop,
+                                  tv::store::storedDate(QDate(2020, 1, 1).addDays(i / 40)),
+                                  tv::store::storedTime(start),
+                                  tv::store::storedTime(stop),
                                   minutes,
                                   i % 5 ? QStringLiteral("note %1").arg(i)
                                         : QStringLiteral("two\nlines %1").arg(i),

@@ -60,7 +60,8 @@ QString unguarded(const QString& text)
 std::optional<QTime> fileTime(const QString& given, const QLocale& locale)
 {
     const QString text = given.trimmed();
-    for (const char* form : {"H:mm:ss", "H:mm", "h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP"}) {
+    for (const char* form :
+         {"H:mm:ss", "H:mm", "H:mm:ss.zzz", "h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP"}) {
         const QTime t = QTime::fromString(text, QLatin1String(form));
         if (t.isValid())
             return t;
