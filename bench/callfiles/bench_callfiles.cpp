@@ -96,6 +96,7 @@ int main(int argc, char* argv[])
 
     std::vector<double> copyTimes;
     std::vector<double> importTimes;
+    std::vector<double> readTimes;
     for (int run = 0; run < kRuns; ++run) {
         {
             QTemporaryDir target;
@@ -120,6 +121,7 @@ int main(int argc, char* argv[])
             rules.taskRate = tv::callfiles::taskRates(store);
             const tv::callfiles::FileCalls calls =
                 tv::callfiles::readCalls(csv.readAll(), tv::callfiles::CallFormat::Tickvale, rules);
+            readTimes.push_back(double(t.nsecsElapsed()) / 1e6);
             if (tv::callfiles::storeCalls(store, calls.calls).added != kCalls)
                 qFatal("the import stored another number of calls");
             importTimes.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -129,6 +131,7 @@ int main(int argc, char* argv[])
     const double importMs = medianOf(importTimes);
     std::printf("copy_store_100k_ms: %.0f\n", copyMs);
     std::printf("import_csv_100k_ms: %.0f\n", importMs);
+    std::printf("import_csv_100k_read_ms: %.0f\n", medianOf(readTimes));
     std::printf("import_csv_100k_ratio_vs_copy_store: %.2f\n", importMs / copyMs);
     return 0;
 }

@@ -57,8 +57,61 @@ QString unguarded(const QString& text)
     throw FileFault(line, field, why);
 }
 
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The forms list and most trackers write, read without the general parsers
+// (an import of 100,000 calls reads 300,000 of them): 9:05, 09:05:09,
+// 2026-01-05.
+std::optional<QTime> plainTime(QStringView text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 1 || colon > 2 || (text.size() != colon + 3 && text.size() != colon + 6))
+        return std::nullopt;
+    const int h = digits(text, 0, colon);
+    const int m = digits(text, colon + 1, 2);
+    int sec = 0;
+    if (text.size() == colon + 6) {
+        if (text.at(colon + 3) != u':')
+            return std::nullopt;
+        sec = digits(text, colon + 4, 2);
+    }
+    const QTime t(h, m, sec);
+    if (h < 0 || m < 0 || sec < 0 || !t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QDate> plainDate(QStringView text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QDate> fileDate(const QString& text, const QLocale& locale)
+{
+    if (const auto d = plainDate(text))
+        return d;
+    return tv::store::readDate(text, locale);
+}
+
 std::optional<QTime> fileTime(const QString& given, const QLocale& locale)
 {
+    if (const auto t = plainTime(given))
+        return t;
     const QString text = given.trimmed();
     for (const char* form :
          {"H:mm:ss", "H:mm", "H:mm:ss.zzz", "h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP"}) {
@@ -107,20 +160,28 @@ struct Moment {
 
 Moment fileMoment(const QString& given, const QLocale& locale, bool timeExpected)
 {
+    if (timeExpected)
+        if (const auto t = plainTime(given))
+            return {std::nullopt, t};
+    if (!timeExpected)
+        if (const auto d = plainDate(given))
+            return {d, std::nullopt};
     const QString text = given.trimmed();
     if (timeExpected) {
         if (const auto t = fileTime(text, locale))
             return {std::nullopt, t};
     }
-    const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+    qsizetype cut = text.indexOf(QLatin1Char('T'));
+    if (cut < 0)
+        cut = text.indexOf(QLatin1Char(' '));
     if (cut > 0) {
-        const auto d = tv::store::readDate(text.left(cut), locale);
+        const auto d = fileDate(text.left(cut), locale);
         const auto t = fileTime(text.mid(cut + 1), locale);
         if (d && t)
             return {d, t};
     }
     if (!timeExpected)
-        if (const auto d = tv::store::readDate(text, locale))
+        if (const auto d = fileDate(text, locale))
             return {d, std::nullopt};
     return {};
 }
@@ -177,7 +238,7 @@ public:
                   notA(labels, cStop, *texts[cStop], QStringLiteral("a time")));
         std::optional<QDate> stopDate = stop.date;
         if (const auto& s = texts[kStopDate]; s && !s->trimmed().isEmpty()) {
-            stopDate = tv::store::readDate(*s, m_rules.locale);
+            stopDate = fileDate(*s, m_rules.locale);
             if (!stopDate)
                 fault(line, columnName(kStopDate),
                       notA(labels, kStopDate, *s, QStringLiteral("a date")));
@@ -289,7 +350,9 @@ private:
         FileCall call;
         call.line = line;
         try {
-            call.values = callValues(f, QLocale::c());
+            call.values = plainValues(f, date, start, stop, minutes, rate);
+            if (call.values.isEmpty())
+                call.values = callValues(f, QLocale::c());
         } catch (const ValueError&) {
             // Only a text can be refused by now: say which, by its column.
             FieldNames names;
@@ -309,6 +372,41 @@ private:
         }
         call.key = key.isEmpty() ? contentKey(call.values) : key;
         m_out.calls.push_back(std::move(call));
+    }
+
+    // The values callValues gives, made from what is read already; empty when
+    // a text may be refused (a NUL, more characters than a short text
+    // takes), which callValues then says.
+    static QVariantList plainValues(const EntryFields& f, const QDate& date, const QTime& start,
+                                    const QTime& stop, qint64 minutes, double rate)
+    {
+        for (const int field :
+             {FieldUserID, FieldTask, FieldNotes, FieldUserField1, FieldUserField2, FieldReqBy}) {
+            const QString& text = f[std::size_t(field)];
+            if ((field != FieldNotes && text.size() > tv::store::kTextLimit) ||
+                text.contains(QChar(0)))
+                return {};
+        }
+        bool ok = false;
+        const double charge = QLocale::c().toDouble(f[FieldCharge], &ok);
+        if (!ok)
+            return {};
+        const auto text = [&](int field) {
+            const QString& t = f[std::size_t(field)];
+            return t.isNull() ? QString(QLatin1String("")) : t;
+        };
+        return {text(FieldUserID),
+                text(FieldTask),
+                tv::store::storedDate(date),
+                tv::store::storedTime(start),
+                tv::store::storedTime(stop),
+                minutes,
+                text(FieldNotes),
+                text(FieldUserField1),
+                text(FieldUserField2),
+                text(FieldReqBy),
+                rate,
+                charge};
     }
 
     QString contentKey(const QVariantList& values)
