@@ -142,7 +142,7 @@ void ActivityListing::open()
     twips::setWidth(panel->grid(), twips::fromPixels(panel->width(), panel) - 200);
     panel->show();
     panel->raise();
-    panel->txtUserName()->setText(m_window.entry()->text(0));
+    panel->txtUserName()->setText(m_window.entry()->text(logic::FieldUserID));
     // A long name shows from its start.
     panel->txtUserName()->setCursorPosition(0);
     const QString today = store::programDate(store::now().date());
@@ -215,7 +215,7 @@ void ActivityListing::close()
     // the new entry fills user, date and start.
     m_window.events()->addNew();
     m_window.subStartNewEntry();
-    m_window.entry()->field(0)->setFocus(Qt::OtherFocusReason);
+    m_window.entry()->field(logic::FieldUserID)->setFocus(Qt::OtherFocusReason);
 }
 
 void ActivityListing::edit()

@@ -32,7 +32,7 @@ CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
     connect(e->cmdStartTimer(1), &QPushButton::clicked, this, &CallEntry::stopTimer);
     connect(m_grid, &timegrid::TimeGrid::cellsChosen, this, &CallEntry::onCellsChosen);
     connect(e->calendar(), &QCalendarWidget::clicked, this,
-            [e](const QDate& d) { e->setText(2, store::shownDate(d)); });
+            [e](const QDate& d) { e->setText(logic::FieldDateComplete, store::shownDate(d)); });
     connect(e->cboAction(), &QComboBox::editTextChanged, this, &CallEntry::subSetActionandHourly);
     connect(e->cboAction(), &QComboBox::activated, this, &CallEntry::subSetActionandHourly);
     e->cboAction()->installEventFilter(this);
@@ -58,9 +58,10 @@ bool CallEntry::eventFilter(QObject* watched, QEvent* event)
         } else {
             const QVariant index = watched->property("Index");
             const int i = index.isValid() ? index.toInt() : -1;
-            if (i == 1 || i == 3 || i == 4 || i == 5)
+            if (i == logic::FieldTask || i == logic::FieldTimeStart || i == logic::FieldTimeStop ||
+                i == logic::FieldTotalMinutes)
                 subSetMinutes();
-            else if (i == 9)
+            else if (i == logic::FieldHourly)
                 setChargeFromRate();
         }
     }
@@ -83,8 +84,8 @@ void CallEntry::onFieldFocused()
 void CallEntry::startTimer()
 {
     const QString now = store::programTime(store::now().time());
-    m_window.entry()->setText(3, now);
-    m_window.entry()->setText(4, now);
+    m_window.entry()->setText(logic::FieldTimeStart, now);
+    m_window.entry()->setText(logic::FieldTimeStop, now);
     subSetMinutes();
     m_timer->start();
 }
@@ -106,10 +107,11 @@ void CallEntry::onTick()
     if (m_inSetMinutes)
         return;
     EntryArea* e = m_window.entry();
-    e->setText(4, store::programTime(store::now().time()));
+    e->setText(logic::FieldTimeStop, store::programTime(store::now().time()));
     // A start time being typed is checked when its field is left, not at
     // every tick while it is half written.
-    if (e->field(3)->hasFocus() && !store::readTime(e->text(3)))
+    if (e->field(logic::FieldTimeStart)->hasFocus() &&
+        !store::readTime(e->text(logic::FieldTimeStart)))
         return;
     subSetMinutes();
 }
@@ -117,8 +119,8 @@ void CallEntry::onTick()
 void CallEntry::onCellsChosen(const QString& start, const QString& stop)
 {
     EntryArea* e = m_window.entry();
-    e->setText(3, start);
-    e->setText(4, stop);
+    e->setText(logic::FieldTimeStart, start);
+    e->setText(logic::FieldTimeStop, stop);
     e->cboReqBy()->setFocus(Qt::MouseFocusReason);
     subSetMinutes();
 }
@@ -130,21 +132,22 @@ void CallEntry::subSetMinutes()
     m_inSetMinutes = true;
     EntryArea* e = m_window.entry();
     const logic::SetMinutesResult r =
-        logic::setMinutes(e->text(3), e->text(4), e->text(9), store::now().time());
+        logic::setMinutes(e->text(logic::FieldTimeStart), e->text(logic::FieldTimeStop),
+                          e->text(logic::FieldHourly), store::now().time());
     // Each field is replaced right after its own message, as the user reads it.
     // The start is written only when it did not read as a time, so a start
     // being corrected while the timer runs is left as typed.
     if (r.startInvalid) {
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
-        e->setText(3, r.start);
+        e->setText(logic::FieldTimeStart, r.start);
     }
     if (r.stopInvalid)
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
-    if (e->text(4) != r.stop)
-        e->setText(4, r.stop);
-    e->setText(5, r.minutes);
+    if (e->text(logic::FieldTimeStop) != r.stop)
+        e->setText(logic::FieldTimeStop, r.stop);
+    e->setText(logic::FieldTotalMinutes, r.minutes);
     if (r.charge)
-        e->setText(10, *r.charge);
+        e->setText(logic::FieldCharge, *r.charge);
     m_inSetMinutes = false;
 }
 
@@ -154,8 +157,9 @@ void CallEntry::setChargeFromRate()
     // nothing else: recomputing the minutes here would fill an empty stop
     // time with the clock when the person only passed through the rate.
     EntryArea* e = m_window.entry();
-    if (const auto charge = logic::chargeText(e->text(5), e->text(9)))
-        e->setText(10, *charge);
+    if (const auto charge =
+            logic::chargeText(e->text(logic::FieldTotalMinutes), e->text(logic::FieldHourly)))
+        e->setText(logic::FieldCharge, *charge);
 }
 
 void CallEntry::subSetActionandHourly()
@@ -166,13 +170,13 @@ void CallEntry::subSetActionandHourly()
     // A typed task is the call's task as typed; the rate stays as it is, for
     // no item's rate was chosen. The field never shows what is not stored.
     if (chosen < 0 || tasks->itemText(chosen) != tasks->currentText()) {
-        if (e->text(1) != tasks->currentText())
-            e->setText(1, tasks->currentText());
+        if (e->text(logic::FieldTask) != tasks->currentText())
+            e->setText(logic::FieldTask, tasks->currentText());
         return;
     }
-    e->setText(1, tasks->currentText());
-    e->setText(9, logic::rateText(m_window.dblHourly(chosen)));
-    e->setText(10, QString());
+    e->setText(logic::FieldTask, tasks->currentText());
+    e->setText(logic::FieldHourly, logic::rateText(m_window.dblHourly(chosen)));
+    e->setText(logic::FieldCharge, QString());
     subSetMinutes();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entryfields.h"
+
 #include <QObject>
 #include <array>
 
@@ -26,11 +28,12 @@ class EntryArea : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kFieldCount = 13;
+    static constexpr int kFieldCount = int(std::tuple_size_v<logic::EntryFields>);
 
     EntryArea(QWidget* surface, QWidget* timeGrid);
 
-    // txtTickvale(i): text boxes, except Notes (6), which takes several lines.
+    // txtTickvale(i), i a logic::Field: text boxes, except Notes, which takes
+    // several lines.
     QWidget* field(int index) const { return m_fields.at(index); }
     QString text(int index) const;
     void setText(int index, const QString& text);

@@ -125,13 +125,13 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dateBoxes = new DateBoxes(*this);
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
-            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+            [this] { copyListText(m_entry->cboQuickNote(), logic::FieldNotes); });
     connect(m_entry->cboQuickNote(), &QComboBox::activated, this,
-            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+            [this] { copyListText(m_entry->cboQuickNote(), logic::FieldNotes); });
     connect(m_entry->cboReqBy(), &QComboBox::editTextChanged, this,
-            [this] { copyListText(m_entry->cboReqBy(), 11); });
+            [this] { copyListText(m_entry->cboReqBy(), logic::FieldReqBy); });
     connect(m_entry->cboReqBy(), &QComboBox::activated, this,
-            [this] { copyListText(m_entry->cboReqBy(), 11); });
+            [this] { copyListText(m_entry->cboReqBy(), logic::FieldReqBy); });
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
     // Screen readers name each control after the label beside it.
@@ -290,8 +290,9 @@ void frmTickvale::bindEntryFields()
         QWidget* w = m_entry->field(i);
         const int column = m_events->fieldIndex(w->property("DataField").toString());
         if (column >= 0)
-            m_mapper->addMapping(
-                w, column, i == 6 ? QByteArrayLiteral("plainText") : QByteArrayLiteral("text"));
+            m_mapper->addMapping(w, column,
+                                 i == logic::FieldNotes ? QByteArrayLiteral("plainText")
+                                                        : QByteArrayLiteral("text"));
     }
     connect(m_events, &store::DataSource::currentChanged, m_mapper,
             &QDataWidgetMapper::setCurrentIndex, Qt::UniqueConnection);
@@ -390,8 +391,8 @@ void frmTickvale::showListsOfCall(int row)
     // shows its task and requester in the lists without changing the call.
     if (row < 0)
         return;
-    for (const auto& [list, field] :
-         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11}}) {
+    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), logic::FieldTask},
+                                      std::pair{m_entry->cboReqBy(), logic::FieldReqBy}}) {
         const QSignalBlocker block(list);
         list->setCurrentIndex(list->findText(m_entry->text(field)));
         list->setEditText(m_entry->text(field));
@@ -400,9 +401,9 @@ void frmTickvale::showListsOfCall(int row)
 
 void frmTickvale::showFieldsInLists()
 {
-    for (const auto& [list, field] :
-         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11},
-          std::pair{m_entry->cboQuickNote(), 6}}) {
+    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), logic::FieldTask},
+                                      std::pair{m_entry->cboReqBy(), logic::FieldReqBy},
+                                      std::pair{m_entry->cboQuickNote(), logic::FieldNotes}}) {
         if (list->currentText() == m_entry->text(field))
             continue;
         const QSignalBlocker block(list);
@@ -437,9 +438,9 @@ bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (watched == m_entry->cboQuickNote())
-            copyListText(m_entry->cboQuickNote(), 6);
+            copyListText(m_entry->cboQuickNote(), logic::FieldNotes);
         else if (watched == m_entry->cboReqBy())
-            copyListText(m_entry->cboReqBy(), 11);
+            copyListText(m_entry->cboReqBy(), logic::FieldReqBy);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -463,7 +464,7 @@ void frmTickvale::fillNewEntry(NewEntryFill fill)
     strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
     const QString values[3] = {strCurrentUser(), store::programDate(store::now().date()),
                                store::programTime(store::now().time())};
-    const int fields[3] = {0, 2, 3};
+    const int fields[3] = {logic::FieldUserID, logic::FieldDateComplete, logic::FieldTimeStart};
     for (int k = 0; k < 3; ++k)
         if (fill == NewEntryFill::All || m_entry->text(fields[k]).isEmpty())
             m_entry->setText(fields[k], values[k]);
