@@ -8,6 +8,7 @@
 #include "entryarea.h"
 #include "frmtickvale.h"
 #include "program.h"
+#include "recordnavigator.h"
 #include "schema.h"
 #include "storecommand.h"
 
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -101,6 +103,14 @@ struct Window {
         return ds.recordCount();
     }
 };
+
+QToolButton* navButton(const EntryArea* e, const char* tip)
+{
+    for (QToolButton* b : e->navigator()->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String(tip))
+            return b;
+    qFatal("no navigator button %s", tip);
+}
 
 bool holdsFocus(QWidget* control)
 {
@@ -527,6 +537,7 @@ void TestEntryArea::emptySelectionLeavesNoCallInTheFields()
     Window fx({QStringLiteral("insert into events (UserID, DateComplete, TimeStart, Notes) "
                               "values ('bob', '2026-04-03', '09:00:00', 'seeded')")});
     EntryArea* e = fx.e();
+    fx.click(navButton(e, "Next call")); // the window starts on a fresh entry
     QCOMPARE(e->text(6), QStringLiteral("seeded"));
     QVERIFY(!e->text(12).isEmpty());
     CriteriaPanel* c = fx.w->criteria();
@@ -633,7 +644,7 @@ void TestEntryArea::callWithinAMinuteIsStored()
     fx.type(QStringLiteral("Phone"));
     fx.retype(e->field(9), QStringLiteral("60"));
     fx.click(e->field(6));
-    store::pinClock(kNow.addSecs(40)); // 14:05:49, the same minute
+    store::pinClock(kNow.addSecs(40));                    // 14:05:49, the same minute
     QTRY_COMPARE(e->text(4), QStringLiteral("14:05:49")); // the running timer's stop time
     fx.click(e->cmdStartTimer(1));
     QCOMPARE(e->text(4), QStringLiteral("14:05:49"));

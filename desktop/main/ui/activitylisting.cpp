@@ -153,7 +153,14 @@ void ActivityListing::open()
                                   m_window.entry()->lblUser2()->text());
     // A date that does not read is shown; the listing opens all the same so
     // that it can be corrected.
+    // What was typed and not stored stays in the fields: the selection read
+    // again would show its first call over it.
+    const bool typed = m_window.fieldsChanged();
+    const logic::EntryFields fields = m_window.entry()->texts();
+    const bool noCall = m_window.showsNoCall();
     runReported([this] { subApplyCriteria(m_window, &m_window); });
+    if (typed)
+        m_window.keepTyped(fields, noCall);
     m_window.entry()->grdTime()->setEnabled(false);
     panel->grid()->setFocus(Qt::OtherFocusReason);
 }

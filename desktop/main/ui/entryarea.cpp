@@ -209,11 +209,27 @@ QString EntryArea::text(int index) const
 
 void EntryArea::setText(int index, const QString& text)
 {
+    if (this->text(index) == text)
+        return;
     QWidget* w = m_fields.at(index);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
     else
         static_cast<QPlainTextEdit*>(w)->setPlainText(text);
+}
+
+logic::EntryFields EntryArea::texts() const
+{
+    logic::EntryFields f;
+    for (int i = 0; i < kFieldCount; ++i)
+        f[i] = text(i);
+    return f;
+}
+
+void EntryArea::setTexts(const logic::EntryFields& texts)
+{
+    for (int i = 0; i < kFieldCount; ++i)
+        setText(i, texts[i]);
 }
 
 } // namespace tv::ui

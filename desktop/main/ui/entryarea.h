@@ -36,7 +36,11 @@ public:
     // several lines.
     QWidget* field(int index) const { return m_fields.at(index); }
     QString text(int index) const;
+    // A text equal to the field's own is not written again: a screen reader
+    // is told of every write, and a running timer writes 100 times a second.
     void setText(int index, const QString& text);
+    logic::EntryFields texts() const;
+    void setTexts(const logic::EntryFields& texts);
 
     QComboBox* cboReqBy() const { return m_reqBy; }
     QComboBox* cboAction() const { return m_action; }

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDate>
@@ -47,6 +48,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTime>
 #include <array>
 
@@ -99,6 +101,15 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dtaUserID = new store::DataSource(QStringLiteral("dtaUserID"), this);
     m_ceImport = new store::DataSource(QStringLiteral("CEImport"), this);
     m_entry->navigator()->setSource(m_events);
+    m_entry->navigator()->setGuard([this] { return mayReplaceFields(); });
+    connect(m_entry->navigator(), &RecordNavigator::arrived, this, &frmTickvale::showCurrentCall);
+    // The status line says what each command did; its accessible name changes
+    // with it, so a screen reader says it too.
+    m_status = new QLabel(statusBar());
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
@@ -221,6 +232,9 @@ void frmTickvale::load()
     m_criteria->toDate()->setText(today);
     m_buttons->copyCriteriaPanel();
     subApplyCriteria(*this, this);
+    // The day's first call is someone's call: the window starts on a fresh
+    // entry, with no call's values and no call's key in its fields.
+    showNoCall();
     store::FileLocations l = locations();
     store::fillEmptyLocations(l, m_paths.withSeparator());
     m_settings->txtDesktopLocation()->setText(l.desktop);
@@ -299,6 +313,8 @@ void frmTickvale::bindEntryFields()
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::showListsOfCall,
             Qt::UniqueConnection);
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::emptyWithoutACall,
+            Qt::UniqueConnection);
+    connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::callShown,
             Qt::UniqueConnection);
 }
 
@@ -429,6 +445,98 @@ void frmTickvale::emptyWithoutACall(int row)
     }
 }
 
+void frmTickvale::callShown(int row)
+{
+    // A blank row added for a new entry is no call either.
+    m_noCall = row < 0 || m_events->isAdded(row);
+    if (row >= 0 && !m_noCall)
+        m_entry->navigator()->setDetached(false);
+    markShown();
+}
+
+void frmTickvale::keepTyped(const logic::EntryFields& typed, bool noCall)
+{
+    // Compared with the call now under the navigator, they count as typed.
+    m_entry->setTexts(typed);
+    showFieldsInLists();
+    m_noCall = noCall;
+    m_entry->navigator()->setDetached(noCall);
+}
+
+void frmTickvale::markShown()
+{
+    m_shown = m_entry->texts();
+}
+
+bool frmTickvale::fieldsChanged() const
+{
+    return m_entry->texts() != m_shown;
+}
+
+void frmTickvale::showNoCall()
+{
+    emptyWithoutACall(-1);
+    QComboBox* notes = m_entry->cboQuickNote();
+    const QSignalBlocker block(notes);
+    notes->setCurrentIndex(-1);
+    notes->setEditText(QString());
+    m_noCall = true;
+    m_entry->navigator()->setDetached(true);
+    markShown();
+}
+
+void frmTickvale::showCurrentCall()
+{
+    if (!m_events->hasCurrent())
+        return;
+    const int row = m_events->position();
+    m_mapper->setCurrentIndex(row);
+    showListsOfCall(row);
+    callShown(row);
+}
+
+bool frmTickvale::mayReplaceFields()
+{
+    if (!fieldsChanged())
+        return true;
+    const QString key = m_entry->text(logic::FieldUniqueID).trimmed();
+    const QString what =
+        key.isEmpty()
+            ? QStringLiteral("The new call in the fields is not stored.\n\nYes stores it "
+                             "(Insert), No discards what was typed, Cancel goes back to it.")
+            : QStringLiteral("The changes to call %1 are not stored.\n\nYes stores them "
+                             "(Update), No discards them, Cancel goes back to them.")
+                  .arg(key);
+    switch (dialogs().ask(what, QStringLiteral("Tickvale"), Dialogs::Buttons::YesNoCancel)) {
+    case Dialogs::Answer::Yes:
+        return m_buttons->storeTyped();
+    case Dialogs::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmTickvale::showStatus(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : text);
+}
+
+QString frmTickvale::status() const
+{
+    return m_status->text();
+}
+
+void frmTickvale::closeEvent(QCloseEvent* event)
+{
+    if (!mayReplaceFields()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void frmTickvale::copyListText(QComboBox* list, int field)
 {
     m_entry->setText(field, list->currentText());
@@ -447,13 +555,15 @@ bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 
 void frmTickvale::addBlankRow()
 {
-    std::array<QString, EntryArea::kFieldCount> texts;
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        texts[i] = m_entry->text(i);
+    const logic::EntryFields texts = m_entry->texts();
+    // The blank row is no call: what was shown and typed stays so.
+    const logic::EntryFields shown = m_shown;
+    const bool noCall = m_noCall;
     m_events->addNew();
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        if (m_entry->text(i) != texts[i])
-            m_entry->setText(i, texts[i]);
+    m_entry->setTexts(texts);
+    m_shown = shown;
+    m_noCall = noCall;
+    m_entry->navigator()->setDetached(noCall);
     // The lists showed the blank row's empty task and requester; they show
     // again what was typed into them, which their fields hold.
     showListsOfCall(m_events->position());
@@ -477,6 +587,7 @@ void frmTickvale::subStartNewEntry()
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
     // What the list shows is selected, so typing a requester replaces it.
     m_entry->cboReqBy()->lineEdit()->selectAll();
+    markShown();
 }
 
 store::FileLocations frmTickvale::locations() const

@@ -10,6 +10,7 @@
 #include "reportedcommand.h"
 #include "schema.h"
 #include "selection.h"
+#include "valueerror.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,17 +24,12 @@ namespace
 
 logic::EntryFields readFields(const EntryArea* e)
 {
-    logic::EntryFields f;
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        f[i] = e->text(i);
-    return f;
+    return e->texts();
 }
 
 void writeFields(EntryArea* e, const logic::EntryFields& f)
 {
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        if (e->text(i) != f[i])
-            e->setText(i, f[i]);
+    e->setTexts(f);
 }
 
 } // namespace
@@ -75,6 +71,19 @@ void RecordButtons::click(int index)
     });
 }
 
+bool RecordButtons::storeTyped()
+{
+    subChangeDoubleQuoteToSingle();
+    const bool keyed = !m_window.entry()->text(logic::FieldUniqueID).trimmed().isEmpty();
+    return runReported([this, keyed] {
+        const WaitCursor hourglass;
+        if (keyed)
+            update();
+        else
+            insert();
+    });
+}
+
 void RecordButtons::subChangeDoubleQuoteToSingle()
 {
     logic::EntryFields f = readFields(m_window.entry());
@@ -95,6 +104,8 @@ void RecordButtons::copyCriteriaPanel()
 
 void RecordButtons::refresh()
 {
+    if (!m_window.mayReplaceFields())
+        return;
     copyCriteriaPanel();
     subApplyCriteria(m_window, &m_window);
 }
@@ -105,26 +116,39 @@ void RecordButtons::clear()
         m_window.addBlankRow();
     logic::EntryFields f = readFields(m_window.entry());
     logic::clearEntry(f);
+    // A fresh entry holds no call's key: an Update after Clear would write
+    // the new call over the call shown before.
+    f[logic::FieldUniqueID].clear();
     writeFields(m_window.entry(), f);
     // The lists were left showing the last call's task, requester and note
     // while their fields were emptied; the next Insert would have stored
     // empty texts under names still shown.
     m_window.showFieldsInLists();
     m_window.subStartNewEntry();
+    m_window.showStatus(QStringLiteral("Fields cleared for a new call."));
 }
 
 void RecordButtons::insert()
 {
     logic::EntryFields f = readFields(m_window.entry());
-    logic::insertCall(m_window.paths().storePath(), f);
+    const qint64 id = logic::insertCall(m_window.paths().storePath(), f);
     logic::prepareNextCall(f);
+    // The next call is a new one: the key of the call shown before stays
+    // out of it, or an Update would write the next call over that one.
+    f[logic::FieldUniqueID].clear();
     writeFields(m_window.entry(), f);
     m_window.showFieldsInLists();
+    m_window.markShown();
+    m_window.showStatus(QStringLiteral("Call %1 stored.").arg(id));
 }
 
 void RecordButtons::update()
 {
     const logic::EntryFields f = readFields(m_window.entry());
+    if (f[logic::FieldUniqueID].trimmed().isEmpty())
+        throw logic::ValueError(
+            QStringLiteral("No call is in the fields to update. Choose a call with the record "
+                           "navigator or the activity listing, or store a new call with Insert."));
     // The call as this window read it: the selection's row, or what this
     // window last wrote to it. Someone else's change since then is not
     // overwritten.
@@ -139,16 +163,58 @@ void RecordButtons::update()
         for (const QString& column : store::eventColumns())
             asRead << events->field(column);
     }
-    logic::updateCall(m_window.paths().storePath(), f, QLocale(), asRead);
-    if (keyed)
-        m_written.insert(id, logic::callValues(f));
+    const int changed = logic::updateCall(m_window.paths().storePath(), f, QLocale(), asRead);
+    if (!keyed)
+        return;
+    const QVariantList written = logic::callValues(f);
+    showStored(id, changed > 0
+                       ? QStringLiteral("Call %1 updated.").arg(id)
+                       : QStringLiteral("No call %1 to update: nothing was written.").arg(id));
+    m_written.insert(id, written);
+}
+
+void RecordButtons::showStored(qint64 id, const QString& typedStatus)
+{
+    // The selection's row of the call was read before the Update: read
+    // again, moving away and back shows what the store holds, and a later
+    // Update starts from it.
+    const logic::EntryFields typed = readFields(m_window.entry());
+    store::DataSource* events = m_window.events();
+    events->requery();
+    const QVector<QVariant> keys =
+        events->columnValues(events->fieldIndex(QStringLiteral("UniqueID")));
+    int at = -1;
+    for (qsizetype i = 0; i < keys.size() && at < 0; ++i)
+        if (keys[i].toLongLong() == id)
+            at = int(i);
+    if (at < 0) {
+        // Out of the selection now (another day, say): no call of it is left
+        // under the navigator for a Delete to take by mistake.
+        m_window.showNoCall();
+        m_window.showStatus(typedStatus + QStringLiteral(" It is outside the selection."));
+        return;
+    }
+    events->moveTo(at);
+    m_window.showCurrentCall();
+    writeFields(m_window.entry(), typed);
+    m_window.markShown();
+    m_window.showStatus(typedStatus);
 }
 
 void RecordButtons::subDeleteEventRecord()
 {
     const qint64 id = m_window.events()->field(QStringLiteral("UniqueID")).toLongLong();
+    // On a fresh entry the call under the navigator is not the one shown.
+    if (m_window.showsNoCall())
+        throw logic::ValueError(QStringLiteral(
+            "No call is shown to delete. Choose a call with the record navigator or the "
+            "activity listing first."));
+    if (dialogs().ask(QStringLiteral("Delete call %1?").arg(id), QStringLiteral("Delete"),
+                      Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+        return;
     logic::deleteCall(m_window.paths().storePath(), id);
     subApplyCriteria(m_window, &m_window);
+    m_window.showStatus(QStringLiteral("Call %1 deleted.").arg(id));
 }
 
 } // namespace tv::ui

@@ -22,6 +22,10 @@ public:
     // Click of cmdBtr(index), 0 to 4.
     void click(int index);
 
+    // The fields stored as the person would with Update (a call shown) or
+    // Insert (a new call); a failure is shown. False when nothing was stored.
+    bool storeTyped();
+
     void subChangeDoubleQuoteToSingle();
     void subDeleteEventRecord();
     // Copies the criteria panel into the activity controls.
@@ -32,6 +36,9 @@ private:
     void clear();
     void insert();
     void update();
+    // Reads the selection again and shows call `id` in it as the store holds
+    // it; the fields keep what was typed.
+    void showStored(qint64 id, const QString& typedStatus);
 
     frmTickvale& m_window;
     // What this window last wrote to each call it updated since the
