@@ -50,14 +50,21 @@ void CallEntry::subFillGrdTime()
 bool CallEntry::eventFilter(QObject* watched, QEvent* event)
 {
     EntryArea* e = m_window.entry();
-    if (event->type() == QEvent::FocusIn && watched != e->cboAction()) {
+    if (event->type() == QEvent::FocusIn && watched == e->cboAction()) {
+        EntryArea::noteFocusIn(e->cboAction());
+    } else if (event->type() == QEvent::FocusIn) {
         onFieldFocused();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == e->cboAction()) {
-            subSetActionandHourly();
+            if (EntryArea::changedSinceFocusIn(e->cboAction()))
+                subSetActionandHourly();
         } else {
             const QVariant index = watched->property("Index");
             const int i = index.isValid() ? index.toInt() : -1;
+            if (i == logic::FieldTimeStart || i == logic::FieldTimeStop) {
+                if (unreadTimeNoted())
+                    return QObject::eventFilter(watched, event);
+            }
             if (i == logic::FieldTask || i == logic::FieldTimeStart || i == logic::FieldTimeStop ||
                 i == logic::FieldTotalMinutes)
                 subSetMinutes();
@@ -66,6 +73,25 @@ bool CallEntry::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool CallEntry::unreadTimeNoted()
+{
+    // A time typed that does not read stays as typed and takes no message
+    // now, which would catch the keys typed next: the status line says so,
+    // and Insert or Update name the box when the call is stored.
+    EntryArea* e = m_window.entry();
+    for (const auto& [field, name] : {std::pair{logic::FieldTimeStart, "Start Time"},
+                                      std::pair{logic::FieldTimeStop, "Stop Time"}}) {
+        const QString typed = e->text(field).trimmed();
+        if (!typed.isEmpty() && !store::readTime(typed)) {
+            m_window.showStatus(QStringLiteral("The %1 \"%2\" is not a time; type it as 9:05 "
+                                               "or 9.05.")
+                                    .arg(QLatin1String(name), typed));
+            return true;
+        }
+    }
+    return false;
 }
 
 void CallEntry::onFieldFocused()
@@ -107,11 +133,14 @@ void CallEntry::onTick()
     if (m_inSetMinutes)
         return;
     EntryArea* e = m_window.entry();
+    // The field is written only when its text changes (once a second), so
+    // screen readers are not flooded with 100 unchanged texts a second.
     e->setText(logic::FieldTimeStop, store::programTime(store::now().time()));
-    // A start time being typed is checked when its field is left, not at
-    // every tick while it is half written.
-    if (e->field(logic::FieldTimeStart)->hasFocus() &&
-        !store::readTime(e->text(logic::FieldTimeStart)))
+    // A start time being typed, or left as typed without reading as a time,
+    // is not replaced by the clock at every tick.
+    const QString start = e->text(logic::FieldTimeStart).trimmed();
+    if ((e->field(logic::FieldTimeStart)->hasFocus() || !start.isEmpty()) &&
+        !store::readTime(start))
         return;
     subSetMinutes();
 }

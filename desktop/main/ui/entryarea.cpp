@@ -199,6 +199,17 @@ void EntryArea::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void EntryArea::noteFocusIn(QComboBox* list)
+{
+    list->setProperty("textAtFocusIn", list->currentText());
+}
+
+bool EntryArea::changedSinceFocusIn(const QComboBox* list)
+{
+    const QVariant before = list->property("textAtFocusIn");
+    return !before.isValid() || before.toString() != list->currentText();
+}
+
 QString EntryArea::text(int index) const
 {
     QWidget* w = m_fields.at(index);

@@ -42,6 +42,12 @@ public:
     logic::EntryFields texts() const;
     void setTexts(const logic::EntryFields& texts);
 
+    // A list's text is copied into its field when the list is left only if
+    // it was chosen or changed there: passing through an untouched list
+    // (Shift+Tab back over Quick Notes) leaves what was typed in the field.
+    static void noteFocusIn(QComboBox* list);
+    static bool changedSinceFocusIn(const QComboBox* list);
+
     QComboBox* cboReqBy() const { return m_reqBy; }
     QComboBox* cboAction() const { return m_action; }
     QComboBox* cboQuickNote() const { return m_quickNote; }

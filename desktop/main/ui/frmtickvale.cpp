@@ -544,11 +544,14 @@ void frmTickvale::copyListText(QComboBox* list, int field)
 
 bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == m_entry->cboQuickNote())
-            copyListText(m_entry->cboQuickNote(), logic::FieldNotes);
-        else if (watched == m_entry->cboReqBy())
-            copyListText(m_entry->cboReqBy(), logic::FieldReqBy);
+    auto* list = qobject_cast<QComboBox*>(watched);
+    if (list && event->type() == QEvent::FocusIn) {
+        EntryArea::noteFocusIn(list);
+    } else if (list && event->type() == QEvent::FocusOut && EntryArea::changedSinceFocusIn(list)) {
+        if (list == m_entry->cboQuickNote())
+            copyListText(list, logic::FieldNotes);
+        else if (list == m_entry->cboReqBy())
+            copyListText(list, logic::FieldReqBy);
     }
     return QMainWindow::eventFilter(watched, event);
 }
