@@ -12,6 +12,7 @@
 #include "selection.h"
 #include "valueerror.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,81 @@ RecordButtons::RecordButtons(frmTickvale& window) : QObject(&window), m_window(w
         connect(window.entry()->cmdBtr(i), &QPushButton::clicked, this, [this, i] { click(i); });
     // A selection read again knows every call as it is now.
     connect(window.events(), &store::DataSource::reset, this, [this] { m_written.clear(); });
+    connect(window.menus().mnuUndo, &QAction::triggered, this, &RecordButtons::undo);
+    connect(window.menus().mnuRedo, &QAction::triggered, this, &RecordButtons::redo);
+    showHistoryState();
+}
+
+void RecordButtons::record(logic::CallChange change)
+{
+    m_history.record(std::move(change));
+    showHistoryState();
+}
+
+void RecordButtons::showHistoryState()
+{
+    m_window.menus().mnuUndo->setEnabled(m_history.canUndo());
+    m_window.menus().mnuRedo->setEnabled(m_history.canRedo());
+}
+
+void RecordButtons::undo()
+{
+    if (!m_history.canUndo())
+        return;
+    runReported([this] {
+        const WaitCursor hourglass;
+        const logic::CallChange c = m_history.undo(m_window.paths().storePath());
+        const QString said = !c.before  ? QStringLiteral("Insert of call %1 undone.")
+                             : !c.after ? QStringLiteral("Call %1 brought back.")
+                                        : QStringLiteral("Update of call %1 undone.");
+        afterHistoryStep(c, said.arg(c.id));
+    });
+    showHistoryState();
+}
+
+void RecordButtons::redo()
+{
+    if (!m_history.canRedo())
+        return;
+    runReported([this] {
+        const WaitCursor hourglass;
+        const logic::CallChange c = m_history.redo(m_window.paths().storePath());
+        const QString said = !c.before  ? QStringLiteral("Call %1 stored again.")
+                             : !c.after ? QStringLiteral("Call %1 deleted again.")
+                                        : QStringLiteral("Update of call %1 made again.");
+        afterHistoryStep(c, said.arg(c.id));
+    });
+    showHistoryState();
+}
+
+void RecordButtons::afterHistoryStep(const logic::CallChange& c, const QString& said)
+{
+    // The selection is read again and shows the call as the store now holds
+    // it; a call gone leaves a fresh entry. What was typed and not stored is
+    // not the person's to lose here.
+    const logic::EntryFields typed = readFields(m_window.entry());
+    const bool keep = m_window.fieldsChanged();
+    const bool noCall = m_window.showsNoCall();
+    subApplyCriteria(m_window, &m_window);
+    if (keep) {
+        m_window.keepTyped(typed, noCall);
+    } else if (c.after || c.before) {
+        store::DataSource* events = m_window.events();
+        const QVector<QVariant> keys =
+            events->columnValues(events->fieldIndex(QStringLiteral("UniqueID")));
+        int at = -1;
+        for (qsizetype i = 0; i < keys.size() && at < 0; ++i)
+            if (keys[i].toLongLong() == c.id)
+                at = int(i);
+        if (at >= 0) {
+            events->moveTo(at);
+            m_window.showCurrentCall();
+        } else {
+            m_window.showNoCall();
+            m_window.subStartNewEntry();
+        }
+    }
+    m_window.showStatus(said);
 }
 
 void RecordButtons::click(int index)
@@ -132,6 +208,7 @@ void RecordButtons::insert()
 {
     logic::EntryFields f = readFields(m_window.entry());
     const qint64 id = logic::insertCall(m_window.paths().storePath(), f);
+    record({id, std::nullopt, logic::callValues(f)});
     logic::prepareNextCall(f);
     // The next call is a new one: the key of the call shown before stays
     // out of it, or an Update would write the next call over that one.
@@ -163,10 +240,15 @@ void RecordButtons::update()
         for (const QString& column : store::eventColumns())
             asRead << events->field(column);
     }
+    // The call as the store held it, for an undo to bring back exactly.
+    const std::optional<QVariantList> before =
+        keyed ? logic::readCall(m_window.paths().storePath(), id) : std::nullopt;
     const int changed = logic::updateCall(m_window.paths().storePath(), f, QLocale(), asRead);
     if (!keyed)
         return;
     const QVariantList written = logic::callValues(f);
+    if (changed > 0 && before)
+        record({id, before, written});
     showStored(id, changed > 0
                        ? QStringLiteral("Call %1 updated.").arg(id)
                        : QStringLiteral("No call %1 to update: nothing was written.").arg(id));
@@ -212,9 +294,11 @@ void RecordButtons::subDeleteEventRecord()
     if (dialogs().ask(QStringLiteral("Delete call %1?").arg(id), QStringLiteral("Delete"),
                       Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
-    logic::deleteCall(m_window.paths().storePath(), id);
+    const std::optional<QVariantList> before = logic::readCall(m_window.paths().storePath(), id);
+    if (logic::deleteCall(m_window.paths().storePath(), id) > 0 && before)
+        record({id, before, std::nullopt});
     subApplyCriteria(m_window, &m_window);
-    m_window.showStatus(QStringLiteral("Call %1 deleted.").arg(id));
+    m_window.showStatus(QStringLiteral("Call %1 deleted. Ctrl+Z brings it back.").arg(id));
 }
 
 } // namespace tv::ui

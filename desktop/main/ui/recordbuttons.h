@@ -1,5 +1,7 @@
 #pragma once
 
+#include "callhistory.h"
+
 #include <QHash>
 #include <QObject>
 #include <QVariantList>
@@ -28,6 +30,10 @@ public:
 
     void subChangeDoubleQuoteToSingle();
     void subDeleteEventRecord();
+    // Undo and redo of Insert, Update and Delete, the listing's Delete too.
+    void undo();
+    void redo();
+    const logic::CallHistory& history() const { return m_history; }
     // Copies the criteria panel into the activity controls.
     void copyCriteriaPanel();
 
@@ -40,7 +46,12 @@ private:
     // it; the fields keep what was typed.
     void showStored(qint64 id, const QString& typedStatus);
 
+    void record(logic::CallChange change);
+    void afterHistoryStep(const logic::CallChange& c, const QString& said);
+    void showHistoryState();
+
     frmTickvale& m_window;
+    logic::CallHistory m_history;
     // What this window last wrote to each call it updated since the
     // selection was read: the call as it knows it.
     QHash<qint64, QVariantList> m_written;
