@@ -29,7 +29,7 @@ MainMenus buildMainMenus(QMenuBar* bar, QWidget* owner)
         named(m.mnuFile->addAction(QStringLiteral("&Darezo PC Defaults")), "mnuPocketPCDefaults");
     m.mnuPurge = named(m.mnuFile->addAction(QStringLiteral("Purge old Events")), "mnuPurge");
     // Insert, Update and Delete of this window and of the listing, undone
-    // and redone; a text field's own Ctrl+Z undoes its typing first.
+    // and redone; in a text box Ctrl+Z is the box's own undo of typing.
     m.mnuFile->addSeparator();
     m.mnuUndo = named(m.mnuFile->addAction(QStringLiteral("&Undo")), "mnuUndo");
     m.mnuUndo->setShortcut(QKeySequence::Undo);

@@ -112,8 +112,11 @@ void RecordButtons::afterHistoryStep(const logic::CallChange& c, const QString& 
             events->moveTo(at);
             m_window.showCurrentCall();
         } else {
+            // A fresh entry, the focus left where the person pressed the key:
+            // in a text box Ctrl+Z would be that box's own.
             m_window.showNoCall();
-            m_window.subStartNewEntry();
+            m_window.fillNewEntry(frmTickvale::NewEntryFill::All);
+            m_window.markShown();
         }
     }
     m_window.showStatus(said);
