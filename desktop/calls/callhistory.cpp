@@ -1,9 +1,9 @@
-#include "callhistory.h"
+#include "calls/callhistory.h"
 
-#include "connection.h"
-#include "dialect.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QSqlQuery>
 #include <QStringList>

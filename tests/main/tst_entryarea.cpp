@@ -1,16 +1,16 @@
 // The entry area as a person uses it: real clicks on what is drawn, typed
 // keys, fresh data folders, more than one locale.
-#include "callentry.h"
-#include "clock.h"
-#include "criteriapanel.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "program.h"
-#include "recordnavigator.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/callentry.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/program.h"
+#include "main/ui/recordnavigator.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

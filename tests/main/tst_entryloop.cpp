@@ -2,18 +2,18 @@
 // fresh data folder: corrections that stay, fresh entries that carry no other
 // call, typed text never dropped unasked, lists that leave typed notes alone,
 // dotted times, and Delete taken back with Ctrl+Z, on both stores.
-#include "backends.h"
-#include "clock.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "mainmenus.h"
-#include "program.h"
-#include "recordbuttons.h"
-#include "recordnavigator.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/mainmenus.h"
+#include "main/ui/program.h"
+#include "main/ui/recordbuttons.h"
+#include "main/ui/recordnavigator.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/common/backends.h"
 
 #include <QAction>
 #include <QApplication>

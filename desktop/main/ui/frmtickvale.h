@@ -1,10 +1,10 @@
 #pragma once
 
-#include "connection.h"
-#include "entryfields.h"
-#include "filelocations.h"
-#include "mainmenus.h"
-#include "program.h"
+#include "calls/entryfields.h"
+#include "main/ui/mainmenus.h"
+#include "main/ui/program.h"
+#include "store/connection.h"
+#include "store/filelocations.h"
 
 #include <QMainWindow>
 #include <memory>
