@@ -32,7 +32,7 @@ CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
     connect(e->cmdStartTimer(1), &QPushButton::clicked, this, &CallEntry::stopTimer);
     connect(m_grid, &timegrid::TimeGrid::cellsChosen, this, &CallEntry::onCellsChosen);
     connect(e->calendar(), &QCalendarWidget::clicked, this,
-            [e](const QDate& d) { e->setText(logic::FieldDateComplete, store::shownDate(d)); });
+            [e](const QDate& d) { e->setText(logic::FieldDateComplete, store::programDate(d)); });
     connect(e->cboAction(), &QComboBox::editTextChanged, this, &CallEntry::subSetActionandHourly);
     connect(e->cboAction(), &QComboBox::activated, this, &CallEntry::subSetActionandHourly);
     e->cboAction()->installEventFilter(this);

@@ -210,6 +210,7 @@ void frmTickvale::load()
     for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_settings),
                             static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
         m_wallpaper->paint(target);
+    keepLabelsReadable();
     subFillQuickNotes();
     subFillActions();
     subFillReqBy();
@@ -288,7 +289,8 @@ void frmTickvale::bindEntryFields()
             return QString();
         if (column == dateColumn) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-            return d.isValid() ? store::shownDate(d) : v.toString();
+            // As the window writes today's date and a date picked: one form.
+            return d.isValid() ? store::programDate(d) : v.toString();
         }
         // As the window writes them when it computes them: the rate as its
         // shortest decimal (1500, not 1,500), the charge as ###.00.
@@ -345,6 +347,27 @@ void frmTickvale::applyResize(int w, int h)
                                twips::fromPixels(grid->y(), this) - 200);
     if (QWidget* editor = findControl(m_settings, QStringLiteral("grdDefaults2")))
         twips::setWidth(editor, w - twips::fromPixels(editor->x(), this) - 200);
+}
+
+void frmTickvale::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_loaded)
+        keepLabelsReadable();
+}
+
+void frmTickvale::keepLabelsReadable()
+{
+    const QPalette& p = palette();
+    const bool dark =
+        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
+    for (QWidget* target : {m_surface, static_cast<QWidget*>(m_settings),
+                            static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
+        for (QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
+                child->setBackgroundRole(QPalette::Window);
+                child->setAutoFillBackground(dark);
+            }
 }
 
 void frmTickvale::resizeEvent(QResizeEvent* event)

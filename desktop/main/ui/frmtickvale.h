@@ -128,6 +128,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The activity listing lies over the lower entry area: Tab passes by the
@@ -143,6 +144,10 @@ private:
     void emptyWithoutACall(int row);
     void callShown(int row);
     void openHelpFile();
+    // Under a dark colour scheme the labels and check boxes drawn over the
+    // wallpaper's light picture get the scheme's own backdrop, so their light
+    // text reads.
+    void keepLabelsReadable();
     void showAbout();
 
     ProgramPaths m_paths;
