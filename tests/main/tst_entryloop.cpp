@@ -372,6 +372,13 @@ void TestEntryLoop::deleteAsksAndCtrlZBringsTheSameRowBack()
     const QStringList before = fx.calls();
     const bool file = backend == test::kSqlite;
     const QString shellBefore = file ? shellRow(fx.paths.storePath(), 2) : QString();
+    // On the fresh entry no call is shown: Delete takes none.
+    fx.click(fx.button(4));
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.messageTexts().first().contains(QLatin1String("No call is shown")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QCOMPARE(fx.calls(), before);
+    m_dialogs.clear();
     fx.navigate("Next call");
     fx.navigate("Next call");
     QCOMPARE(fx.e()->text(logic::FieldUniqueID), QStringLiteral("2"));

@@ -142,6 +142,12 @@ void RecordButtons::click(int index)
             update();
             break;
         case 4:
+            // On a fresh entry the call under the navigator is not the one
+            // shown (the listing's Delete takes the row chosen there).
+            if (!m_window.events()->isEmpty() && m_window.showsNoCall())
+                throw logic::ValueError(QStringLiteral(
+                    "No call is shown to delete. Choose a call with the record navigator or "
+                    "the activity listing first."));
             subDeleteEventRecord();
             break;
         default:
@@ -289,11 +295,6 @@ void RecordButtons::showStored(qint64 id, const QString& typedStatus)
 void RecordButtons::subDeleteEventRecord()
 {
     const qint64 id = m_window.events()->field(QStringLiteral("UniqueID")).toLongLong();
-    // On a fresh entry the call under the navigator is not the one shown.
-    if (m_window.showsNoCall())
-        throw logic::ValueError(QStringLiteral(
-            "No call is shown to delete. Choose a call with the record navigator or the "
-            "activity listing first."));
     if (dialogs().ask(QStringLiteral("Delete call %1?").arg(id), QStringLiteral("Delete"),
                       Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
