@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "connection.h"
+#include "conversion.h"
 #include "criteria.h"
 #include "datafiles.h"
 #include "datafolder.h"
@@ -25,6 +26,7 @@
 #include "valueerror.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -238,11 +240,20 @@ QString dataFolder(const Invocation& inv)
     return QStringLiteral(".");
 }
 
+void convertEarlierFiles(const QString& folder)
+{
+    // Said on standard error: standard output stays the command's own.
+    const QString notice = tv::legacy::conversionNotice(tv::legacy::convertFolder(folder));
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "tickvale-cli: %s\n", notice.toLocal8Bit().constData());
+}
+
 void prepareStore(Context& c, const QString& folder, const QString& storeOption)
 {
     if (!tv::store::DataFolder::ensure(folder))
         throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
                                         .arg(QDir::toNativeSeparators(folder)));
+    convertEarlierFiles(folder);
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
     c.profilePath = tv::store::profileLocation(folder);
     tv::store::verifyFile(c.profilePath, tv::store::kDesktopStoreFile);
@@ -365,6 +376,10 @@ void runCopyStore(const Context& c, const Invocation& inv)
 {
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
+    // A folder of the earlier program's files is converted where it lies,
+    // as opening it anywhere else would: the copy then reads a store file.
+    if (!tv::store::isServerAddress(from) && QFileInfo(from).isDir())
+        convertEarlierFiles(from);
     if (inv.newKeys) {
         const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
         QString done = QStringLiteral("%1 calls appended under new keys from %2 to %3")

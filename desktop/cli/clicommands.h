@@ -64,6 +64,9 @@ DateRange dateRange(const Context& c, const Invocation& inv);
 // the context's store: the shared store chosen by --store (`storeOption`),
 // $TICKVALE_STORE or the settings file, else the store file's path; and its
 // profile. Throws StoreError.
+// Converts the files of the earlier program in a data folder, saying so on
+// standard error.
+void convertEarlierFiles(const QString& folder);
 void prepareStore(Context& c, const QString& folder, const QString& storeOption = {});
 
 // The profile row (UserID, UserField1Desc, UserField2Desc) of the context's
