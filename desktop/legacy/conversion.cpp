@@ -14,10 +14,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tv::legacy
 {
@@ -342,30 +344,45 @@ QString keptName(const QString& path)
         QStringLiteral("%1.jet-original.%2").arg(info.completeBaseName(), info.suffix()));
 }
 
-std::optional<Conversion> convertIfLegacy(const QString& path, const QString& fileName)
+namespace
+{
+
+// A store built and checked beside its Jet file, not yet moved in; the Jet
+// file stays locked until then. Gone without moving in, it leaves nothing.
+struct Pending {
+    std::unique_ptr<ExclusiveLock> lock;
+    std::unique_ptr<BuildFile> build;
+    Conversion done;
+};
+
+std::unique_ptr<Pending> prepare(const QString& path, const QString& fileName)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (fileKind(path) == FileKind::NotAccess)
-            return std::nullopt;
-        const ExclusiveLock lock(path);
-        if (!lock.held())
-            return std::nullopt; // gone, or unreadable: opening it says why
+            return nullptr;
+        auto lock = std::make_unique<ExclusiveLock>(path);
+        if (!lock->held())
+            return nullptr; // gone, or unreadable: opening it says why
         // Another start converted it while this one waited: look again.
-        if (!lock.names(path))
+        if (!lock->names(path))
             continue;
         const FileKind kind = fileKind(path);
         if (kind == FileKind::NotAccess)
-            return std::nullopt;
+            return nullptr;
         requireConvertible(path, fileName, kind);
         removeAbandonedBuilds(path);
 
-        Conversion done{path, {}, 0, 0};
-        BuildFile build(path);
+        auto pending = std::make_unique<Pending>();
+        pending->lock = std::move(lock);
+        pending->build = std::make_unique<BuildFile>(path);
+        pending->done.path = path;
+        const QString& build = pending->build->path();
         try {
             const JetFile jet(path);
             QStringList missing;
+            const QStringList present = jet.tables();
             for (const TableMap& t : tablesFor(fileName))
-                if (!jet.tables().contains(t.name, Qt::CaseInsensitive))
+                if (!present.contains(t.name, Qt::CaseInsensitive))
                     missing << t.name;
             if (!missing.isEmpty())
                 throw LegacyFileError(refusal(
@@ -378,37 +395,58 @@ std::optional<Conversion> convertIfLegacy(const QString& path, const QString& fi
                                    "this one out of its folder so that Tickvale creates a new, "
                                    "empty one.")
                         .arg(fileName)));
-            if (!store::createFile(build.path(), fileName, store::Profile{}))
+            if (!store::createFile(build, fileName, store::Profile{}))
                 failWrite(QStringLiteral("build the new store beside"), path);
-            done.calls = fill(jet, build.path(), fileName, &done.listRows);
+            pending->done.calls = fill(jet, build, fileName, &pending->done.listRows);
         } catch (const JetReadError& e) {
             throw LegacyFileError(damagedText(path, e.detail(), kind));
         }
-        syncPath(build.path(), O_RDONLY);
-        done.keptAs = keepOriginal(path);
-        const QString folder = QFileInfo(path).absolutePath();
-        syncPath(folder, O_RDONLY | O_DIRECTORY);
-        // The one step: the store takes the Jet file's name.
-        if (::rename(QFile::encodeName(build.path()).constData(),
-                     QFile::encodeName(path).constData()) != 0)
-            failWrite(QStringLiteral("move the new store in as"), path);
-        build.setMoved();
-        syncPath(folder, O_RDONLY | O_DIRECTORY);
-        return done;
+        syncPath(build, O_RDONLY);
+        return pending;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// Keeps the Jet file, then moves the store in over it in one step.
+Conversion moveIn(Pending& pending)
+{
+    const QString& path = pending.done.path;
+    pending.done.keptAs = keepOriginal(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+    if (::rename(QFile::encodeName(pending.build->path()).constData(),
+                 QFile::encodeName(path).constData()) != 0)
+        failWrite(QStringLiteral("move the new store in as"), path);
+    pending.build->setMoved();
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+    return pending.done;
+}
+
+} // namespace
+
+std::optional<Conversion> convertIfLegacy(const QString& path, const QString& fileName)
+{
+    const std::unique_ptr<Pending> pending = prepare(path, fileName);
+    if (!pending)
+        return std::nullopt;
+    return moveIn(*pending);
 }
 
 QList<Conversion> convertFolder(const QString& folder)
 {
-    QList<Conversion> done;
+    // Every file is built and checked before the first is moved in: a file
+    // refused leaves the others as they were too.
+    std::vector<std::unique_ptr<Pending>> pending;
     for (const QString& name : store::desktopFileNames()) {
         const QString path = store::existingSpelling(QDir(folder).filePath(name));
         if (!QFileInfo(path).isFile())
             continue;
-        if (auto c = convertIfLegacy(path, name))
-            done.append(*c);
+        if (auto p = prepare(path, name))
+            pending.push_back(std::move(p));
     }
+    QList<Conversion> done;
+    for (const auto& p : pending)
+        done.append(moveIn(*p));
     return done;
 }
 
