@@ -1,10 +1,10 @@
-#include "conversion.h"
+#include "legacy/conversion.h"
 
-#include "connection.h"
-#include "datafiles.h"
-#include "jetfile.h"
-#include "mapping.h"
-#include "schema.h"
+#include "legacy/jetfile.h"
+#include "legacy/mapping.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "jetfile.h"
+#include "legacy/jetfile.h"
 
 #include <QFile>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "mapping.h"
+#include "legacy/mapping.h"
 
-#include "schema.h"
+#include "store/schema.h"
 
 #include <QDate>
 #include <QHash>

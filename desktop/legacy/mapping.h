@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jetfile.h"
+#include "legacy/jetfile.h"
 
 #include <QList>
 #include <QString>

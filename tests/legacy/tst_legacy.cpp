@@ -1,9 +1,9 @@
 // Files of the earlier program converted into the store: values mapped as
 // the earlier program stored them, every row as truth.json lists it, the
 // original kept byte for byte, refusals that change nothing.
-#include "clirunner.h"
-#include "legacyfixture.h"
-#include "mapping.h"
+#include "legacy/mapping.h"
+#include "tests/cli/clirunner.h"
+#include "tests/legacy/legacyfixture.h"
 
 #include <QJsonArray>
 #include <QSqlDatabase>
@@ -231,7 +231,8 @@ void TestLegacy::conversionEqualsTruth()
         }
     }
     // The profile is the first row, as the earlier program read it.
-    const CliRunner::Result added = cli.run({"add", "--task", "Backup", "--minutes", "5", "--rate", "37.5"});
+    const CliRunner::Result added =
+        cli.run({"add", "--task", "Backup", "--minutes", "5", "--rate", "37.5"});
     QVERIFY2(added.code == 0, added.err.constData());
     const QList<QJsonObject> after = storeRows(dir.filePath("PCDizudavar.mdb"), "events");
     QCOMPARE(after.last().value("UserID").toString(),
