@@ -246,7 +246,8 @@ const CommandHelp kCommandHelp[] = {
      "Copies every call of one store into another, all or nothing, keys kept: a\n"
      "data folder's store file or a shared store (postgresql://...). With\n"
      "--new-keys the calls are appended to a shared store under new keys: how\n"
-     "every member of a team after the first brings their calls."},
+     "every member of a team after the first brings their calls. A folder of the\n"
+     "earlier Windows program's files (Access) is converted where it lies first."},
 };
 
 QString commandOptions(const QString& command)
