@@ -322,6 +322,20 @@ qint64 fill(const JetFile& jet, const QString& build, const QString& fileName, q
                     .arg(written.rows)
                     .arg(written.minutes)
                     .arg(written.cents));
+        if (events && names.contains(QStringLiteral("UniqueID"))) {
+            // Keys given before the last calls were deleted are not given
+            // again: the outgoing list and the handheld may still name them.
+            const qint64 last = jet.lastAutoNumber(t.name);
+            QSqlQuery seq(db);
+            store::execPlain(db, seq,
+                             QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT "
+                                            "'events', 0 WHERE NOT EXISTS (SELECT 1 FROM "
+                                            "sqlite_sequence WHERE name = 'events')"));
+            store::execBound(db,
+                             QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE "
+                                            "name = 'events'"),
+                             {last});
+        }
         if (events)
             calls = read.rows;
         else

@@ -247,6 +247,16 @@ QList<JetColumn> JetFile::columns(const QString& table) const
     return out;
 }
 
+qint64 JetFile::lastAutoNumber(const QString& table) const
+{
+    MdbHandle* mdb = m_handle->mdb;
+    MdbCatalogEntry* entry = m_handle->entry(table);
+    if (!entry || mdb_read_pg(mdb, entry->table_pg) != mdb->fmt->pg_size)
+        return 0;
+    // The table definition keeps it after the row count.
+    return std::uint32_t(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_num_rows_offset + 4));
+}
+
 qint64 JetFile::readRows(const QString& table, const QStringList& columns,
                          const std::function<void(const QVariantList&)>& row) const
 {

@@ -65,6 +65,11 @@ public:
     qint64 readRows(const QString& table, const QStringList& columns,
                     const std::function<void(const QVariantList&)>& row) const;
 
+    // The last value the table's auto-number column gave (0 when it has
+    // none): calls deleted at the end of the table took keys beyond the
+    // largest left.
+    qint64 lastAutoNumber(const QString& table) const;
+
     // The columns of a table, in the file's order. Throws when it is missing.
     QList<JetColumn> columns(const QString& table) const;
 

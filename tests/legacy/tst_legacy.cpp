@@ -121,6 +121,7 @@ private slots:
     void originalKeptOnce();
     void refused_data();
     void refused();
+    void keysOfDeletedLastCallsNotGivenAgain();
 };
 
 void TestLegacy::storeValue_data()
@@ -347,6 +348,35 @@ void TestLegacy::refused()
     QVERIFY2(err.contains(QLatin1String("nothing was changed")), qPrintable(err));
     // Nothing of the folder changed, the other files included.
     QCOMPARE(folderState(dir.path()), before);
+}
+
+void TestLegacy::keysOfDeletedLastCallsNotGivenAgain()
+{
+    // The earlier program had given keys up to 2100 and the last calls were
+    // deleted: its table definition (the one page of type 2 counting the
+    // table's 1,946 rows) says so after the row count.
+    CliRunner cli;
+    QVERIFY(layOut(QStringLiteral("store-2000"), cli.dir.path()));
+    const QString store = QDir(cli.dir.path()).filePath(QStringLiteral("PCDizudavar.mdb"));
+    QByteArray bytes = readFile(store);
+    const auto int32At = [&](qsizetype at) {
+        return qint32(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 | quint8(bytes[at + 2]) << 16 |
+                      quint32(quint8(bytes[at + 3])) << 24);
+    };
+    int patched = 0;
+    for (qsizetype page = 0; page + 4096 <= bytes.size(); page += 4096) {
+        if (bytes[page] == 0x02 && int32At(page + 16) == 1946 && int32At(page + 20) == 2000) {
+            bytes[page + 20] = char(2100 & 0xff);
+            bytes[page + 21] = char(2100 >> 8);
+            ++patched;
+        }
+    }
+    QCOMPARE(patched, 1);
+    QVERIFY(writeFile(store, bytes));
+    const CliRunner::Result added =
+        cli.run({"add", "--task", "Backup", "--minutes", "5", "--rate", "37.5"});
+    QVERIFY2(added.code == 0, added.err.constData());
+    QCOMPARE(added.out.trimmed(), QByteArray("2101"));
 }
 
 QTEST_GUILESS_MAIN(TestLegacy)
