@@ -60,6 +60,7 @@ class TestLegacyRuns : public QObject
 
 private slots:
     void killedAtAnyMoment();
+    void startsAtOnceConvertOnce();
     void copyStoreOfAJetFolder();
 };
 
@@ -120,6 +121,37 @@ void TestLegacyRuns::killedAtAnyMoment()
     }
     qInfo("%d runs killed; files left as Jet %d times, as the finished store %d times", killed,
           jetLeft, storeLeft);
+}
+
+void TestLegacyRuns::startsAtOnceConvertOnce()
+{
+    // Four starts on the same fresh folder: one converts, the others wait
+    // for it and find the stores.
+    const QJsonObject truth = legacy_fixture::truth(QStringLiteral("store-2000"));
+    CliRunner cli;
+    QVERIFY(layOut(QStringLiteral("store-2000"), cli.dir.path()));
+    const QDir dir(cli.dir.path());
+    const QByteArray jet = sha256(readFile(dir.filePath("PCDizudavar.mdb")));
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        cli.start(*runs.back(), {"list", "--all-dates"});
+    }
+    QList<QByteArray> outputs;
+    int told = 0;
+    for (auto& p : runs) {
+        const CliRunner::Result r = CliRunner::finish(*p);
+        QVERIFY2(r.code == 0, r.err.constData());
+        outputs << r.out;
+        told += r.err.contains("converted") ? 1 : 0;
+    }
+    QCOMPARE(told, 1);
+    for (const QByteArray& out : outputs)
+        QCOMPARE(out, outputs.first());
+    for (const QString& name : desktopFiles())
+        QCOMPARE(storeRowCount(dir.filePath(name)), truthRowCount(truth, name));
+    QCOMPARE(sha256(readFile(dir.filePath("PCDizudavar.jet-original.mdb"))), jet);
+    QCOMPARE(dir.entryList(QDir::Files).size(), 8);
 }
 
 void TestLegacyRuns::copyStoreOfAJetFolder()
