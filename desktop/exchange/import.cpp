@@ -138,7 +138,9 @@ ImportOutcome runImport(const ImportRequest& request)
         store::existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
     // The earlier program's template, converted once where it lies.
     try {
-        legacy::convertIfLegacy(templatePath, store::kEventsTemplateFile);
+        if (const auto done = legacy::convertIfLegacy(templatePath, store::kEventsTemplateFile))
+            dialogs().inform(legacy::conversionNotice({*done}), QString(),
+                             Dialogs::Icon::Information);
     } catch (const store::StoreError& e) {
         throw ExchangeError(e.description());
     }
