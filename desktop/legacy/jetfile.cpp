@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mdbtools.h>
+#include <unistd.h>
 
 // Exported by libmdb but left out of its installed header: the cut of a row
 // into its fields, with the null flags that bound values lose (an empty text
@@ -206,6 +209,27 @@ struct TableDef {
 };
 
 } // namespace
+
+JetFile::QuietLibrary::QuietLibrary()
+{
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0)
+        return;
+    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (m_saved >= 0)
+        ::dup2(null, STDERR_FILENO);
+    ::close(null);
+}
+
+JetFile::QuietLibrary::~QuietLibrary()
+{
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+}
 
 JetFile::JetFile(const QString& path) : m_handle(std::make_unique<Handle>()), m_path(path)
 {

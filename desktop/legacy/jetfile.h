@@ -74,6 +74,21 @@ public:
     QList<JetColumn> columns(const QString& table) const;
 
 private:
+    // mdbtools prints its own warnings on standard error, page by page of a
+    // damaged file; the refusal says what matters. Quiet for the object's
+    // life (the conversion runs before the program's other work starts).
+    class QuietLibrary
+    {
+    public:
+        QuietLibrary();
+        ~QuietLibrary();
+        QuietLibrary(const QuietLibrary&) = delete;
+        QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+    private:
+        int m_saved = -1;
+    };
+    QuietLibrary m_quiet;
     struct Handle;
     std::unique_ptr<Handle> m_handle;
     QString m_path;
