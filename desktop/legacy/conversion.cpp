@@ -41,9 +41,9 @@ public:
     explicit ExclusiveLock(const QString& path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        // A file system without locks (some network shares) converts
+        // unguarded: one start at a time is then the person's to keep.
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
     ~ExclusiveLock()

@@ -122,6 +122,7 @@ private slots:
     void refused_data();
     void refused();
     void keysOfDeletedLastCallsNotGivenAgain();
+    void aLaterJetFileKeepsItsOwnOriginal();
 };
 
 void TestLegacy::storeValue_data()
@@ -377,6 +378,25 @@ void TestLegacy::keysOfDeletedLastCallsNotGivenAgain()
         cli.run({"add", "--task", "Backup", "--minutes", "5", "--rate", "37.5"});
     QVERIFY2(added.code == 0, added.err.constData());
     QCOMPARE(added.out.trimmed(), QByteArray("2101"));
+}
+
+void TestLegacy::aLaterJetFileKeepsItsOwnOriginal()
+{
+    // The person copies another of the earlier program's stores over the
+    // converted one: it is converted too, and the first original stays.
+    CliRunner cli;
+    QVERIFY(layOut(QStringLiteral("store-2000"), cli.dir.path()));
+    const QDir dir(cli.dir.path());
+    const QByteArray first = readFile(dir.filePath("PCDizudavar.mdb"));
+    QCOMPARE(cli.run({"list"}).code, 0);
+    const QByteArray later = fixtureBytes(QStringLiteral("store-2003-double/PCDizudavar.mdb.xz"));
+    QVERIFY(writeFile(dir.filePath("PCDizudavar.mdb"), later));
+    const CliRunner::Result r = cli.run({"list"});
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY2(r.err.contains("PCDizudavar.jet-original-2.mdb"), r.err.constData());
+    QCOMPARE(sha256(readFile(dir.filePath("PCDizudavar.jet-original.mdb"))), sha256(first));
+    QCOMPARE(sha256(readFile(dir.filePath("PCDizudavar.jet-original-2.mdb"))), sha256(later));
+    QCOMPARE(storeRows(dir.filePath("PCDizudavar.mdb"), "events").size(), 292);
 }
 
 QTEST_GUILESS_MAIN(TestLegacy)
