@@ -373,9 +373,10 @@ void runCopyStore(const Context& c, const Invocation& inv)
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
     // A folder of the earlier program's files is converted where it lies,
-    // as opening it anywhere else would: the copy then reads a store file.
-    if (!tv::store::isServerAddress(from) && QFileInfo(from).isDir())
-        convertEarlierFiles(from);
+    // as opening it anywhere else would: the copy then meets store files.
+    for (const QString& folder : {from, to})
+        if (!tv::store::isServerAddress(folder) && QFileInfo(folder).isDir())
+            convertEarlierFiles(folder);
     if (inv.newKeys) {
         const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
         QString done = QStringLiteral("%1 calls appended under new keys from %2 to %3")

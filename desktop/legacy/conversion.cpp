@@ -184,7 +184,7 @@ QString refusal(const QString& path, const QString& what, const QString& todo)
 }
 
 // Refuses what cannot be converted before anything is written.
-void requireConvertible(const QString& path, const QString& fileName, FileKind kind)
+void requireConvertible(const QString& path, FileKind kind)
 {
     if (kind == FileKind::Jet3 || kind == FileKind::Jet4) {
         if (hasDatabasePassword(path))
@@ -193,7 +193,6 @@ void requireConvertible(const QString& path, const QString& fileName, FileKind k
                 QStringLiteral("Open it in Microsoft Access, remove the password (Unset "
                                "Database Password) and start Tickvale again.")));
     }
-    (void)fileName;
 }
 
 QString damagedText(const QString& path, const QString& detail, FileKind kind)
@@ -383,7 +382,7 @@ std::unique_ptr<Pending> prepare(const QString& path, const QString& fileName)
         const FileKind kind = fileKind(path);
         if (kind == FileKind::NotAccess)
             return nullptr;
-        requireConvertible(path, fileName, kind);
+        requireConvertible(path, kind);
         removeAbandonedBuilds(path);
 
         auto pending = std::make_unique<Pending>();
