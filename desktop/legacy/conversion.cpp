@@ -186,7 +186,7 @@ QString refusal(const QString& path, const QString& what, const QString& todo)
 // Refuses what cannot be converted before anything is written.
 void requireConvertible(const QString& path, FileKind kind)
 {
-    if (kind == FileKind::Jet3 || kind == FileKind::Jet4) {
+    if (kind == FileKind::Jet4) {
         if (hasDatabasePassword(path))
             throw LegacyFileError(refusal(
                 path, QStringLiteral("is an Access database protected by a database password"),

@@ -152,25 +152,24 @@ FileKind fileKind(const QString& path)
 
 bool hasDatabasePassword(const QString& path)
 {
-    const FileKind kind = fileKind(path);
-    if (kind != FileKind::Jet3 && kind != FileKind::Jet4)
+    // Jet 4 only: the files of the earlier program. Access 97's header is
+    // laid out otherwise, and a file wrongly refused is worse than one
+    // whose password goes unnoticed (it guards nothing outside Access).
+    if (fileKind(path) != FileKind::Jet4)
         return false;
     const QByteArray header = decodedHeader(firstPage(path));
     if (header.isEmpty())
         return false;
-    unsigned char mask[4] = {0, 0, 0, 0};
-    int length = 20;
-    if (kind == FileKind::Jet4) {
-        length = 40;
-        double created;
-        std::memcpy(&created, header.constData() + 0x72, sizeof created);
-        const auto days = std::isfinite(created) && std::fabs(created) < 2.0e9
-                              ? std::uint32_t(std::int32_t(created))
-                              : 0u;
-        for (int i = 0; i < 4; ++i)
-            mask[i] = static_cast<unsigned char>(days >> (8 * i));
-    }
-    for (int i = 0; i < length; ++i)
+    double created;
+    std::memcpy(&created, header.constData() + 0x72, sizeof created);
+    const auto days = std::isfinite(created) && std::fabs(created) < 2.0e9
+                          ? std::uint32_t(std::int32_t(created))
+                          : 0u;
+    unsigned char mask[4];
+    for (int i = 0; i < 4; ++i)
+        mask[i] = static_cast<unsigned char>(days >> (8 * i));
+    // 20 characters of UTF-16, all zero without a password.
+    for (int i = 0; i < 40; ++i)
         if ((static_cast<unsigned char>(header[0x42 + i]) ^ mask[i % 4]) != 0)
             return true;
     return false;

@@ -20,8 +20,8 @@ enum class FileKind {
 // Reads the first page only. A file that cannot be read is NotAccess.
 FileKind fileKind(const QString& path);
 
-// Whether the file carries a database password. Jet files keep it masked
-// in the first page; only Jet 3 and Jet 4 are asked.
+// Whether a Jet 4 file carries a database password, kept masked in its
+// first page (false for any other file).
 bool hasDatabasePassword(const QString& path);
 
 // The source type of a column, as far as the mapping needs it.

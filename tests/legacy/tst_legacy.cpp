@@ -1,6 +1,7 @@
 // Files of the earlier program converted into the store: values mapped as
 // the earlier program stored them, every row as truth.json lists it, the
 // original kept byte for byte, refusals that change nothing.
+#include "legacy/jetfile.h"
 #include "legacy/mapping.h"
 #include "tests/cli/clirunner.h"
 #include "tests/legacy/legacyfixture.h"
@@ -114,6 +115,8 @@ class TestLegacy : public QObject
 private slots:
     void storeValue_data();
     void storeValue();
+    void realFilesReadAsJet4WithoutPassword_data();
+    void realFilesReadAsJet4WithoutPassword();
 
     void conversionEqualsTruth_data();
     void conversionEqualsTruth();
@@ -181,6 +184,32 @@ void TestLegacy::storeValue()
     const QVariant got = tv::legacy::storeValue(StoreKind(kind), ColumnType(source), value);
     QCOMPARE(got.isNull(), expected.isNull());
     QCOMPARE(got, expected);
+}
+
+void TestLegacy::realFilesReadAsJet4WithoutPassword_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char* store : {"store-2000", "store-2003-double"})
+        for (const QString& name : desktopFiles())
+            QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(store, name)))
+                << QStringLiteral("%1/%2.xz").arg(store, name);
+    QTest::newRow("a file made by Microsoft Access") << "other-access-tables.mdb.xz";
+}
+
+void TestLegacy::realFilesReadAsJet4WithoutPassword()
+{
+    // Files of two independent writers: their masked password places read
+    // as no password, so the unmasking is theirs.
+    QFETCH(QString, fixture);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.mdb"));
+    QVERIFY(writeFile(file, fixtureBytes(fixture)));
+    QCOMPARE(int(tv::legacy::fileKind(file)), int(tv::legacy::FileKind::Jet4));
+    QVERIFY(!tv::legacy::hasDatabasePassword(file));
+    QByteArray withPassword = readFile(file);
+    withPassword[0x42] = char(withPassword[0x42] ^ 'x');
+    QVERIFY(writeFile(file, withPassword));
+    QVERIFY(tv::legacy::hasDatabasePassword(file));
 }
 
 void TestLegacy::conversionEqualsTruth_data()
