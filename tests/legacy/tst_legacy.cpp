@@ -215,14 +215,22 @@ void TestLegacy::realFilesReadAsJet4WithoutPassword()
 void TestLegacy::conversionEqualsTruth_data()
 {
     QTest::addColumn<QString>("store");
-    QTest::newRow("Access 2000, Currency, deleted rows") << QStringLiteral("store-2000");
-    QTest::newRow("Access 2002-2003, Double") << QStringLiteral("store-2003-double");
+    QTest::addColumn<QString>("locale");
+    // The values are the file's, whatever the language of the machine.
+    for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        QTest::addRow("Access 2000, Currency, deleted rows, %s", locale)
+            << QStringLiteral("store-2000") << QString::fromLatin1(locale);
+        QTest::addRow("Access 2002-2003, Double, %s", locale)
+            << QStringLiteral("store-2003-double") << QString::fromLatin1(locale);
+    }
 }
 
 void TestLegacy::conversionEqualsTruth()
 {
     QFETCH(QString, store);
+    QFETCH(QString, locale);
     CliRunner cli;
+    cli.locale = locale;
     QVERIFY(layOut(store, cli.dir.path()));
     const QJsonObject truth = legacy_fixture::truth(store);
     QVERIFY(!truth.isEmpty());
@@ -275,7 +283,9 @@ void TestLegacy::conversionEqualsTruth()
 
 void TestLegacy::originalKeptOnce_data()
 {
-    conversionEqualsTruth_data();
+    QTest::addColumn<QString>("store");
+    QTest::newRow("Access 2000, Currency, deleted rows") << QStringLiteral("store-2000");
+    QTest::newRow("Access 2002-2003, Double") << QStringLiteral("store-2003-double");
 }
 
 void TestLegacy::originalKeptOnce()
