@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace legacy_fixture;
@@ -126,6 +127,7 @@ private slots:
     void refused();
     void keysOfDeletedLastCallsNotGivenAgain();
     void aLaterJetFileKeepsItsOwnOriginal();
+    void reportAndSummaryAgreeOverMidnight();
 };
 
 void TestLegacy::storeValue_data()
@@ -436,6 +438,54 @@ void TestLegacy::aLaterJetFileKeepsItsOwnOriginal()
     QCOMPARE(sha256(readFile(dir.filePath("PCDizudavar.jet-original.mdb"))), sha256(first));
     QCOMPARE(sha256(readFile(dir.filePath("PCDizudavar.jet-original-2.mdb"))), sha256(later));
     QCOMPARE(storeRows(dir.filePath("PCDizudavar.mdb"), "events").size(), 292);
+}
+
+void TestLegacy::reportAndSummaryAgreeOverMidnight()
+{
+    // A call over midnight that the earlier program stored with negative
+    // minutes and charge keeps them: the summary and the report add up the
+    // same stored values.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed (Debian: poppler-utils)");
+    CliRunner cli;
+    QVERIFY(layOut(QStringLiteral("store-2000"), cli.dir.path()));
+    const QString day = QStringLiteral("2003-03-06");
+    qint64 minutes = 0, userMinutes = 0, cents = 0;
+    bool overMidnight = false;
+    for (const QJsonValue& v :
+         truth(QStringLiteral("store-2000"))["PCDizudavar.mdb"].toObject()["events"].toArray()) {
+        if (v["DateComplete"].toString() != day)
+            continue;
+        minutes += v["TotalMinutes"].toInteger();
+        cents += qRound64(v["Charge"].toDouble() * 100);
+        if (v["UserID"] == QStringLiteral("jsmith"))
+            userMinutes += v["TotalMinutes"].toInteger();
+        overMidnight = overMidnight || v["TotalMinutes"].toInteger() < 0;
+    }
+    QVERIFY(overMidnight);
+
+    const CliRunner::Result summary =
+        cli.run({"summary", "--from", day, "--to", day, "--format", "json"});
+    QVERIFY2(summary.code == 0, summary.err.constData());
+    qint64 summed = 0;
+    for (const QJsonValue& row : QJsonDocument::fromJson(summary.out).array())
+        summed += row["minutes"].toInteger();
+    QCOMPARE(summed, userMinutes);
+
+    const QString pdf = QDir(cli.dir.path()).filePath(QStringLiteral("day.pdf"));
+    const CliRunner::Result report = cli.run({"report", "--from", day, "--to", day, "--pdf", pdf});
+    QVERIFY2(report.code == 0, report.err.constData());
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    const QString totals = QStringLiteral("%1 %2.%3")
+                               .arg(minutes)
+                               .arg(cents / 100)
+                               .arg(std::llabs(cents % 100), 2, 10, QLatin1Char('0'));
+    QVERIFY2(pages.simplified().contains(QStringLiteral("Totals: ") + totals),
+             qPrintable(totals + QLatin1Char('\n') + pages));
 }
 
 QTEST_GUILESS_MAIN(TestLegacy)
