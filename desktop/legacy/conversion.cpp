@@ -424,6 +424,10 @@ std::unique_ptr<Pending> prepare(const QString& path, const QString& fileName)
 Conversion moveIn(Pending& pending)
 {
     const QString& path = pending.done.path;
+    // The store is as private as the file it replaces.
+    struct stat original = {};
+    if (::stat(QFile::encodeName(path).constData(), &original) == 0)
+        ::chmod(QFile::encodeName(pending.build->path()).constData(), original.st_mode & 07777);
     pending.done.keptAs = keepOriginal(path);
     const QString folder = QFileInfo(path).absolutePath();
     syncPath(folder, O_RDONLY | O_DIRECTORY);

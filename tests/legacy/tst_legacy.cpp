@@ -299,6 +299,8 @@ void TestLegacy::originalKeptOnce()
     QMap<QString, QByteArray> original;
     for (const QString& name : desktopFiles())
         original.insert(name, sha256(readFile(dir.filePath(name))));
+    QVERIFY(
+        QFile::setPermissions(dir.filePath("dizudavar.mdb"), QFile::ReadOwner | QFile::WriteOwner));
 
     const CliRunner::Result first = cli.run({"list"});
     QVERIFY2(first.code == 0, first.err.constData());
@@ -324,6 +326,9 @@ void TestLegacy::originalKeptOnce()
     }
     // No build file is left beside them.
     QCOMPARE(dir.entryList(QDir::Files).size(), 8);
+    // A store is as private as the file it replaced.
+    QCOMPARE(QFileInfo(dir.filePath("dizudavar.mdb")).permissions(),
+             QFileInfo(dir.filePath("dizudavar.jet-original.mdb")).permissions());
 }
 
 void TestLegacy::refused_data()
