@@ -40,6 +40,7 @@ private slots:
     }
 
     void listsTheConvertedCalls();
+    void refusedFileNamedAtStart();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -112,6 +113,27 @@ void TestLegacyWindow::listsTheConvertedCalls()
                           again, &second),
              QString());
     QCOMPARE(second, QString());
+}
+
+void TestLegacyWindow::refusedFileNamedAtStart()
+{
+    // A store cut short: the start names it and what to do, and nothing of
+    // the folder changes (no new empty store either).
+    QTemporaryDir dir;
+    QVERIFY(layOut(QStringLiteral("store-2000"), dir.path()));
+    const QString store = dir.filePath(QStringLiteral("PCDizudavar.mdb"));
+    QVERIFY(writeFile(store, readFile(store).left(200 * 1024)));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const QByteArray bytes = readFile(store);
+    ProgramPaths paths;
+    const QString problem =
+        startupPaths({QStringLiteral("Tickvale"), QStringLiteral("--data-dir"), dir.path()}, paths);
+    QVERIFY2(problem.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(store))) &&
+                 problem.contains(QStringLiteral("is damaged")) &&
+                 problem.contains(QStringLiteral("Compact and Repair")),
+             qPrintable(problem));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    QCOMPARE(readFile(store), bytes);
 }
 
 QTEST_MAIN(TestLegacyWindow)
