@@ -173,6 +173,7 @@ private Q_SLOTS:
     void clearThenUpdateWritesNothing();
     void changedFieldsThenNavigatorAsks_data();
     void changedFieldsThenNavigatorAsks();
+    void closingWithTypedFieldsAsks();
     void shiftTabOverQuickNotesKeepsTheNotes();
     void deleteAsksAndCtrlZBringsTheSameRowBack_data() { test::addBackendRows(); }
     void deleteAsksAndCtrlZBringsTheSameRowBack();
@@ -327,6 +328,26 @@ void TestEntryLoop::changedFieldsThenNavigatorAsks()
     fx.navigate("Last call");
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(e->text(logic::FieldNotes), QStringLiteral("bob's third"));
+}
+
+// Closing the window over a call typed and not stored asks: Cancel keeps
+// the window and what was typed, No lets it close.
+void TestEntryLoop::closingWithTypedFieldsAsks()
+{
+    Window fx(test::kSqlite);
+    EntryArea* e = fx.e();
+    fx.click(e->field(logic::FieldNotes));
+    fx.type(QStringLiteral("Half written"));
+    m_dialogs.pushAnswer(Dialogs::Answer::Cancel);
+    QVERIFY(!fx.w->close());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.messageTexts().first().contains(QLatin1String("new call")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QVERIFY(fx.w->isVisible());
+    QCOMPARE(e->text(logic::FieldNotes), QStringLiteral("Half written"));
+    m_dialogs.pushAnswer(Dialogs::Answer::No);
+    QVERIFY(fx.w->close());
+    QVERIFY(fx.calls().isEmpty());
 }
 
 // Notes typed, then Shift+Tab back over Quick Notes to fix the rate: the
