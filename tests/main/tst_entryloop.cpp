@@ -3,6 +3,7 @@
 // call, typed text never dropped unasked, lists that leave typed notes alone,
 // dotted times, and Delete taken back with Ctrl+Z, on both stores.
 #include "dialogs/dialogs.h"
+#include "main/ui/activitypanel.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/mainmenus.h"
@@ -19,9 +20,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -177,6 +180,7 @@ private Q_SLOTS:
     void shiftTabOverQuickNotesKeepsTheNotes();
     void deleteAsksAndCtrlZBringsTheSameRowBack_data() { test::addBackendRows(); }
     void deleteAsksAndCtrlZBringsTheSameRowBack();
+    void listingDeleteIsUndoneToo();
     void undoOfACallChangedElsewhereIsRefused_data() { test::addBackendRows(); }
     void undoOfACallChangedElsewhereIsRefused();
     void undoReachesBackTwentyCommands();
@@ -428,6 +432,28 @@ void TestEntryLoop::deleteAsksAndCtrlZBringsTheSameRowBack()
     fx.shortcut(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(fx.calls(), before);
     QVERIFY2(m_dialogs.shown().size() == 1, qPrintable(m_dialogs.messageTexts().join('|')));
+}
+
+// The listing's Delete is taken back by the same Undo.
+void TestEntryLoop::listingDeleteIsUndoneToo()
+{
+    // The listing lists the entry's user's calls: these are alice's.
+    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
+                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    const QStringList before = fx.calls();
+    QMenuBar* bar = fx.w->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(fx.w->menus().mnuActivity).center());
+    QTableView* grid = fx.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() == 3);
+    const QModelIndex second = grid->model()->index(1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    QTest::mouseClick(fx.w->activity()->command(4), Qt::LeftButton);
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{QStringLiteral("Delete call 2?")});
+    QCOMPARE(fx.calls(), (QStringList{before[0], before[2]}));
+    fx.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fx.calls(), before);
+    QCOMPARE(grid->model()->rowCount(), 3);
 }
 
 // A call this window stored, changed on another desktop since: Ctrl+Z leaves
