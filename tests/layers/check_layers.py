@@ -18,7 +18,7 @@ LAYERS = [
     ("calls", {"tv_calls"}),
     ("subsystems", {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults", "tv_listrules", "tv_purge",
                     "tv_report", "tv_graphdata", "tv_activeform"}),
-    ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
+    ("windows", {"tv_widgets", "tv_callimportwindow", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
     ("programs", {"Tickvale", "tickvale-cli", "tickvale-cli-completion", "tv_clireport",
                   "tickvale-handheld", "tv_handheldreport", "vorn-container",
@@ -35,7 +35,8 @@ OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv
 SHARED_WINDOWS = {"tv_widgets", "tv_datepicker", "tv_timegrid"}
 # Folders whose files never include a header of the main window's folder.
 BELOW_MAIN = ["desktop/store", "desktop/calls", "desktop/exchange", "desktop/reports",
-              "desktop/lists", "desktop/cli", "desktop/widgets", "desktop/cedefaults"]
+              "desktop/lists", "desktop/cli", "desktop/widgets", "desktop/cedefaults",
+              "desktop/callimport"]
 # The only folders that use SQLite's C interface.
 SQLITE_FOLDERS = ["desktop/store", "platform/adofiltr"]
 PRODUCT_FOLDERS = ["desktop", "platform", "wallpaper", "tools"]
