@@ -4,6 +4,7 @@
 
 #include "codepage.h"
 #include "gdi_player.h"
+#include "record_types.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -93,72 +94,72 @@ Object wmfFont(const View& r)
 void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
 {
     switch (function) {
-    case 0x0201: // SETBKCOLOR
+    case wmr::SetBkColor:
         player.setBkColour(gdi::colourRef(r.u32(0)));
         break;
-    case 0x0102: // SETBKMODE
+    case wmr::SetBkMode:
         player.setBkMode(r.u16(0));
         break;
-    case 0x0103: // SETMAPMODE
+    case wmr::SetMapMode:
         player.setMapMode(r.u16(0));
         break;
-    case 0x0106: // SETPOLYFILLMODE
+    case wmr::SetPolyFillMode:
         player.setPolyFillMode(r.u16(0));
         break;
-    case 0x0209: // SETTEXTCOLOR
+    case wmr::SetTextColor:
         player.setTextColour(gdi::colourRef(r.u32(0)));
         break;
-    case 0x012E: // SETTEXTALIGN
+    case wmr::SetTextAlign:
         player.setTextAlign(r.u16(0));
         break;
-    case 0x020B: // SETWINDOWORG
+    case wmr::SetWindowOrg:
         player.setWindowOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x020C: // SETWINDOWEXT
+    case wmr::SetWindowExt:
         player.setWindowExt(QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x020D: // SETVIEWPORTORG
+    case wmr::SetViewportOrg:
         player.setViewportOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x020E: // SETVIEWPORTEXT
+    case wmr::SetViewportExt:
         player.setViewportExt(QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x001E: // SAVEDC
+    case wmr::SaveDc:
         player.saveDc();
         break;
-    case 0x0127: // RESTOREDC
+    case wmr::RestoreDc:
         player.restoreDc(r.i16(0));
         break;
-    case 0x0214: // MOVETO
+    case wmr::MoveTo:
         player.moveTo(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x0213: // LINETO
+    case wmr::LineTo:
         player.lineTo(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x041B: // RECTANGLE
+    case wmr::Rectangle:
         player.rectangle(wmfRect(r, 0));
         break;
-    case 0x0418: // ELLIPSE
+    case wmr::Ellipse:
         player.ellipse(wmfRect(r, 0));
         break;
-    case 0x0817: // ARC: end y, x, start y, x, then the box (bottom, right, top, left)
-    case 0x0830: // CHORD
-    case 0x081A: // PIE
+    case wmr::Arc: // end y, x, start y, x, then the box (bottom, right, top, left)
+    case wmr::Chord:
+    case wmr::Pie:
         player.arc(wmfRect(r, 8), QPointF(r.i16(6), r.i16(4)), QPointF(r.i16(2), r.i16(0)),
-                   function == 0x0817   ? gdi::Player::ArcKind::Arc
-                   : function == 0x0830 ? gdi::Player::ArcKind::Chord
-                                        : gdi::Player::ArcKind::Pie);
+                   function == wmr::Arc     ? gdi::Player::ArcKind::Arc
+                   : function == wmr::Chord ? gdi::Player::ArcKind::Chord
+                                            : gdi::Player::ArcKind::Pie);
         break;
-    case 0x061C: // ROUNDRECT: corner height, corner width, then the rectangle
+    case wmr::RoundRect: // corner height, corner width, then the rectangle
         player.roundRect(wmfRect(r, 4), QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x0324: // POLYGON
+    case wmr::Polygon:
         player.polygon(wmfPoints(r, 2, r.i16(0)));
         break;
-    case 0x0325: // POLYLINE
+    case wmr::Polyline:
         player.polyline(wmfPoints(r, 2, r.i16(0)));
         break;
-    case 0x0538: { // POLYPOLYGON
+    case wmr::PolyPolygon: {
         const qsizetype count = r.u16(0);
         QList<QPolygonF> polygons;
         qsizetype at = 2 + 2 * count;
@@ -174,14 +175,14 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.polyPolygon(polygons);
         break;
     }
-    case 0x0521: { // TEXTOUT: length, text (padded to a word), y, x
+    case wmr::TextOut: { // length, text (padded to a word), y, x
         const qsizetype length = r.i16(0);
         const qsizetype padded = (length + 1) & ~qsizetype(1);
         const QString text = gdi::decodeText(r.bytes(2, length), player.font().charset);
         player.textOut(QPointF(r.i16(2 + padded + 2), r.i16(2 + padded)), text);
         break;
     }
-    case 0x0A32: { // EXTTEXTOUT: y, x, length, options, [rectangle], text
+    case wmr::ExtTextOut: { // y, x, length, options, [rectangle], text
         const qsizetype length = r.i16(4);
         const unsigned options = r.u16(6);
         qsizetype at = 8;
@@ -194,7 +195,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.textOut(QPointF(r.i16(2), r.i16(0)), text, options, rect);
         break;
     }
-    case 0x02FA: { // CREATEPENINDIRECT: style, width (a point), colour
+    case wmr::CreatePenIndirect: { // style, width (a point), colour
         Object object;
         object.kind = Object::Kind::Pen;
         object.pen.style = r.u16(0);
@@ -203,7 +204,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x02FC: { // CREATEBRUSHINDIRECT: style, colour, hatch
+    case wmr::CreateBrushIndirect: { // style, colour, hatch
         Object object;
         object.kind = Object::Kind::Brush;
         object.brush.style = r.u16(0);
@@ -212,7 +213,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x0142: { // DIBCREATEPATTERNBRUSH: style, colour usage, bitmap
+    case wmr::DibCreatePatternBrush: { // style, colour usage, bitmap
         Object object;
         object.kind = Object::Kind::Brush;
         object.brush.style = 5;
@@ -221,35 +222,35 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x02FB: // CREATEFONTINDIRECT
+    case wmr::CreateFontIndirect:
         player.createObject(wmfFont(r));
         break;
-    case 0x00F7:                       // CREATEPALETTE
-    case 0x01F9:                       // CREATEPATTERNBRUSH
-    case 0x06FF:                       // CREATEREGION
+    case wmr::CreatePalette:
+    case wmr::CreatePatternBrush:
+    case wmr::CreateRegion:
         player.createObject(Object{}); // takes a slot all the same
         break;
-    case 0x012D: // SELECTOBJECT
+    case wmr::SelectObject:
         player.selectObject(r.u16(0));
         break;
-    case 0x01F0: // DELETEOBJECT
+    case wmr::DeleteObject:
         player.deleteObject(r.u16(0));
         break;
-    case 0x0F43: { // STRETCHDIB: rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
+    case wmr::StretchDib: { // rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
         const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
         const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
         player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
                           r.u32(0));
         break;
     }
-    case 0x0B41: { // DIBSTRETCHBLT: rop, source h, w, y, x, destination h, w, y, x, bitmap
+    case wmr::DibStretchBlt: { // rop, source h, w, y, x, destination h, w, y, x, bitmap
         const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
         const QRectF destination(r.i16(18), r.i16(16), r.i16(14), r.i16(12));
         player.stretchDib(destination, gdi::decodeDib(r.bytes(20, r.size() - 20)), source,
                           r.u32(0));
         break;
     }
-    case 0x0940: { // DIBBITBLT: rop, source y, x, height, width, destination y, x, bitmap
+    case wmr::DibBitBlt: { // rop, source y, x, height, width, destination y, x, bitmap
         const QRectF destination(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
         const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
         player.stretchDib(destination, gdi::decodeDib(r.bytes(16, r.size() - 16)), source,
@@ -284,16 +285,16 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
     while (at + 6 <= file.size()) {
         const qint64 words = file.u32(at);
         const quint16 function = file.u16(at + 4);
-        if (function == 0x0000)
+        if (function == wmr::Eof)
             break;
         // A record that runs past the file's end was cut short: the file is damaged.
         if (words < 3 || words * 2 > file.size() - at)
             return {};
         // A plain metafile has no frame of its own: its window gives it.
         const View r = file.sub(at + 6, qsizetype(words * 2 - 6));
-        if (layout->start == 0 && function == 0x020C && frame.size().isEmpty())
+        if (layout->start == 0 && function == wmr::SetWindowExt && frame.size().isEmpty())
             frame.setSize(QSizeF(r.i16(2), r.i16(0)));
-        if (layout->start == 0 && function == 0x020B && frame.isNull())
+        if (layout->start == 0 && function == wmr::SetWindowOrg && frame.isNull())
             frame.moveTopLeft(QPointF(r.i16(2), r.i16(0)));
         at += qsizetype(words * 2);
     }
