@@ -6,6 +6,7 @@
 
 #include "codepage.h"
 #include "gdi_player.h"
+#include "gdi_raster.h"
 #include "record_types.h"
 
 #include <algorithm>
@@ -73,6 +74,21 @@ QImage emfBitmap(const View& r, qsizetype headerAt, qsizetype bitsAt, bool alpha
     return gdi::decodeDib(r.bytes(offHeader, header) + r.bytes(offBits, bits), int(header), alpha);
 }
 
+// A region's rectangles in device units: its size at sizeAt, the region (a header of 32
+// bytes, then the rectangles) at at.
+QList<QRectF> emfRegion(const View& r, qsizetype sizeAt, qsizetype at)
+{
+    QList<QRectF> rects;
+    const quint32 regionSize = r.u32(sizeAt);
+    if (regionSize >= 32 && r.has(at, regionSize)) {
+        const qint64 count = r.u32(at + 8);
+        if (count <= gdi::kMaxShapePoints && r.has(at + 32, qsizetype(count) * 16))
+            for (qsizetype i = 0; i < count; ++i)
+                rects << emfRect(r, at + 32 + i * 16);
+    }
+    return rects;
+}
+
 // Mapping, colours, modes, saved states and the world transform.
 bool playState(gdi::Player& player, quint32 type, const View& r)
 {
@@ -137,6 +153,15 @@ bool playState(gdi::Player& player, quint32 type, const View& r)
     case emr::SetArcDirection:
         player.setArcDirection(r.i32(8));
         return true;
+    case emr::SetRop2:
+        player.setRop2(r.i32(8));
+        return true;
+    case emr::ScaleViewportExtEx: // x numerator, x denominator, y numerator, y denominator
+        player.scaleViewportExt(r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+        return true;
+    case emr::ScaleWindowExtEx:
+        player.scaleWindowExt(r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+        return true;
     default:
         return false;
     }
@@ -172,6 +197,7 @@ bool playObject(gdi::Player& player, quint32 type, const View& r)
         object.pen.style = r.u32(28) & 0xf;
         object.pen.endsAndJoins = (r.u32(28) & 0x00010000u) ? r.u32(28) & 0xff00 : 0;
         object.pen.width = (r.u32(28) & 0x00010000u) ? double(r.u32(32)) : 0.0;
+        object.pen.geometric = (r.u32(28) & 0x00010000u) != 0;
         object.pen.colour = gdi::colourRef(r.u32(40));
         // Its own dashes: a count (at most 16 are meant), then the lengths.
         if (object.pen.style == 7) {
@@ -330,19 +356,25 @@ bool playPathOrClip(gdi::Player& player, quint32 type, const View& r)
     case emr::ExcludeClipRect:
         player.excludeClipRect(emfRect(r, 8));
         return true;
-    case emr::ExtSelectClipRgn: { // region size, mode, region (header, then rectangles)
-        const quint32 regionSize = r.u32(8);
-        const int mode = r.i32(12);
-        QList<QRectF> rects;
-        if (regionSize >= 32 && r.has(16, regionSize)) {
-            const qint64 count = r.u32(24);
-            if (count <= gdi::kMaxShapePoints && r.has(48, qsizetype(count) * 16))
-                for (qsizetype i = 0; i < count; ++i)
-                    rects << emfRect(r, 48 + i * 16);
-        }
-        player.selectClipRegion(rects, mode);
+    case emr::ExtSelectClipRgn: // region size, mode, region
+        player.selectClipRegion(emfRegion(r, 8, 16), r.i32(12));
         return true;
-    }
+    case emr::OffsetClipRgn:
+        player.offsetClip(QPointF(r.i32(8), r.i32(12)));
+        return true;
+    case emr::FillRgn: // bounds, region size, brush, region
+        player.deviceRegion(emfRegion(r, 24, 32), gdi::RegionUse::Fill, r.u32(28));
+        return true;
+    case emr::FrameRgn: // bounds, region size, brush, width, height, region
+        player.deviceRegion(emfRegion(r, 24, 40), gdi::RegionUse::Frame, r.u32(28),
+                            QSizeF(r.i32(32), r.i32(36)));
+        return true;
+    case emr::InvertRgn: // bounds, region size, region
+        player.deviceRegion(emfRegion(r, 24, 28), gdi::RegionUse::Invert);
+        return true;
+    case emr::PaintRgn:
+        player.deviceRegion(emfRegion(r, 24, 28), gdi::RegionUse::Paint);
+        return true;
     default:
         return false;
     }
@@ -405,7 +437,7 @@ void gradientFill(gdi::Player& player, const View& r, const Budget& budget)
     }
 }
 
-// Bitmaps and gradients.
+// Pixels, fills, bitmaps and gradients.
 bool playBitmap(gdi::Player& player, quint32 type, const View& r, const Budget& budget)
 {
     switch (type) {
@@ -418,7 +450,7 @@ bool playBitmap(gdi::Player& player, quint32 type, const View& r, const Budget& 
     case emr::SetDiBitsToDevice: { // bounds, destination x y, source x y w h, bitmap
         const QRectF source(r.i32(32), r.i32(36), r.i32(40), r.i32(44));
         const QRectF destination(QPointF(r.i32(24), r.i32(28)), source.size());
-        player.stretchDib(destination, emfBitmap(r, 48, 56), source, 0x00CC0020);
+        player.stretchDib(destination, emfBitmap(r, 48, 56), source, gdi::SRCCOPY);
         return true;
     }
     case emr::StretchBlt: { // bounds, destination x y w h, rop, source x y, transform, colour,
@@ -445,6 +477,12 @@ bool playBitmap(gdi::Player& player, quint32 type, const View& r, const Budget& 
     }
     case emr::GradientFill:
         gradientFill(player, r, budget);
+        return true;
+    case emr::SetPixelV: // point, colour
+        player.setPixel(QPointF(r.i32(8), r.i32(12)), gdi::colourRef(r.u32(16)));
+        return true;
+    case emr::ExtFloodFill: // point, colour, mode: 0 up to a border, 1 the surface
+        player.floodFill(QPointF(r.i32(8), r.i32(12)), gdi::colourRef(r.u32(16)), r.u32(20) == 1);
         return true;
     default:
         return false;

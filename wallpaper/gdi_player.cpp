@@ -1,5 +1,7 @@
 #include "gdi_player.h"
 
+#include "gdi_raster.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,11 +21,6 @@ namespace
 // hostile file cannot make the player grow without bound.
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
-
-// Raster operations of bitmaps.
-constexpr unsigned kSrcCopy = 0x00CC0020;
-constexpr unsigned kSrcPaint = 0x00EE0086; // OR
-constexpr unsigned kSrcAnd = 0x008800C6;
 
 // Clip paths larger than this together are not combined (see combineClip).
 constexpr int kMaxClipElements = 4096;
@@ -227,6 +224,49 @@ void Player::setViewportExt(QSizeF ext)
         m_dc.viewportExt = ext;
 }
 
+void Player::offsetViewportOrg(QPointF by)
+{
+    if (!m_fixedViewport)
+        m_dc.viewportOrg += by;
+}
+
+namespace
+{
+
+// An extent scaled, or nothing when a denominator or the result is 0 or not a number.
+std::optional<QSizeF> scaled(QSizeF ext, double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return std::nullopt;
+    const QSizeF result(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    if (result.width() == 0 || result.height() == 0 || !std::isfinite(result.width()) ||
+        !std::isfinite(result.height()))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+void Player::scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (const auto ext = scaled(m_dc.windowExt, xNum, xDenom, yNum, yDenom))
+        m_dc.windowExt = *ext;
+}
+
+void Player::scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (m_fixedViewport)
+        return;
+    if (const auto ext = scaled(m_dc.viewportExt, xNum, xDenom, yNum, yDenom))
+        m_dc.viewportExt = *ext;
+}
+
+void Player::setRop2(int mode)
+{
+    if (mode >= R2_BLACK && mode <= R2_WHITE)
+        m_dc.rop2 = mode;
+}
+
 QTransform Player::logicalToImage() const
 {
     double sx = 1;
@@ -346,6 +386,9 @@ void Player::selectObject(std::size_t slot)
     case Object::Kind::Font:
         m_dc.font = object.font;
         break;
+    case Object::Kind::Region: // selecting a region clips by it
+        selectClipObject(slot);
+        break;
     case Object::Kind::Other:
         break;
     }
@@ -380,7 +423,7 @@ QPen Player::qtPen() const
 {
     const Pen& pen = m_dc.pen;
     QPen qpen(pen.colour);
-    qpen.setWidthF(pen.width); // 0: one pixel, as the records mean it
+    qpen.setWidthF(thinPen() ? 0.0 : pen.width); // 0: one pixel, as the records mean it
     switch (pen.style & 0xf) {
     case 1:
         qpen.setStyle(Qt::DashLine);
@@ -438,6 +481,28 @@ QPen Player::qtPen() const
         break;
     }
     return qpen;
+}
+
+bool Player::thinPen() const
+{
+    // A pen of no width is one pixel wide. So is a dashed or dotted pen a unit wide: GDI
+    // makes those cosmetic, one pixel whatever the mapping (wider ones it draws solid).
+    const Pen& pen = m_dc.pen;
+    if (pen.width <= 0)
+        return true;
+    const unsigned style = pen.style & 0xf;
+    if (pen.geometric || style < 1 || style > 4 || pen.width > 1)
+        return false;
+    const double pixel = std::sqrt(std::abs(logicalToImage().determinant()));
+    return !std::isfinite(pixel) || pen.width * pixel < 1;
+}
+
+QTransform Player::penTransform() const
+{
+    // A pixel's coordinate names its corner; a line one pixel wide runs through its centre.
+    if (thinPen())
+        return logicalToImage() * QTransform::fromTranslate(0.5, 0.5);
+    return logicalToImage();
 }
 
 void Player::applyPen()
@@ -576,7 +641,7 @@ void Player::widenPath()
     if (m_path.isEmpty())
         return;
     QPen pen = qtPen();
-    if (m_dc.pen.width <= 0) { // a one-pixel pen widens by a pixel of the picture
+    if (thinPen()) { // a one-pixel pen widens by a pixel of the picture
         const QTransform map = logicalToImage();
         const double pixel = std::sqrt(std::abs(map.determinant()));
         if (!std::isfinite(pixel) || pixel <= 0)
@@ -640,16 +705,150 @@ void Player::selectClipRegion(const QList<QRectF>& deviceRects, int mode)
     combineClip(m_deviceToImage.map(path).simplified(), mode);
 }
 
+void Player::selectClipObject(std::size_t slot)
+{
+    if (slot >= m_objects.size() || !m_objects[slot] ||
+        m_objects[slot]->kind != Object::Kind::Region) {
+        m_dc.clip.reset();
+        ++m_clipVersion;
+        return;
+    }
+    QPainterPath path;
+    for (const QRectF& rect : m_objects[slot]->region)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    combineClip(logicalToImage().map(path).simplified(), 5);
+}
+
+void Player::offsetClip(QPointF logical)
+{
+    if (!m_dc.clip)
+        return;
+    const QTransform map = logicalToImage();
+    const QPointF by = map.map(logical) - map.map(QPointF(0, 0));
+    if (!std::isfinite(by.x()) || !std::isfinite(by.y()))
+        return;
+    m_dc.clip->translate(by);
+    ++m_clipVersion;
+}
+
 void Player::stroke(const QPainterPath& path)
 {
     if (addToPath(path))
         return;
     finish();
+    if (m_dc.rop2 != R2_COPYPEN) {
+        mixPath(path, false, true);
+        return;
+    }
     applyClip();
-    m_painter.setTransform(logicalToImage());
+    m_painter.setTransform(penTransform());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
+}
+
+QBrush Player::qtBrush(const Brush& brush, bool& hollow) const
+{
+    hollow = brush.style == 1;
+    switch (brush.style) {
+    case 2:
+        return QBrush(brush.colour, hatchStyle(brush.hatch));
+    case 3:
+    case 5:
+        return brush.pattern.isNull() ? QBrush(brush.colour) : QBrush(brush.pattern);
+    default:
+        return QBrush(brush.colour);
+    }
+}
+
+namespace
+{
+
+// Fills a path with a brush: toImage takes the path to image pixels, base the image onto the
+// painter's device. Hatches lie over the background colour when the background is opaque;
+// patterns are laid from the image's corner, not the shape's.
+void paintFill(QPainter& painter, const QPainterPath& path, const QTransform& toImage,
+               const QTransform& base, const QBrush& brush, bool hollow, QColor background)
+{
+    if (hollow)
+        return;
+    if (brush.style() == Qt::TexturePattern) {
+        painter.setTransform(base);
+        painter.fillPath(toImage.map(path), brush);
+        return;
+    }
+    painter.setTransform(toImage * base);
+    if (background.isValid())
+        painter.fillPath(path, background);
+    painter.fillPath(path, brush);
+}
+
+} // namespace
+
+template <typename Paint> QImage Player::layer(const QRect& area, bool clipped, Paint paint)
+{
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QTransform base = QTransform::fromTranslate(-area.left(), -area.top());
+    painter.setTransform(base);
+    if (clipped && m_dc.clip)
+        painter.setClipPath(*m_dc.clip);
+    paint(painter, base);
+    return image;
+}
+
+QRect Player::layerArea(const QRectF& imageRect) const
+{
+    QRect area = imageRect.toAlignedRect() &
+                 QRect(0, 0, m_painter.device()->width(), m_painter.device()->height());
+    if (m_dc.clip)
+        area &= m_dc.clip->boundingRect().toAlignedRect();
+    return area;
+}
+
+void Player::mixPath(const QPainterPath& shape, bool fill, bool outline)
+{
+    auto* device = dynamic_cast<QImage*>(m_painter.device());
+    if (!device || m_dc.rop2 == R2_NOP)
+        return;
+    const quint8 table = rop2Table(m_dc.rop2);
+    const QTransform map = logicalToImage();
+    QPainterPath path = shape;
+    path.setFillRule(fillRule());
+    // The fill and the outline mix one after the other, as two drawings.
+    bool hollow = false;
+    const QBrush brush = qtBrush(m_dc.brush, hollow);
+    if (fill && !hollow) {
+        const QRect area = layerArea(map.map(path).boundingRect());
+        if (!area.isEmpty()) {
+            const QColor background =
+                m_dc.brush.style == 2 && m_dc.bkOpaque ? m_dc.bkColour : QColor();
+            const QImage drawn = layer(area, true, [&](QPainter& p, const QTransform& base) {
+                paintFill(p, path, map, base, brush, false, background);
+            });
+            combinePixels(*device, area, drawn, drawn, QImage(), table);
+        }
+    }
+    if (outline && m_dc.pen.style != 5) {
+        const QPen pen = qtPen();
+        const double reach = std::max(1.0, pen.widthF() * std::sqrt(std::abs(map.determinant())));
+        const QRect area =
+            layerArea(map.map(path).boundingRect().adjusted(-reach, -reach, reach, reach));
+        if (!area.isEmpty()) {
+            const QTransform toImage = penTransform();
+            const QImage drawn = layer(area, true, [&](QPainter& p, const QTransform& base) {
+                p.setTransform(toImage * base);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(path);
+            });
+            combinePixels(*device, area, drawn, drawn, QImage(), table);
+        }
+    }
 }
 
 void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
@@ -657,40 +856,144 @@ void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
     if (addToPath(shape))
         return;
     finish();
+    if (m_dc.rop2 != R2_COPYPEN) {
+        mixPath(shape, fill, outline);
+        return;
+    }
     QPainterPath path = shape;
     path.setFillRule(fillRule());
     applyClip();
-    m_painter.setTransform(logicalToImage());
     m_painter.setPen(Qt::NoPen);
-    const Brush& brush = m_dc.brush;
-    switch (fill ? brush.style : 1u) {
-    case 1: // hollow
-        break;
-    case 2: // hatched, over the background colour when the background is opaque
-        if (m_dc.bkOpaque)
-            m_painter.fillPath(path, m_dc.bkColour);
-        m_painter.fillPath(path, QBrush(brush.colour, hatchStyle(brush.hatch)));
-        break;
-    case 3:
-    case 5:
-        if (!brush.pattern.isNull()) {
-            m_painter.save();
-            m_painter.resetTransform();
-            m_painter.fillPath(logicalToImage().map(path), QBrush(brush.pattern));
-            m_painter.restore();
-        } else {
-            m_painter.fillPath(path, brush.colour);
-        }
-        break;
-    default:
-        m_painter.fillPath(path, brush.colour);
-        break;
+    if (fill) {
+        bool hollow = false;
+        const QBrush brush = qtBrush(m_dc.brush, hollow);
+        const QColor background = m_dc.brush.style == 2 && m_dc.bkOpaque ? m_dc.bkColour : QColor();
+        paintFill(m_painter, path, logicalToImage(), QTransform(), brush, hollow, background);
     }
     if (!outline)
         return;
+    m_painter.setTransform(penTransform());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
+}
+
+void Player::setPixel(QPointF point, QColor colour)
+{
+    finish();
+    const QPointF at = logicalToImage().map(point);
+    // One pixel of the reference device, however many of the image that is.
+    const double w = std::max(1.0, std::round(std::abs(m_deviceToImage.m11())));
+    const double h = std::max(1.0, std::round(std::abs(m_deviceToImage.m22())));
+    applyClip();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), w, h), colour);
+    m_painter.restore();
+}
+
+void Player::floodFill(QPointF point, QColor colour, bool surface)
+{
+    finish();
+    auto* device = dynamic_cast<QImage*>(m_painter.device());
+    if (!device || m_dc.brush.style == 1)
+        return;
+    const QPointF at = logicalToImage().map(point);
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || !device->rect().contains(at.toPoint()))
+        return;
+    QImage clip;
+    if (m_dc.clip) {
+        clip = QImage(device->size(), QImage::Format_ARGB32_Premultiplied);
+        if (clip.isNull())
+            return;
+        clip.fill(Qt::transparent);
+        QPainter painter(&clip);
+        painter.fillPath(*m_dc.clip, Qt::white);
+    }
+    gdi::floodFill(*device, QPoint(int(std::floor(at.x())), int(std::floor(at.y()))), colour.rgb(),
+                   surface, m_dc.brush.colour.rgb(), clip);
+}
+
+std::optional<Brush> Player::brushOf(quint32 handle) const
+{
+    if (handle & 0x80000000u) { // stock brushes: white, light grey, grey, dark grey, black, null
+        static const QColor greys[] = {Qt::white, QColor(0xc0, 0xc0, 0xc0),
+                                       QColor(0x80, 0x80, 0x80), QColor(0x40, 0x40, 0x40),
+                                       Qt::black};
+        const unsigned stock = handle & 0x7fffffffu;
+        if (stock <= 4)
+            return Brush{0, greys[stock], 0, {}};
+        if (stock == 5)
+            return Brush{1, Qt::white, 0, {}};
+        return std::nullopt;
+    }
+    if (handle >= m_objects.size() || !m_objects[handle] ||
+        m_objects[handle]->kind != Object::Kind::Brush)
+        return std::nullopt;
+    return m_objects[handle]->brush;
+}
+
+void Player::deviceRegion(const QList<QRectF>& deviceRects, RegionUse use, quint32 brush,
+                          QSizeF frame)
+{
+    QPainterPath path;
+    for (const QRectF& rect : deviceRects)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    drawRegion(m_deviceToImage.map(path), use, brush, frame);
+}
+
+void Player::objectRegion(std::size_t slot, RegionUse use, quint32 brush, QSizeF frame)
+{
+    if (slot >= m_objects.size() || !m_objects[slot] ||
+        m_objects[slot]->kind != Object::Kind::Region)
+        return;
+    QPainterPath path;
+    for (const QRectF& rect : m_objects[slot]->region)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    drawRegion(logicalToImage().map(path), use, brush, frame);
+}
+
+void Player::drawRegion(const QPainterPath& imagePath, RegionUse use, quint32 brushHandle,
+                        QSizeF frame)
+{
+    finish();
+    if (imagePath.isEmpty() || imagePath.elementCount() > kMaxClipElements)
+        return;
+    QPainterPath area = imagePath.simplified();
+    if (use == RegionUse::Frame) {
+        // The band inside the edges: what is left when the region is moved by the frame's
+        // width each way across and its height each way down is the inside.
+        const QTransform map = logicalToImage();
+        const double w = std::max(1.0, std::abs(frame.width() * map.m11()));
+        const double h = std::max(1.0, std::abs(frame.height() * map.m22()));
+        QPainterPath inside = area;
+        for (const QPointF by : {QPointF(w, 0), QPointF(-w, 0), QPointF(0, h), QPointF(0, -h)})
+            inside = inside.intersected(area.translated(by));
+        area = area.subtracted(inside);
+    }
+    if (use == RegionUse::Invert) {
+        auto* device = dynamic_cast<QImage*>(m_painter.device());
+        const QRect bounds = layerArea(area.boundingRect());
+        if (!device || bounds.isEmpty())
+            return;
+        const QImage drawn = layer(
+            bounds, true, [&](QPainter& p, const QTransform&) { p.fillPath(area, Qt::white); });
+        combinePixels(*device, bounds, drawn, drawn, QImage(), ropTable(DSTINVERT));
+        return;
+    }
+    const std::optional<Brush> brush = use == RegionUse::Paint ? m_dc.brush : brushOf(brushHandle);
+    if (!brush)
+        return;
+    applyClip();
+    bool hollow = false;
+    const QBrush qbrush = qtBrush(*brush, hollow);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    paintFill(m_painter, area, QTransform(), QTransform(), qbrush, hollow,
+              brush->style == 2 && m_dc.bkOpaque ? m_dc.bkColour : QColor());
+    m_painter.restore();
 }
 
 void Player::moveTo(QPointF point)
@@ -974,12 +1277,12 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     // A transparent bitmap comes as a mask ORed in and the picture ANDed over it at the same
     // place. With no background here to combine with, the pair is drawn as one picture whose
     // opacity is the mask's lightness.
-    if (rop == kSrcPaint && !image.isNull()) {
+    if (rop == SRCPAINT && !image.isNull()) {
         finish();
         m_pendingMask = PendingMask{destination, image, source};
         return;
     }
-    if (rop == kSrcAnd && m_pendingMask && m_pendingMask->destination == destination &&
+    if (rop == SRCAND && m_pendingMask && m_pendingMask->destination == destination &&
         m_pendingMask->image.size() == image.size()) {
         const QImage mask = m_pendingMask->image.convertToFormat(QImage::Format_RGB32);
         QImage combined = image.convertToFormat(QImage::Format_ARGB32);
@@ -990,7 +1293,7 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
                 line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qGray(alpha[x]));
         }
         m_pendingMask.reset();
-        drawBitmap(destination, combined, source, kSrcCopy);
+        drawBitmap(destination, combined, source, SRCCOPY);
         return;
     }
     finish();
@@ -1073,7 +1376,7 @@ void Player::alphaBlend(const QRectF& destination, const QImage& image, const QR
         return;
     m_painter.save();
     m_painter.setOpacity(std::clamp(constantAlpha, 0, 255) / 255.0);
-    drawBitmap(destination, image, source, kSrcCopy);
+    drawBitmap(destination, image, source, SRCCOPY);
     m_painter.restore();
 }
 
@@ -1083,27 +1386,30 @@ void Player::finish()
         return;
     const PendingMask mask = *m_pendingMask;
     m_pendingMask.reset();
-    drawBitmap(mask.destination, mask.image, mask.source, kSrcPaint);
+    drawBitmap(mask.destination, mask.image, mask.source, SRCPAINT);
 }
 
 void Player::drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
                         unsigned rop)
 {
     applyClip();
-    m_painter.setTransform(logicalToImage());
+    const QTransform map = logicalToImage();
+    m_painter.setTransform(map);
     const QRectF target = destination.normalized();
     switch (rop) {
-    case 0x00000042: // BLACKNESS
+    case BLACKNESS:
         m_painter.fillRect(target, Qt::black);
         return;
-    case 0x00FF0062: // WHITENESS
+    case WHITENESS:
         m_painter.fillRect(target, Qt::white);
         return;
-    case 0x00F00021: // PATCOPY
-        m_painter.fillRect(target, m_dc.brush.colour);
-        return;
-    default:
+    case SRCCOPY:
+    case SRCPAINT:
+    case SRCAND:
         break;
+    default:
+        rasterBitmap(destination, image, source, ropTable(rop));
+        return;
     }
     if (image.isNull())
         return;
@@ -1112,9 +1418,9 @@ void Player::drawBitmap(const QRectF& destination, const QImage& image, const QR
     // A picture has no background under it to combine with: where a combining bitmap would
     // leave what lies below unchanged (black for OR, white for AND), it draws nothing. That
     // keeps the usual mask-then-image pair of a transparent bitmap right.
-    if (rop == kSrcPaint)
+    if (rop == SRCPAINT)
         drawn = withoutPixels(drawn, qRgb(0, 0, 0));
-    else if (rop == kSrcAnd)
+    else if (rop == SRCAND)
         drawn = withoutPixels(drawn, qRgb(255, 255, 255));
     QRectF from = source.normalized();
     if (from.isEmpty())
@@ -1122,12 +1428,51 @@ void Player::drawBitmap(const QRectF& destination, const QImage& image, const QR
     m_painter.save();
     // Bitmaps stretch by repeating pixels, as the records' default stretch mode does.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (rop == kSrcAnd)
+    if (rop == SRCAND)
         m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    else if (rop == kSrcPaint)
+    else if (rop == SRCPAINT)
         m_painter.setCompositionMode(QPainter::CompositionMode_Lighten);
     m_painter.drawImage(target, drawn, from);
     m_painter.restore();
+}
+
+void Player::rasterBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
+                          quint8 table)
+{
+    auto* device = dynamic_cast<QImage*>(m_painter.device());
+    bool hollow = false;
+    const QBrush brush = qtBrush(m_dc.brush, hollow);
+    // A hollow brush paints nothing, whatever the operation does with it.
+    if (!device || (usesPattern(table) && hollow))
+        return;
+    const QTransform map = logicalToImage();
+    const QRectF target = destination.normalized();
+    const QRect area = layerArea(map.mapRect(target));
+    if (area.isEmpty())
+        return;
+    QPainterPath box;
+    box.addRect(target);
+    const QImage coverage = layer(area, true, [&](QPainter& p, const QTransform& base) {
+        p.setTransform(map * base);
+        p.fillPath(box, Qt::white);
+    });
+    const QImage pattern = layer(area, false, [&](QPainter& p, const QTransform& base) {
+        if (usesPattern(table))
+            paintFill(p, box, map, base, brush, false,
+                      m_dc.brush.style == 2 && m_dc.bkOpaque ? m_dc.bkColour : QColor());
+    });
+    QImage drawnSource;
+    if (usesSource(table) && !image.isNull()) {
+        const QImage drawn = image.mirrored(destination.width() < 0, destination.height() < 0);
+        QRectF from = source.normalized();
+        if (from.isEmpty())
+            from = drawn.rect();
+        drawnSource = layer(area, false, [&](QPainter& p, const QTransform& base) {
+            p.setTransform(map * base);
+            p.drawImage(target, drawn, from);
+        });
+    }
+    combinePixels(*device, area, coverage, pattern, drawnSource, table);
 }
 
 } // namespace vorn::gdi

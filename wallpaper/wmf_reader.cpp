@@ -4,6 +4,7 @@
 
 #include "codepage.h"
 #include "gdi_player.h"
+#include "gdi_raster.h"
 #include "record_types.h"
 
 #include <QLinearGradient>
@@ -89,6 +90,159 @@ Object wmfFont(const View& r)
     object.font.face =
         gdi::decodeText(r.bytes(18, std::min<qsizetype>(32, r.size() - 18)), object.font.charset);
     return object;
+}
+
+// A region object: its header, then scans of rectangles between a top and a bottom.
+Object wmfRegion(const View& r)
+{
+    Object object;
+    object.kind = Object::Kind::Region;
+    const qsizetype scans = r.u16(10);
+    qsizetype at = 22;
+    for (qsizetype i = 0; i < scans && r.has(at, 8); ++i) {
+        const qsizetype count = r.u16(at);
+        const double top = r.i16(at + 2);
+        const double bottom = r.i16(at + 4);
+        if (object.region.size() + count / 2 > gdi::kMaxShapePoints || !r.has(at + 6, count * 2))
+            break;
+        for (qsizetype j = 0; j + 1 < count; j += 2)
+            object.region << QRectF(QPointF(r.i16(at + 6 + 2 * j), top),
+                                    QPointF(r.i16(at + 8 + 2 * j), bottom));
+        at += 8 + count * 2;
+    }
+    // A region of no scans is its bounds.
+    if (scans == 0)
+        object.region << QRectF(QPointF(r.i16(14), r.i16(16)), QPointF(r.i16(18), r.i16(20)));
+    return object;
+}
+
+// The device-dependent bitmap of the old blitting records: type, width, height, bytes a row,
+// planes, bits a pixel, then rows top down. Monochrome and true-colour bitmaps are read.
+QImage wmfBitmap16(const View& r, qsizetype at)
+{
+    const qint64 width = r.i16(at + 2);
+    const qint64 height = r.i16(at + 4);
+    const qint64 rowBytes = r.i16(at + 6);
+    const int planes = r.u8(at + 8);
+    const int bits = r.u8(at + 9);
+    const qsizetype data = at + 10;
+    if (width <= 0 || height <= 0 || planes != 1 || width * height > gdi::kMaxBitmapPixels ||
+        rowBytes * 8 < width * bits || !r.has(data, qsizetype(rowBytes * height)))
+        return {};
+    if (bits != 1 && bits != 24 && bits != 32)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y) {
+        const qsizetype row = data + qsizetype(y) * qsizetype(rowBytes);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (bits == 1) {
+                line[x] =
+                    (r.u8(row + x / 8) >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            } else {
+                const qsizetype p = row + qsizetype(x) * (bits / 8);
+                line[x] = qRgb(r.u8(p + 2), r.u8(p + 1), r.u8(p));
+            }
+        }
+    }
+    return image;
+}
+
+// Clipping and the region records.
+bool playWmfClipOrRegion(gdi::Player& player, quint16 function, const View& r)
+{
+    switch (function) {
+    case wmr::IntersectClipRect:
+        player.intersectClipRect(wmfRect(r, 0));
+        return true;
+    case wmr::ExcludeClipRect:
+        player.excludeClipRect(wmfRect(r, 0));
+        return true;
+    case wmr::SelectClipRegion:
+        player.selectClipObject(r.u16(0));
+        return true;
+    case wmr::OffsetClipRgn: // y, x
+        player.offsetClip(QPointF(r.i16(2), r.i16(0)));
+        return true;
+    case wmr::FillRegion: // region, brush
+        player.objectRegion(r.u16(0), gdi::RegionUse::Fill, r.u16(2));
+        return true;
+    case wmr::PaintRegion:
+        player.objectRegion(r.u16(0), gdi::RegionUse::Paint);
+        return true;
+    case wmr::InvertRegion:
+        player.objectRegion(r.u16(0), gdi::RegionUse::Invert);
+        return true;
+    case wmr::FrameRegion: // region, brush, height, width
+        player.objectRegion(r.u16(0), gdi::RegionUse::Frame, r.u16(2), QSizeF(r.i16(6), r.i16(4)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pixels, fills and bitmaps, each through its raster operation. A blitting record without a
+// bitmap has one more word before the destination and draws with the brush alone.
+bool playWmfRaster(gdi::Player& player, quint16 function, const View& r)
+{
+    const auto withoutBitmap = [&](qsizetype words) { return r.size() == words * 2; };
+    switch (function) {
+    case wmr::SetPixel: // colour, y, x
+        player.setPixel(QPointF(r.i16(6), r.i16(4)), gdi::colourRef(r.u32(0)));
+        return true;
+    case wmr::FloodFill: // colour, y, x: up to a border of the colour
+        player.floodFill(QPointF(r.i16(6), r.i16(4)), gdi::colourRef(r.u32(0)), false);
+        return true;
+    case wmr::ExtFloodFill: // mode, colour, y, x
+        player.floodFill(QPointF(r.i16(8), r.i16(6)), gdi::colourRef(r.u32(2)), r.u16(0) == 1);
+        return true;
+    case wmr::PatBlt: // rop, height, width, y, x
+        player.patBlt(QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4)), r.u32(0));
+        return true;
+    case wmr::BitBlt:
+    case wmr::DibBitBlt: { // rop, source y, x, [reserved], height, width, destination y, x
+        const qsizetype at = withoutBitmap(9) ? 2 : 0;
+        const QRectF destination(r.i16(at + 14), r.i16(at + 12), r.i16(at + 10), r.i16(at + 8));
+        const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
+        const QImage bitmap = at ? QImage()
+                              : function == wmr::BitBlt
+                                  ? wmfBitmap16(r, 16)
+                                  : gdi::decodeDib(r.bytes(16, r.size() - 16));
+        player.stretchDib(destination, bitmap, source, r.u32(0));
+        return true;
+    }
+    case wmr::StretchBlt:
+    case wmr::DibStretchBlt: { // rop, source h, w, y, x, [reserved], destination h, w, y, x
+        const qsizetype at = withoutBitmap(11) ? 2 : 0;
+        const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
+        const QRectF destination(r.i16(at + 18), r.i16(at + 16), r.i16(at + 14), r.i16(at + 12));
+        const QImage bitmap = at ? QImage()
+                              : function == wmr::StretchBlt
+                                  ? wmfBitmap16(r, 20)
+                                  : gdi::decodeDib(r.bytes(20, r.size() - 20));
+        player.stretchDib(destination, bitmap, source, r.u32(0));
+        return true;
+    }
+    case wmr::StretchDib: { // rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
+        const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
+        const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
+                          r.u32(0));
+        return true;
+    }
+    case wmr::SetDibToDev: { // usage, scans, first scan, source y, x, height, width,
+                             // destination y, x, bitmap
+        const QRectF source(r.i16(8), r.i16(6), r.i16(12), r.i16(10));
+        const QRectF destination(QPointF(r.i16(16), r.i16(14)), source.size());
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(18, r.size() - 18)), source,
+                          gdi::SRCCOPY);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
@@ -227,8 +381,10 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         break;
     case wmr::CreatePalette:
     case wmr::CreatePatternBrush:
-    case wmr::CreateRegion:
         player.createObject(Object{}); // takes a slot all the same
+        break;
+    case wmr::CreateRegion:
+        player.createObject(wmfRegion(r));
         break;
     case wmr::SelectObject:
         player.selectObject(r.u16(0));
@@ -236,29 +392,25 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
     case wmr::DeleteObject:
         player.deleteObject(r.u16(0));
         break;
-    case wmr::StretchDib: { // rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
-        const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
-        const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
-                          r.u32(0));
+    case wmr::SetRop2:
+        player.setRop2(r.u16(0));
         break;
-    }
-    case wmr::DibStretchBlt: { // rop, source h, w, y, x, destination h, w, y, x, bitmap
-        const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
-        const QRectF destination(r.i16(18), r.i16(16), r.i16(14), r.i16(12));
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(20, r.size() - 20)), source,
-                          r.u32(0));
+    case wmr::OffsetWindowOrg: // y, x
+        player.offsetWindowOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    }
-    case wmr::DibBitBlt: { // rop, source y, x, height, width, destination y, x, bitmap
-        const QRectF destination(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
-        const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(16, r.size() - 16)), source,
-                          r.u32(0));
+    case wmr::OffsetViewportOrg:
+        player.offsetViewportOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    }
+    case wmr::ScaleWindowExt: // y denominator, y numerator, x denominator, x numerator
+        player.scaleWindowExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
+        break;
+    case wmr::ScaleViewportExt:
+        player.scaleViewportExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
+        break;
     default:
-        break; // palettes, clipping, escapes and the rest draw nothing here
+        // Palettes, escapes and the rest draw nothing here.
+        playWmfClipOrRegion(player, function, r) || playWmfRaster(player, function, r);
+        break;
     }
 }
 
