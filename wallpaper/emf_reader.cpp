@@ -1,12 +1,12 @@
 // Enhanced metafiles: the header and the run of records, played on the GDI player, and the
 // EMF+ records of a file that carries nothing else, played on the EMF+ player.
 
-#include "emf_reader.h"
+#include "wallpaper/emf_reader.h"
 
-#include "emf_records.h"
-#include "emfplus_player.h"
-#include "gdi_player.h"
-#include "record_types.h"
+#include "wallpaper/emf_records.h"
+#include "wallpaper/emfplus_player.h"
+#include "wallpaper/gdi_player.h"
+#include "wallpaper/record_types.h"
 
 #include <QPainter>
 

@@ -2,12 +2,12 @@
 // and clipping, text, bitmaps and gradients. Each family plays the records it knows and says
 // whether the record was one of them.
 
-#include "emf_records.h"
+#include "wallpaper/emf_records.h"
 
-#include "codepage.h"
-#include "gdi_player.h"
-#include "gdi_raster.h"
-#include "record_types.h"
+#include "wallpaper/codepage.h"
+#include "wallpaper/gdi_player.h"
+#include "wallpaper/gdi_raster.h"
+#include "wallpaper/record_types.h"
 
 #include <algorithm>
 #include <cmath>

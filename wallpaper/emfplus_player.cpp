@@ -1,9 +1,9 @@
 // The EMF+ records of a file that carries nothing else to draw.
 
-#include "emfplus_player.h"
+#include "wallpaper/emfplus_player.h"
 
-#include "gdi_player.h"
-#include "record_types.h"
+#include "wallpaper/gdi_player.h"
+#include "wallpaper/record_types.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "gdi_player.h"
+#include "wallpaper/gdi_player.h"
 
-#include "gdi_raster.h"
+#include "wallpaper/gdi_raster.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "gdi_raster.h"
+#include "wallpaper/gdi_raster.h"
 
 #include <vector>
 

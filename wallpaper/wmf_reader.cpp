@@ -1,11 +1,11 @@
 // Windows metafiles: their records, played on the GDI player.
 
-#include "wmf_reader.h"
+#include "wallpaper/wmf_reader.h"
 
-#include "codepage.h"
-#include "gdi_player.h"
-#include "gdi_raster.h"
-#include "record_types.h"
+#include "wallpaper/codepage.h"
+#include "wallpaper/gdi_player.h"
+#include "wallpaper/gdi_raster.h"
+#include "wallpaper/record_types.h"
 
 #include <QLinearGradient>
 #include <QPainter>

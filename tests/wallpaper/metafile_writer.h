@@ -2,7 +2,7 @@
 
 // Tiny writers of EMF, EMF+ and WMF records for pictures built in the tests: one logical unit
 // is one pixel of a 240-pixel square.
-#include "hostile_pictures.h"
+#include "tests/wallpaper/hostile_pictures.h"
 
 #include <QColor>
 #include <QList>

@@ -1,8 +1,8 @@
 // Metafile records drawn as GDI draws them: clipping, the mix modes of pens and brushes, the
 // raster records, regions, flood fills, window and viewport scales and thin pens. Each picture
 // is built here, 240 pixels a side, one unit a pixel unless the row maps otherwise.
-#include "metafile.h"
-#include "metafile_writer.h"
+#include "tests/wallpaper/metafile_writer.h"
+#include "wallpaper/metafile.h"
 
 #include <QTest>
 #include <functional>
