@@ -54,7 +54,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
     }
     const QSizeF natural = frameMm.size() / 25.4 * dotsPerInch;
     if (!drawableSize(natural))
-        return {};
+        return {QImage(), natural}; // a null image with the size it would have had
 
     // Records must run, whole, to the end-of-file record. A first pass checks them; nothing
     // is kept per record.
@@ -94,7 +94,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
         const Budget budget(limits);
         for (at = headerSize; at < end;) {
             if (budget.spent())
-                return {};
+                return outOfTime();
             const quint32 type = file.u32(at);
             const quint32 size = file.u32(at + 4);
             const View record = file.sub(at, size);
@@ -108,7 +108,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
         }
         // A record of many shapes stops when the budget runs out: the picture is unfinished.
         if (budget.spent())
-            return {};
+            return outOfTime();
         player.finish();
     }
     return {image, natural};

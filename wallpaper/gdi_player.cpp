@@ -1,5 +1,6 @@
 #include "wallpaper/gdi_player.h"
 
+#include "wallpaper/bmp_reader.h"
 #include "wallpaper/gdi_raster.h"
 
 #include <QFontMetricsF>
@@ -99,82 +100,39 @@ QColor colourRef(unsigned value)
 
 QImage decodeDib(const QByteArray& dib, int bitsOffset, bool alpha)
 {
-    if (dib.size() < 12)
-        return {};
+    // Blending bitmaps carry premultiplied alpha in their fourth byte, which a plain bitmap
+    // leaves unused: those are read here, the rest by the bitmap reader. Rows run bottom up
+    // unless the height is negative.
     const auto* data = reinterpret_cast<const uchar*>(dib.constData());
+    const bool blending = alpha && dib.size() >= 40 && qFromLittleEndian<quint32>(data) >= 40 &&
+                          qFromLittleEndian<quint32>(data) <= quint32(dib.size()) &&
+                          qFromLittleEndian<quint16>(data + 14) == 32 &&
+                          qFromLittleEndian<quint32>(data + 16) == 0;
+    if (!blending)
+        return bmp::decodeDib(dib, bitsOffset, kMaxBitmapPixels);
     const quint32 headerSize = qFromLittleEndian<quint32>(data);
-    if (headerSize < 12 || headerSize > quint32(dib.size()))
+    const qint64 width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
+    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
+    const qint64 bits = bitsOffset >= 0 ? bitsOffset : headerSize;
+    if (width == 0 || height == 0 || width * height > kMaxBitmapPixels || bits > dib.size() ||
+        width * 4 * height > dib.size() - bits)
         return {};
-    int bitCount = 0;
-    quint32 colours = 0;
-    int entrySize = 4;
-    quint32 masks = 0;
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(data + 4);
-        height = qFromLittleEndian<quint16>(data + 6);
-        bitCount = qFromLittleEndian<quint16>(data + 10);
-        entrySize = 3;
-    } else {
-        if (headerSize < 40)
-            return {};
-        width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
-        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
-        bitCount = qFromLittleEndian<quint16>(data + 14);
-        compression = qFromLittleEndian<quint32>(data + 16);
-        colours = qFromLittleEndian<quint32>(data + 32);
-        if (compression == 3 && headerSize == 40) // BI_BITFIELDS: three masks follow
-            masks = 12;
-    }
-    if (colours == 0 && bitCount <= 8)
-        colours = 1u << bitCount;
-    if (colours > 256 || bitCount < 1 || bitCount > 32)
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
         return {};
-    // A bitmap says how large it is before its bits: the size is checked first, and
-    // uncompressed bits must all be there, so a few bytes never ask for a huge image.
-    if (width * height > kMaxBitmapPixels)
-        return {};
-    const qint64 tableEnd = qint64(headerSize) + masks + qint64(colours) * entrySize;
-    const qint64 bits = bitsOffset >= 0 ? bitsOffset : tableEnd;
-    if (bits > dib.size())
-        return {};
-    const bool uncompressed = compression == 0 || compression == 3;
-    if (uncompressed && ((width * bitCount + 31) / 32) * 4 * height > dib.size() - bits)
-        return {};
-
-    // Blending bitmaps carry premultiplied alpha in their fourth byte, which the BMP reader
-    // drops: those are read here. Rows run bottom up unless the height is negative.
-    if (alpha && bitCount == 32 && compression == 0 && headerSize >= 40) {
-        QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return {};
-        const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar* row =
-                data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const uchar* p = row + qint64(x) * 4;
-                const int a = p[3];
-                // Colour never above its alpha, as premultiplied pixels must be.
-                line[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a),
-                                std::min<int>(p[0], a), a);
-            }
+    const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uchar* p = row + qint64(x) * 4;
+            const int a = p[3];
+            // Colour never above its alpha, as premultiplied pixels must be.
+            line[x] =
+                qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
         }
-        return image;
     }
-
-    // A BMP file is the bitmap behind a 14-byte file header.
-    QByteArray file(14, '\0');
-    auto* header = reinterpret_cast<uchar*>(file.data());
-    header[0] = 'B';
-    header[1] = 'M';
-    qToLittleEndian<quint32>(quint32(14 + dib.size()), header + 2);
-    qToLittleEndian<quint32>(quint32(14 + bits), header + 10);
-    file += dib;
-    return QImage::fromData(file, "BMP");
+    return image;
 }
 
 Player::Player(QPainter& painter, const QTransform& deviceToImage)

@@ -457,7 +457,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
                         std::abs(frame.height()) / layout->unitsPerInch);
     const QSizeF natural = inches * dotsPerInch;
     if (!drawableSize(natural))
-        return {};
+        return {QImage(), natural}; // a null image with the size it would have had
     QImage image = canvasFor(natural, limits.shown);
     if (image.isNull())
         return {};
@@ -469,7 +469,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
         const Budget budget(limits);
         for (at = h + 18; at < end;) {
             if (budget.spent())
-                return {};
+                return outOfTime();
             const qsizetype words = qsizetype(file.u32(at));
             playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
             at += words * 2;
