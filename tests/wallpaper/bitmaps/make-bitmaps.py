@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the BMP variants the wallpaper tests read, each beside the PNG of the pixels it
 must show. The pixels are the source: each BMP is encoded from them here, and the PNG is
 written from them with no BMP reader involved. Then two other readers, Pillow and
