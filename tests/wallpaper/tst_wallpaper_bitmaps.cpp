@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,8 @@ class TstWallpaperBitmaps : public QObject
 private slots:
     void variantDrawnAsItsPixels_data();
     void variantDrawnAsItsPixels();
+    void drawnAsImageMagickReadsIt_data();
+    void drawnAsImageMagickReadsIt();
     void photoStandsUpright();
     void refusalSaysWhy_data();
     void refusalSaysWhy();
@@ -114,6 +118,47 @@ void TstWallpaperBitmaps::variantDrawnAsItsPixels()
                                            .arg(y)
                                            .arg(QColor::fromRgba(got).name(QColor::HexArgb))
                                            .arg(QColor::fromRgba(want).name(QColor::HexArgb))));
+        }
+}
+
+void TstWallpaperBitmaps::drawnAsImageMagickReadsIt_data()
+{
+    // The variants ImageMagick reads (readers.txt, written by make-bitmaps.py), read by it
+    // again now.
+    QTest::addColumn<QString>("name");
+    QFile readers(kBitmaps + "/readers.txt");
+    QVERIFY(readers.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!readers.atEnd()) {
+        const QStringList fields = QString::fromUtf8(readers.readLine()).simplified().split(' ');
+        if (fields.size() >= 3 && !fields.first().startsWith('#') &&
+            fields.contains(QStringLiteral("imagemagick=same")))
+            QTest::newRow(qPrintable(fields.first())) << fields.first();
+    }
+}
+
+void TstWallpaperBitmaps::drawnAsImageMagickReadsIt()
+{
+    QFETCH(QString, name);
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        QSKIP("ImageMagick's convert is not installed");
+    const QString path = kBitmaps + "/" + name + ".bmp";
+    const QImage image = decoded(readAll(path));
+    QVERIFY(!image.isNull());
+    QProcess magick;
+    magick.start(convert, {path, "-depth", "8", "rgba:-"});
+    QVERIFY(magick.waitForFinished(60000));
+    QCOMPARE(magick.exitCode(), 0);
+    const QByteArray rgba = magick.readAllStandardOutput();
+    QCOMPARE(rgba.size(), qsizetype(image.width()) * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const auto* p = reinterpret_cast<const uchar*>(rgba.constData()) +
+                            (qsizetype(y) * image.width() + x) * 4;
+            const QRgb theirs = qRgba(p[0], p[1], p[2], p[3]);
+            const QRgb ours = image.pixel(x, y);
+            QVERIFY2(qAlpha(theirs) == 0 ? qAlpha(ours) == 0 : ours == theirs,
+                     qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
         }
 }
 
