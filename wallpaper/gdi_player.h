@@ -246,6 +246,11 @@ private:
     QRect layerArea(const QRectF& imageRect) const;
     void mixPath(const QPainterPath& logical, bool fill, bool outline);
     QBrush qtBrush(const Brush& brush, bool& hollow) const;
+    // Fills a path with a brush: toImage takes the path to image pixels, base the image onto
+    // the painter's device.
+    static void paintFill(QPainter& painter, const QPainterPath& path, const QTransform& toImage,
+                          const QTransform& base, const QBrush& brush, bool hollow,
+                          QColor background);
     std::optional<Brush> brushOf(quint32 handle) const;
     void drawRegion(const QPainterPath& image, RegionUse use, quint32 brush, QSizeF frame);
     void combineClip(const QPainterPath& imagePath, int mode);
@@ -283,6 +288,9 @@ private:
 constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
 constexpr qint64 kMaxPatternPixels = 16 * 1024 * 1024;
 constexpr qsizetype kMaxShapePoints = 1024 * 1024;
+// Clip paths (and regions) larger than this together are not combined: combining costs more
+// than the square of their sizes.
+constexpr int kMaxClipElements = 4096;
 // A shaded triangle is computed at no more pixels than this and stretched over its place.
 constexpr int kMaxShadingSide = 512;
 
