@@ -5,6 +5,8 @@ bus as a screen reader reads it. One case a run:
 Usage: atspi_keyboard.py TICKVALE_PROGRAM CASE
 """
 
+import os
+import sqlite3
 import sys
 
 import atspi_session
@@ -36,8 +38,91 @@ def report_criteria_backwards(s):
                % (forwards[-1], backwards, forwards))
 
 
+def rows(s, table):
+    with sqlite3.connect(os.path.join(s.data, "PCDizudavar.mdb")) as db:
+        return [r[0] for r in db.execute("select * from %s" % table)]
+
+
+def lookup_editor_by_keyboard(s):
+    """Tab reaches the tables' option buttons, none chosen yet; the Menu key, Insert and
+    Delete edit the grid's rows."""
+    s.start()
+    s.menu("File", "DeskTop Defaults")
+    s.expect_focus("text", "DeskTop UserName", "DeskTop Defaults")
+    # One Tab stop for the choice, the arrows within it, as for any option group.
+    s.tab_to("radio button", "Tasks")
+    s.key("Down")
+    s.expect_focus("radio button", "Requested By", "Down after Tasks")
+    s.key("Down")
+    s.expect_focus("radio button", "Quick Notes", "Down after Requested By")
+    s.key("space")
+    before = rows(s, "QuickNotes")
+    s.tab_to("table", "Quick Notes")
+    s.key("Menu")
+    s.expect_focus("menu item", "Insert", "the Menu key on the grid")
+    s.key("Return")
+    if not s.wait(lambda: len(rows(s, "QuickNotes")) == len(before) + 1):
+        s.fail("Insert from the menu added no quick note: %s" % rows(s, "QuickNotes"))
+    s.key("shift+F10")
+    s.expect_focus("menu item", "Insert", "Shift+F10 on the grid")
+    s.key("Escape")
+    s.key("Insert")
+    if not s.wait(lambda: len(rows(s, "QuickNotes")) == len(before) + 2):
+        s.fail("the Insert key added no quick note: %s" % rows(s, "QuickNotes"))
+    s.key("Delete")
+    if not s.wait(lambda: len(rows(s, "QuickNotes")) == len(before) + 1):
+        s.fail("the Delete key deleted no quick note: %s" % rows(s, "QuickNotes"))
+    # The screen reader's own action on an option button chooses its table.
+    option = s.find(s.frame("Darezo Tickvale"), "radio button", "Requested By")
+    actions = option.get_action_iface()
+    names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
+    actions.do_action(names.index("Toggle") if "Toggle" in names else 0)
+    if not s.wait(lambda: s.find(s.frame("Darezo Tickvale"), "table", "Requested By")):
+        s.fail("the %s action on Requested By did not show its table" % names)
+
+
+def navigator_keeps_focus(s):
+    """At the last call the navigator's button keeps the focus and says where
+    it stands."""
+    for start in ("09:00", "10:00"):
+        s.cli("add", "--task", "Advice", "--start", start, "--stop", start[:3] + "30",
+              "--rate", "30")
+    s.start()
+    s.tab_to("push button", "Last call")
+    s.key("space")
+    s.expect_focus("push button", "Last call, Call 2 of 2, no further call this way",
+                   "Last call pressed")
+    s.key("space")
+    s.expect_focus("push button", "Last call, Call 2 of 2, no further call this way",
+                   "Last call pressed at the last call")
+    # Next, greyed at the last call, is passed by.
+    s.key("shift+Tab")
+    s.expect_focus("push button", "Previous call, Call 2 of 2", "Shift+Tab from Last call")
+    s.tab_to("push button", "First call", chord="shift+Tab")
+    s.key("space")
+    s.expect_focus("push button", "First call, Call 1 of 2, no further call this way",
+                   "First call pressed")
+
+
+def import_letter_twice(s):
+    """Alt+I pressed twice (Insert's letter and the import's) and then Enter
+    imports nothing."""
+    s.start()
+    s.key("alt+i")
+    s.key("alt+i")
+    s.activate("Please confirm")
+    s.expect_focus("push button", "Cancel", "the import's question")
+    s.key("Return")
+    s.settle()
+    if s.wait(lambda: any(n.startswith("Please Exit") for _, n in s.x.windows()), 2):
+        s.fail("Enter on the import's question went on to the import")
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
+    "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
+    "navigator-keeps-focus": navigator_keeps_focus,
+    "import-letter-twice": import_letter_twice,
 }
 
 

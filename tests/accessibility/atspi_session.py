@@ -290,26 +290,37 @@ class Session:
         self.settle()
 
     def menu(self, *path):
-        """Opens a menu item from the menu bar as a person does without a
-        mouse: the first menu's letter (Alt alone reaches no menu bar in this
-        style), then the arrows to the item; `path` names each level's item
-        by its caption without "&"."""
+        """Opens a menu item as a person does without a mouse: Alt+F opens
+        the first menu (Alt alone reaches no menu bar in this style), Right
+        walks the bar to `path[0]`, Down walks its menu to `path[1]`."""
         self.key("alt+f")
-        bar = self.wait(lambda: self.focus is not None
-                        and self.focus.get_role_name() == "menu item", 5)
-        if not bar:
-            self.fail("Alt did not reach the menu bar (the focus is on %s)"
-                      % self.describe(self.focus))
         for level, caption in enumerate(path):
+            if level == 0 and caption == "File":
+                continue  # Alt+F has opened it
+            step = "Right" if level == 0 else "Down"
             for _ in range(20):
-                if self.focus.get_name().replace("&", "") == caption:
+                f = self.focus
+                if f is not None and f.get_role_name() == "menu item" and \
+                        f.get_name().replace("&", "") == caption:
                     break
-                self.key("Right" if level == 0 else "Down")
+                self.key(step)
             else:
-                self.fail("no menu item %r" % caption)
-            if level + 1 < len(path):
-                self.key("Down" if level == 0 else "Right")
+                self.fail("no menu item %r (the focus is on %s)"
+                          % (caption, self.describe(self.focus)))
         self.key("Return")
+
+    def tab_to(self, role, name_start, limit=40, chord="Tab"):
+        """Presses Tab until the focus is on the object of `role` whose name
+        starts with `name_start`; the stops passed on the way."""
+        passed = []
+        for _ in range(limit):
+            f = self.focus
+            if f is not None and f.get_role_name() == role and \
+                    f.get_name().startswith(name_start):
+                return passed
+            self.key(chord)
+            passed.append(self.describe(self.focus))
+        self.fail("%s never reached %s %r: %s" % (chord, role, name_start, passed))
 
     def keys(self, *chords):
         for c in chords:

@@ -2,6 +2,7 @@
 
 #include "store/datasource.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -40,6 +41,8 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
     box->addWidget(m_caption, 1);
     box->addWidget(m_next);
     box->addWidget(m_last);
+    for (QToolButton* b : {m_first, m_previous, m_next, m_last})
+        b->installEventFilter(this);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     updateButtons();
@@ -48,13 +51,54 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
 void RecordNavigator::setSource(store::DataSource* source)
 {
     m_source = source;
-    connect(m_first, &QToolButton::clicked, source, &store::DataSource::moveFirst);
-    connect(m_previous, &QToolButton::clicked, source, &store::DataSource::movePrevious);
-    connect(m_next, &QToolButton::clicked, source, &store::DataSource::moveNext);
-    connect(m_last, &QToolButton::clicked, source, &store::DataSource::moveLast);
+    // A button kept focusable at the end of the calls does nothing there.
+    connect(m_first, &QToolButton::clicked, source, [this] {
+        if (canGoBack())
+            m_source->moveFirst();
+    });
+    connect(m_previous, &QToolButton::clicked, source, [this] {
+        if (canGoBack())
+            m_source->movePrevious();
+    });
+    connect(m_next, &QToolButton::clicked, source, [this] {
+        if (canGoOn())
+            m_source->moveNext();
+    });
+    connect(m_last, &QToolButton::clicked, source, [this] {
+        if (canGoOn())
+            m_source->moveLast();
+    });
     connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
     connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
     updateButtons();
+}
+
+bool RecordNavigator::canGoBack() const
+{
+    return m_source && m_source->knownCount() > 0 && m_source->position() > 0;
+}
+
+bool RecordNavigator::canGoOn() const
+{
+    if (!m_source)
+        return false;
+    const int known = m_source->knownCount();
+    return known > 0 && (!m_source->countKnown() || m_source->position() < known - 1);
+}
+
+// A button that has the focus stays enabled at the end of the calls: a
+// disabled one would hand the focus silently to whatever comes next, where
+// the next Space acts unheard. It goes grey once the focus leaves it.
+void RecordNavigator::setAvailable(QToolButton* button, bool available)
+{
+    button->setEnabled(available || button->hasFocus());
+}
+
+bool RecordNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        QMetaObject::invokeMethod(this, &RecordNavigator::updateButtons, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordNavigator::updateButtons()
@@ -63,17 +107,32 @@ void RecordNavigator::updateButtons()
     const int known = m_source ? m_source->knownCount() : 0;
     const bool counted = !m_source || m_source->countKnown();
     const int pos = m_source ? m_source->position() : -1;
-    const bool more = known > 0 && (!counted || pos < known - 1);
-    m_first->setEnabled(known > 0 && pos > 0);
-    m_previous->setEnabled(known > 0 && pos > 0);
-    m_next->setEnabled(more);
-    m_last->setEnabled(more);
+    const bool back = canGoBack();
+    const bool on = canGoOn();
+    setAvailable(m_first, back);
+    setAvailable(m_previous, back);
+    setAvailable(m_next, on);
+    setAvailable(m_last, on);
+    QString where;
     if (known == 0)
-        setToolTip(tr("No calls selected"));
+        where = tr("No calls selected");
     else if (counted)
-        setToolTip(tr("Call %1 of %2").arg(pos + 1).arg(known));
+        where = tr("Call %1 of %2").arg(pos + 1).arg(known);
     else
-        setToolTip(tr("Call %1").arg(pos + 1));
+        where = tr("Call %1").arg(pos + 1);
+    setToolTip(where);
+    // The position is part of each button's name, so a screen reader says it
+    // on the button pressed (a changed name of the focused control is read).
+    const auto name = [&](QToolButton* b, bool available) {
+        QString text = b->toolTip() + QStringLiteral(", ") + where;
+        if (!available && known > 0)
+            text += QStringLiteral(", ") + tr("no further call this way");
+        b->setAccessibleName(text);
+    };
+    name(m_first, back);
+    name(m_previous, back);
+    name(m_next, on);
+    name(m_last, on);
 }
 
 } // namespace tv::ui

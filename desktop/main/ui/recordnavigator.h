@@ -23,8 +23,14 @@ public:
     RecordNavigator(const QString& caption, QWidget* parent);
     void setSource(store::DataSource* source);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateButtons();
+    bool canGoBack() const;
+    bool canGoOn() const;
+    static void setAvailable(QToolButton* button, bool available);
 
     store::DataSource* m_source = nullptr;
     QToolButton* m_first;
