@@ -118,11 +118,44 @@ def import_letter_twice(s):
         s.fail("Enter on the import's question went on to the import")
 
 
+def in_table(s, name):
+    f = s.focused()
+    try:
+        if f.get_role_name() == "table cell":
+            f = f.get_parent()
+        return f.get_role_name() == "table" and f.get_name() == name
+    except Exception:
+        return False
+
+
+def listing_keeps_focus(s):
+    """Refresh and Delete leave the focus in the listing, and Escape then
+    closes it."""
+    for start in ("09:00", "10:00"):
+        s.cli("add", "--task", "Advice", "--start", start, "--stop", start[:3] + "30",
+              "--rate", "30")
+    s.start()
+    s.menu("View Activity")
+    if not s.wait(lambda: in_table(s, "Activity")):
+        s.fail("View Activity: the focus is on %s" % focus_name(s))
+    for chord, command in (("alt+r", "Refresh"), ("alt+d", "Delete")):
+        s.key(chord)
+        if not s.wait(lambda: in_table(s, "Activity"), 3):
+            s.fail("%s sent the focus to %s" % (command, focus_name(s)))
+    if len(rows(s, "events")) != 1:
+        s.fail("Delete left %d calls, not 1" % len(rows(s, "events")))
+    s.key("Escape")
+    if s.wait(lambda: not in_table(s, "Activity"), 3) is False or \
+            s.showing(s.find(s.frame("Darezo Tickvale"), "table", "Activity")):
+        s.fail("Escape did not close the listing (the focus is on %s)" % focus_name(s))
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
     "navigator-keeps-focus": navigator_keeps_focus,
     "import-letter-twice": import_letter_twice,
+    "listing-keeps-focus": listing_keeps_focus,
 }
 
 
