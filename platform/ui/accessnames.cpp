@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <limits>
 
@@ -96,6 +98,19 @@ void tieLabels(QWidget* form)
                 free.removeOne(c);
             }
         }
+    }
+    // An editable list's own line is a text object of its own on the
+    // accessibility bus: it takes the list's name, else a screen reader
+    // reads an unnamed "text" inside a named list.
+    for (auto* list : form->findChildren<QComboBox*>()) {
+        QLineEdit* line = list->lineEdit();
+        if (!line || !line->accessibleName().isEmpty())
+            continue;
+        QString name = list->accessibleName();
+        for (const QLabel* label : form->findChildren<QLabel*>())
+            if (name.isEmpty() && label->buddy() == list)
+                name = label->text().remove(QLatin1Char('&'));
+        line->setAccessibleName(name);
     }
     for (auto* b : form->findChildren<QAbstractButton*>())
         if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())

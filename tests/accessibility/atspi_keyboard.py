@@ -150,12 +150,32 @@ def listing_keeps_focus(s):
         s.fail("Escape did not close the listing (the focus is on %s)" % focus_name(s))
 
 
+def hidden_grid_silent(s):
+    """No focus event comes from a table nobody sees: the hidden listing's grid
+    follows the navigator without a word."""
+    for start in ("09:00", "10:00", "11:00"):
+        s.cli("add", "--task", "Advice", "--start", start, "--stop", start[:3] + "30",
+              "--rate", "30")
+    s.start()
+    s.tab_to("push button", "Next call")
+    s.events.clear()
+    for button, chord in (("Next call", "Tab"), ("Last call", "Tab"), ("First call", "shift+Tab")):
+        s.tab_to("push button", button, chord=chord)
+        s.key("space")
+    heard = [s.describe(src) for kind, on, src in s.events
+             if kind.startswith("object:state-changed:focused") and on == 1
+             and src.get_role_name() in ("table", "table cell")]
+    if heard:
+        s.fail("focus events from a hidden grid: %s" % heard)
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
     "navigator-keeps-focus": navigator_keeps_focus,
     "import-letter-twice": import_letter_twice,
     "listing-keeps-focus": listing_keeps_focus,
+    "hidden-grid-silent": hidden_grid_silent,
 }
 
 
