@@ -169,6 +169,47 @@ def hidden_grid_silent(s):
         s.fail("focus events from a hidden grid: %s" % heard)
 
 
+def described(s, frame_title, name, words):
+    """The object called `name` in the window `frame_title`, once its
+    description holds every one of `words`; its description."""
+    def look():
+        node = s.find(s.frame(frame_title), None, name)
+        text = node.get_description() if node is not None else None
+        return text if text and all(w in text for w in words) else None
+    text = s.wait(look, 10)
+    if not text:
+        node = s.find(s.frame(frame_title), None, name)
+        s.fail("%s in %r: %s, its description %r lacks %s"
+               % (name, frame_title, s.describe(node),
+                  node.get_description() if node else None, words))
+    return text
+
+
+def chart_and_preview_read(s):
+    """The chart has a name and its values are read; the report preview gives
+    its page's text."""
+    for task, start, stop in (("Advice", "09:00", "09:30"), ("Advice", "10:00", "10:15"),
+                              ("Billing", "11:00", "11:20")):
+        s.cli("add", "--task", task, "--start", start, "--stop", stop, "--rate", "30")
+    s.start()
+    s.menu("Summary")
+    s.activate("Graph of your time")
+    s.tab_to("push button", "Get Data")
+    s.key("space")
+    text = described(s, "Graph of your time", "Time spent by Task",
+                     ["Advice 45 minutes", "Billing 20 minutes"])
+    print("chart:", text)
+    s.key("alt+x")
+    s.activate("Darezo Tickvale")
+    s.menu("Reports")
+    s.activate("Reports")
+    s.key("alt+s")
+    s.expect_focus("text", "From", "Select Data")
+    s.key("Return")
+    text = described(s, "Reports", "Report preview", ["Page 1 of 1", "Tickvale Report", "Billing"])
+    print("preview:", text.splitlines()[:3])
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
@@ -176,6 +217,7 @@ CASES = {
     "import-letter-twice": import_letter_twice,
     "listing-keeps-focus": listing_keeps_focus,
     "hidden-grid-silent": hidden_grid_silent,
+    "chart-and-preview-read": chart_and_preview_read,
 }
 
 

@@ -292,7 +292,8 @@ class Session:
     def menu(self, *path):
         """Opens a menu item as a person does without a mouse: Alt+F opens
         the first menu (Alt alone reaches no menu bar in this style), Right
-        walks the bar to `path[0]`, Down walks its menu to `path[1]`."""
+        walks the bar to `path[0]`, Down walks its menu to `path[1]` (each
+        named by the start of its caption, without "&")."""
         self.key("alt+f")
         for level, caption in enumerate(path):
             if level == 0 and caption == "File":
@@ -301,7 +302,7 @@ class Session:
             for _ in range(20):
                 f = self.focus
                 if f is not None and f.get_role_name() == "menu item" and \
-                        f.get_name().replace("&", "") == caption:
+                        f.get_name().replace("&", "").startswith(caption):
                     break
                 self.key(step)
             else:
@@ -377,7 +378,7 @@ class Session:
     def find(self, root, role, name):
         for node in self.walk(root):
             try:
-                if node.get_role_name() == role and node.get_name() == name:
+                if (role is None or node.get_role_name() == role) and node.get_name() == name:
                     return node
             except Exception:
                 continue
