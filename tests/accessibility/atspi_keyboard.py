@@ -210,6 +210,30 @@ def chart_and_preview_read(s):
     print("preview:", text.splitlines()[:3])
 
 
+def report_criteria_heard(s):
+    """Going forwards through the report criteria each box is announced: no
+    caret move of the box reaches the bus before its focus (a screen reader
+    then takes it as the focus already and says nothing)."""
+    s.start()
+    s.menu("Reports")
+    s.activate("Reports")
+    s.key("alt+s")
+    s.expect_focus("text", "From", "Select Data")
+    silent = []
+    for _ in range(11):
+        s.events.clear()
+        s.key("Tab")
+        focus = s.focused()
+        for kind, detail, source in s.events:
+            if kind.startswith("object:state-changed:focused") and detail == 1:
+                break
+            if kind == "object:text-caret-moved" and source == focus:
+                silent.append(s.describe(focus))
+                break
+    if silent:
+        s.fail("caret moves before the focus, so not announced: %s" % silent)
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
@@ -218,6 +242,7 @@ CASES = {
     "listing-keeps-focus": listing_keeps_focus,
     "hidden-grid-silent": hidden_grid_silent,
     "chart-and-preview-read": chart_and_preview_read,
+    "report-criteria-heard": report_criteria_heard,
 }
 
 
