@@ -234,6 +234,17 @@ def report_criteria_heard(s):
         s.fail("caret moves before the focus, so not announced: %s" % silent)
 
 
+def about_says_version(s):
+    """The About window tells its version as it opens."""
+    s.start()
+    s.menu("Help", "About")
+    s.activate("About")
+    about = s.wait(lambda: s.frame("About"))
+    text = about.get_description() if about else None
+    if not text or not text.startswith("Version "):
+        s.fail("the About window says %r of its version" % text)
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
@@ -243,6 +254,7 @@ CASES = {
     "hidden-grid-silent": hidden_grid_silent,
     "chart-and-preview-read": chart_and_preview_read,
     "report-criteria-heard": report_criteria_heard,
+    "about-says-version": about_says_version,
 }
 
 
