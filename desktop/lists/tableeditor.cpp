@@ -68,6 +68,9 @@ TableEditor::TableEditor(QWidget* panel, const LookupSources& sources, QMenu* po
         m_options[i] =
             placeOption(panel, QStringLiteral("optDefaults"), i, kCaptions[i], 240, 1080 + 360 * i);
         makeWhite(m_options[i]);
+        // The choice's heading, said with each option: they lie on the panel
+        // itself (placed in it), with no group of their own to name them.
+        m_options[i]->setAccessibleDescription(m_label7->text());
         m_group->addButton(m_options[i], i);
         connect(m_options[i], &QRadioButton::clicked, this, [this, i] { choose(i); });
         // Checked without a click (a screen reader's Toggle action): chosen

@@ -51,6 +51,8 @@ def lookup_editor_by_keyboard(s):
     s.expect_focus("text", "DeskTop UserName", "DeskTop Defaults")
     # One Tab stop for the choice, the arrows within it, as for any option group.
     s.tab_to("radio button", "Tasks")
+    if s.focused().get_description() != "Table to Edit":
+        s.fail("the option buttons say no group: %r" % s.focused().get_description())
     s.key("Down")
     s.expect_focus("radio button", "Requested By", "Down after Tasks")
     s.key("Down")
