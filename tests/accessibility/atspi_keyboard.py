@@ -247,6 +247,20 @@ def about_says_version(s):
         s.fail("the About window says %r of its version" % text)
 
 
+def time_strip_named(s):
+    """The ten-minute cells and their columns are called by their times."""
+    s.start()
+    strip = s.find(s.frame("Darezo Tickvale"), "table", "Ten-minute cells")
+    if strip is None:
+        s.fail("no table 'Ten-minute cells'")
+    table = strip.get_table_iface()
+    columns = table.get_n_columns()
+    heads = [table.get_column_description(c) for c in range(columns)]
+    cells = [table.get_accessible_at(0, c).get_name() for c in range(columns)]
+    if heads[0] != "00:00" or heads[-1] != "24:00" or heads != cells:
+        s.fail("columns %s... %s, cells %s... %s" % (heads[:3], heads[-2:], cells[:3], cells[-2:]))
+
+
 CASES = {
     "report-criteria-backwards": report_criteria_backwards,
     "lookup-editor-by-keyboard": lookup_editor_by_keyboard,
@@ -257,6 +271,7 @@ CASES = {
     "chart-and-preview-read": chart_and_preview_read,
     "report-criteria-heard": report_criteria_heard,
     "about-says-version": about_says_version,
+    "time-strip-named": time_strip_named,
 }
 
 
