@@ -115,8 +115,11 @@ def import_letter_twice(s):
     s.activate("Please confirm")
     s.expect_focus("push button", "Cancel", "the import's question")
     s.key("Return")
+    # The question closes; what comes next, if anything, shows as it goes.
+    if not s.wait(lambda: not any(n.startswith("Please confirm") for _, n in s.x.windows())):
+        s.fail("Enter left the import's question open")
     s.settle()
-    if s.wait(lambda: any(n.startswith("Please Exit") for _, n in s.x.windows()), 2):
+    if any(n.startswith("Please Exit") for _, n in s.x.windows()):
         s.fail("Enter on the import's question went on to the import")
 
 
@@ -140,12 +143,13 @@ def listing_keeps_focus(s):
     s.menu("View Activity")
     if not s.wait(lambda: in_table(s, "Activity")):
         s.fail("View Activity: the focus is on %s" % focus_name(s))
-    for chord, command in (("alt+r", "Refresh"), ("alt+d", "Delete")):
+    for chord, command, calls in (("alt+r", "Refresh", 2), ("alt+d", "Delete", 1)):
         s.key(chord)
-        if not s.wait(lambda: in_table(s, "Activity"), 3):
+        if not s.wait(lambda: len(rows(s, "events")) == calls):
+            s.fail("%s left %d calls, not %d" % (command, len(rows(s, "events")), calls))
+        s.settle()
+        if not in_table(s, "Activity"):
             s.fail("%s sent the focus to %s" % (command, focus_name(s)))
-    if len(rows(s, "events")) != 1:
-        s.fail("Delete left %d calls, not 1" % len(rows(s, "events")))
     s.key("Escape")
     if s.wait(lambda: not in_table(s, "Activity"), 3) is False or \
             s.showing(s.find(s.frame("Darezo Tickvale"), "table", "Activity")):
@@ -224,8 +228,9 @@ def report_criteria_heard(s):
     silent = []
     for _ in range(11):
         s.events.clear()
+        before = s.focused()
         s.key("Tab")
-        focus = s.focused()
+        focus = s.wait(lambda: s.focused() if s.focused() != before else None)
         for kind, detail, source in s.events:
             if kind.startswith("object:state-changed:focused") and detail == 1:
                 break

@@ -257,11 +257,15 @@ class Session:
             time.sleep(0.05)
 
     def settle(self):
-        """Waits until the program has answered all that was sent: a round
-        trip through its accessible tree comes back after its queued events."""
-        self.pump(0.3)
-        self.application()
-        self.pump(0.2)
+        """Waits until the program has answered what was sent: a call into its
+        accessible tree is answered once its event loop has come round, after
+        the key before it; the events it sent on the way are taken in."""
+        for _ in range(2):
+            self.pump()
+            app = self.application()
+            if app is not None:
+                app.get_child_count()
+        self.pump()
 
     def application(self):
         desktop = self.Atspi.get_desktop(0)
