@@ -51,25 +51,20 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
 void RecordNavigator::setSource(store::DataSource* source)
 {
     m_source = source;
-    // A button kept focusable at the end of the calls does nothing there.
-    connect(m_first, &QToolButton::clicked, source, [this] {
-        if (canGoBack())
-            m_source->moveFirst();
-    });
-    connect(m_previous, &QToolButton::clicked, source, [this] {
-        if (canGoBack())
-            m_source->movePrevious();
-    });
-    connect(m_next, &QToolButton::clicked, source, [this] {
-        if (canGoOn())
-            m_source->moveNext();
-    });
-    connect(m_last, &QToolButton::clicked, source, [this] {
-        if (canGoOn())
-            m_source->moveLast();
-    });
+    connect(m_first, &QToolButton::clicked, this, [this] { move(Move::First); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { move(Move::Previous); });
+    connect(m_next, &QToolButton::clicked, this, [this] { move(Move::Next); });
+    connect(m_last, &QToolButton::clicked, this, [this] { move(Move::Last); });
     connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
     connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
+    updateButtons();
+}
+
+void RecordNavigator::setDetached(bool detached)
+{
+    if (m_detached == detached)
+        return;
+    m_detached = detached;
     updateButtons();
 }
 
@@ -84,6 +79,21 @@ bool RecordNavigator::canGoOn() const
         return false;
     const int known = m_source->knownCount();
     return known > 0 && (!m_source->countKnown() || m_source->position() < known - 1);
+}
+
+bool RecordNavigator::canMove(Move m) const
+{
+    switch (m) {
+    case Move::First:
+    case Move::Previous:
+        return canGoBack();
+    case Move::Next:
+        // From a fresh entry Next shows the call under the navigator.
+        return canGoOn() || (m_detached && m_source && m_source->knownCount() > 0);
+    case Move::Last:
+        return canGoOn();
+    }
+    return false;
 }
 
 // A button that has the focus stays enabled at the end of the calls: a
@@ -101,18 +111,42 @@ bool RecordNavigator::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void RecordNavigator::move(Move m)
+{
+    // A button kept focusable at the end of the calls does nothing there.
+    if (!m_source || !canMove(m) || (m_guard && !m_guard()))
+        return;
+    // From a fresh entry the next call is the one under the navigator.
+    if (m_detached && m == Move::Next) {
+        Q_EMIT arrived();
+        return;
+    }
+    switch (m) {
+    case Move::First:
+        m_source->moveFirst();
+        break;
+    case Move::Previous:
+        m_source->movePrevious();
+        break;
+    case Move::Next:
+        m_source->moveNext();
+        break;
+    case Move::Last:
+        m_source->moveLast();
+        break;
+    }
+    Q_EMIT arrived();
+}
+
 void RecordNavigator::updateButtons()
 {
     // Reads only what is known: a large selection is not counted to draw buttons.
     const int known = m_source ? m_source->knownCount() : 0;
     const bool counted = !m_source || m_source->countKnown();
     const int pos = m_source ? m_source->position() : -1;
-    const bool back = canGoBack();
-    const bool on = canGoOn();
-    setAvailable(m_first, back);
-    setAvailable(m_previous, back);
-    setAvailable(m_next, on);
-    setAvailable(m_last, on);
+    const bool available[] = {canMove(Move::First), canMove(Move::Previous), canMove(Move::Next),
+                              canMove(Move::Last)};
+    QToolButton* const buttons[] = {m_first, m_previous, m_next, m_last};
     QString where;
     if (known == 0)
         where = tr("No calls selected");
@@ -123,16 +157,13 @@ void RecordNavigator::updateButtons()
     setToolTip(where);
     // The position is part of each button's name, so a screen reader says it
     // on the button pressed (a changed name of the focused control is read).
-    const auto name = [&](QToolButton* b, bool available) {
-        QString text = b->toolTip() + QStringLiteral(", ") + where;
-        if (!available && known > 0)
-            text += QStringLiteral(", ") + tr("no further call this way");
-        b->setAccessibleName(text);
-    };
-    name(m_first, back);
-    name(m_previous, back);
-    name(m_next, on);
-    name(m_last, on);
+    for (int i = 0; i < 4; ++i) {
+        setAvailable(buttons[i], available[i]);
+        QString name = buttons[i]->toolTip() + QStringLiteral(", ") + where;
+        if (!available[i] && known > 0)
+            name += QStringLiteral(", ") + tr("no further call this way");
+        buttons[i]->setAccessibleName(name);
+    }
 }
 
 } // namespace tv::ui
