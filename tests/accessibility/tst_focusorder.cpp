@@ -120,7 +120,7 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
                                   "txtTickvale(10)",    "cboQuickNote",       "txtTickvale(6)",
                                   "txtTickvale(8)",     "txtTickvale(7)",     "cmdBtr(1)",
                                   "cmdBtr(2)",          "cmdBtr(3)",          "cmdBtr(4)",
-                                  "Next call",          "chkAllDates2",       "chkAllUsers2",
+                                  "Next call, Call 1 of 1", "chkAllDates2",   "chkAllUsers2",
                                   "txtActivityDate(2)", "txtActivityDate(3)", "txtUserName2",
                                   "cmdBtr(0)"};
     // The listing covers the lower entry area; Tab passes it by and leaves the grid.
