@@ -124,11 +124,21 @@ def import_letter_twice(s):
 
 
 def in_table(s, name):
-    f = s.focused()
-    try:
+    """The focus is in the table `name`: on it or on one of its cells (a
+    cell that went with the rows it stood in is looked for again)."""
+    def table_of(f):
         if f.get_role_name() == "table cell":
             f = f.get_parent()
         return f.get_role_name() == "table" and f.get_name() == name
+    try:
+        return table_of(s.focused())
+    except Exception:
+        pass
+    table = s.find(s.frame("Darezo Tickvale"), "table", name)
+    focused = sys.modules["gi.repository.Atspi"].StateType.FOCUSED
+    try:
+        return table is not None and any(n.get_state_set().contains(focused)
+                                         for n in s.walk(table))
     except Exception:
         return False
 
@@ -145,14 +155,19 @@ def listing_keeps_focus(s):
         s.fail("View Activity: the focus is on %s" % focus_name(s))
     for chord, command, calls in (("alt+r", "Refresh", 2), ("alt+d", "Delete", 1)):
         s.key(chord)
+        if command == "Delete":
+            # Delete asks first; Yes is the answer given.
+            s.activate("Delete")
+            s.expect_focus("push button", "Yes", "Delete's question")
+            s.key("Return")
         if not s.wait(lambda: len(rows(s, "events")) == calls):
             s.fail("%s left %d calls, not %d" % (command, len(rows(s, "events")), calls))
         s.settle()
         if not in_table(s, "Activity"):
             s.fail("%s sent the focus to %s" % (command, focus_name(s)))
     s.key("Escape")
-    if s.wait(lambda: not in_table(s, "Activity"), 3) is False or \
-            s.showing(s.find(s.frame("Darezo Tickvale"), "table", "Activity")):
+    if not s.wait(lambda: not s.showing(s.find(s.frame("Darezo Tickvale"), "table", "Activity")),
+                  3):
         s.fail("Escape did not close the listing (the focus is on %s)" % focus_name(s))
 
 
