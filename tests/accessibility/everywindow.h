@@ -4,7 +4,6 @@
 // person opens it: the tests of names and of keyboard use go through the same
 // windows.
 #include "callimport/frmimportcalls.h"
-#include "callimport/frmimportcalls.h"
 #include "cedefaults/frmcedefaults.h"
 #include "lists/tableeditor.h"
 #include "main/ui/activitypanel.h"
