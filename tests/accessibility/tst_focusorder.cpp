@@ -190,6 +190,8 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
                                                       "grdRequester",
                                                       "grdQuick"};
     QTest::addRow("about window") << Window::About << QStringList{"cmdOK", "cmdSysInfo"};
+    QTest::addRow("import calls") << Window::ImportCalls
+                                  << QStringList{"grdPreview", "cmdImport", "cmdCancel"};
     QTest::addRow("wallpaper picture page")
         << Window::WallpaperPicturePage << QStringList{"lstProperties", "cmdBrowse", "cmdClear"};
 }
@@ -228,6 +230,7 @@ void TestFocusOrder::enterAndEscapeAnswer_data()
         << Window::SettingsPanel << int(Qt::Key_Escape);
     QTest::addRow("activity listing: Escape is Close")
         << Window::ActivityListing << int(Qt::Key_Escape);
+    QTest::addRow("import calls: Escape is Cancel") << Window::ImportCalls << int(Qt::Key_Escape);
 }
 
 // The key, pressed in the window's first text box (or where the focus is),
