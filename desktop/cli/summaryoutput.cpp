@@ -85,9 +85,9 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
 }
 
 void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,
-                     const tv::reports::CategoryTable& table)
+                     const tv::reports::CategoryTable& table, CsvTexts texts)
 {
-    CsvOutput csv(out);
+    CsvOutput csv(out, texts);
     csv.begin({h.caption, QStringLiteral("Minutes")});
     for (const auto& s : table.categories())
         csv.row({s.name, s.minutes});

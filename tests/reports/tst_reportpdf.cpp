@@ -85,22 +85,22 @@ private Q_SLOTS:
                            "+51.00 +25.50 +call 1\\n"))));
         QVERIFY(!text.contains(QStringLiteral("Backup")));
         QVERIFY(
-            pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\.00\\n"))));
+            pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1,200 +1,020\\.00\\n"))));
         QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
     }
 
     // The totals line writes its figures as the lines above it do: to the
-    // cent, with the locale's decimal mark.
+    // cent, with the locale's thousands separator and decimal mark.
     void totalsInTheNumberFormOfTheLines_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("totals");
         QTest::newRow("en_US") << "en_US.UTF-8"
-                               << "Totals: +1200 +1020\\.00\\n";
+                               << "Totals: +1,200 +1,020\\.00\\n";
         QTest::newRow("en_GB") << "en_GB.UTF-8"
-                               << "Totals: +1200 +1020\\.00\\n";
+                               << "Totals: +1,200 +1,020\\.00\\n";
         QTest::newRow("de_DE") << "de_DE.UTF-8"
-                               << "Totals: +1200 +1020,00\\n";
+                               << "Totals: +1\\.200 +1\\.020,00\\n";
     }
 
     void totalsInTheNumberFormOfTheLines()

@@ -283,8 +283,10 @@ private:
                 break;
             }
             const ColumnLayout& l = column(c);
-            add(m_plain, text, l.cellX, l.cellWidth, kCellHeight,
-                l.right ? Qt::AlignRight : Qt::AlignLeft);
+            if (l.right)
+                addWhole(m_plain, text, l.cellX, l.cellWidth, kCellHeight, false);
+            else
+                add(m_plain, text, l.cellX, l.cellWidth, kCellHeight, Qt::AlignLeft);
         }
     }
 
@@ -292,16 +294,21 @@ private:
     {
         add(m_bold, QStringLiteral("Totals:"), kTotalsLabelX, kTotalsLabelWidth, kTotalsHeight,
             Qt::AlignRight, true);
-        addWhole(minutesTotalText(m_minutes, m_in.locale), kMinutesTotalX, kMinutesTotalWidth);
-        addWhole(chargesTotalText(m_cents, m_in.locale), column(ColCharge).cellX,
-                 column(ColCharge).cellWidth);
+        addWhole(m_bold, minutesTotalText(m_minutes, m_in.locale), kMinutesTotalX,
+                 kMinutesTotalWidth, kTotalsHeight, true);
+        addWhole(m_bold, chargesTotalText(m_cents, m_in.locale), column(ColCharge).cellX,
+                 column(ColCharge).cellWidth, kTotalsHeight, true);
     }
 
-    // A total is printed whole, never cut: a figure wider than its box
-    // widens the box leftwards, its right edge staying where the column's is.
-    void addWhole(const QString& text, int x, int width)
+    // A figure is printed whole, never cut: one wider than its box (the
+    // minutes, rate and charge of a line, a total) widens the box leftwards,
+    // its right edge staying where the column's is. A cut figure would read
+    // as another amount.
+    void addWhole(const Fitter& fitter, const QString& shown, int x, int width, int height,
+                  bool bold)
     {
-        const int needed = m_bold.width(text) + kTotalsPad;
+        const QString text = oneLine(shown);
+        const int needed = text.isEmpty() ? 0 : fitter.width(text) + kTotalsPad;
         if (needed > width) {
             x -= needed - width;
             width = needed;
@@ -311,9 +318,9 @@ private:
         item.x = x;
         item.y = m_y;
         item.width = width;
-        item.height = kTotalsHeight;
+        item.height = height;
         item.align = Qt::AlignRight;
-        item.bold = true;
+        item.bold = bold;
         m_current.items.push_back(std::move(item));
     }
 
@@ -366,15 +373,12 @@ PageDocument writeReport(const ReportInput& input)
 
 QString minutesTotalText(double total, const QLocale& locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(significant(total), 'f', QLocale::FloatingPointShortest);
+    return locale.toString(significant(total), 'f', QLocale::FloatingPointShortest);
 }
 
 QString chargesTotalText(qint64 cents, const QLocale& locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    const QLocale& l = locale;
     // Built from whole numbers, so no figure goes through a binary fraction.
     const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
     QString text = cents < 0 ? l.negativeSign() : QStringLiteral(" ");
