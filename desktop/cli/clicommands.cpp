@@ -420,6 +420,8 @@ void runReport(const Context& c, const Invocation& inv)
     job.userField1Caption = profile->value(QStringLiteral("UserField1Desc")).toString();
     job.userField2Caption = profile->value(QStringLiteral("UserField2Desc")).toString();
     job.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
+    job.author = inv.values.value(QStringLiteral("user"),
+                                  profile->value(QStringLiteral("UserID")).toString());
     job.today = tv::store::now().date();
     job.locale = c.locale;
     job.forEachLine = [&](const std::function<void(QStringList &&)>& line) {

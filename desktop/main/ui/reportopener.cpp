@@ -4,6 +4,7 @@
 #include "entryarea.h"
 #include "frmprint.h"
 #include "frmtickvale.h"
+#include "program.h"
 #include "selectedcalls.h"
 #include "selection.h"
 
@@ -54,6 +55,7 @@ reports::frmPrint* ReportOpener::show()
         host.requesters = [main] { return entries(main->entry()->cboReqBy()); };
         host.userField1Caption = [main] { return main->entry()->lblUser1()->text(); };
         host.userField2Caption = [main] { return main->entry()->lblUser2()->text(); };
+        host.currentUser = [] { return strCurrentUser(); };
         m_window = new reports::frmPrint(std::move(host), &m_main);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -47,7 +47,14 @@ struct ReportHost {
     // The user's captions of the two user-defined fields.
     std::function<QString()> userField1Caption;
     std::function<QString()> userField2Caption;
+    // Whose calls they are, for the author of a PDF.
+    std::function<QString()> currentUser;
 };
+
+// Where the "Save as PDF File" dialog opens: the folder of the last PDF, else
+// the documents folder, else the home folder; the first of them that exists,
+// so the dialog never offers a missing folder's name as the file's.
+QString pdfDialogFolder(const QString& last, const QString& documents, const QString& home);
 
 // The report window "Reports": the page preview `pp1` fills it, and the
 // hidden frame "Print Selection" holds the criteria of the report.
