@@ -1,7 +1,7 @@
-#include "clioptions.h"
+#include "cli/clioptions.h"
 
-#include "purge.h"
-#include "quotedvalue.h"
+#include "lists/purge/purge.h"
+#include "store/quotedvalue.h"
 
 #include <QCommandLineParser>
 

@@ -1,10 +1,10 @@
-#include "connection.h"
+#include "store/connection.h"
 
-#include "datafiles.h"
-#include "dialect.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storeerror.h"
+#include "store/datafiles.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
 
 #include <QAtomicInteger>
 #include <QCollator>

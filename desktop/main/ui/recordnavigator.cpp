@@ -1,6 +1,6 @@
-#include "recordnavigator.h"
+#include "main/ui/recordnavigator.h"
 
-#include "datasource.h"
+#include "store/datasource.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pagedocument.h"
-#include "pdftext.h"
+#include "reports/report/pagedocument.h"
+#include "reports/report/pdftext.h"
 
 #include <QString>
 #include <functional>
@@ -40,5 +40,8 @@ QString writePdf(const PageDocument& doc, const QString& path, const PdfInfo& in
 // The same for pages as `next` gives them, drawn as they come.
 QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
                  const QString& path, const PdfInfo& info = {});
+// The same for pages as `next` gives them, drawn as they come.
+QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
+                 const QString& path, const QString& title = {});
 
 } // namespace tv::report

@@ -1,4 +1,4 @@
-#include "pdftext.h"
+#include "reports/report/pdftext.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "callsheet.h"
+#include "reports/spreadsheet/callsheet.h"
 
-#include "activitycolumns.h"
+#include "calls/activitycolumns.h"
 
 #include <optional>
 
@@ -61,10 +61,10 @@ void writeCallsXlsx(const QString& path, const CallRows& rows, const QString& us
 void writeSummaryXlsx(const QString& path, const QString& caption, const CategoryTable& table,
                       const QString& title)
 {
-    XlsxSheet sheet(path, QStringLiteral("Summary"),
-                    {{caption, CellKind::Text, false},
-                     {QStringLiteral("Minutes"), CellKind::Whole, true}},
-                    title);
+    XlsxSheet sheet(
+        path, QStringLiteral("Summary"),
+        {{caption, CellKind::Text, false}, {QStringLiteral("Minutes"), CellKind::Whole, true}},
+        title);
     for (const auto& s : table.categories())
         sheet.row({s.name, s.minutes});
     if (table.uncategorisedCalls() > 0)

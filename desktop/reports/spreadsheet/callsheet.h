@@ -1,7 +1,7 @@
 #pragma once
 
-#include "categorytable.h"
-#include "xlsxsheet.h"
+#include "reports/graphdata/categorytable.h"
+#include "reports/spreadsheet/xlsxsheet.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -12,9 +12,8 @@ namespace tv::reports
 
 // Reads the calls of a selection as stored: the column names once, then each
 // row as it comes (`forEachSelected`). Throws what reading the store throws.
-using CallRows =
-    std::function<void(const std::function<void(const QStringList& columns)>& begin,
-                       const std::function<void(const QVariantList& values)>& row)>;
+using CallRows = std::function<void(const std::function<void(const QStringList& columns)>& begin,
+                                    const std::function<void(const QVariantList& values)>& row)>;
 
 // The sheet's columns for the columns of `events`: the heads the activity grid
 // shows (the user fields by the profile's captions), dates, times, minutes
@@ -27,8 +26,7 @@ QList<SheetColumn> callSheetColumns(const QStringList& columns,
 // Throws SpreadsheetError, or what reading the store throws; no file is left
 // then.
 void writeCallsXlsx(const QString& path, const CallRows& rows,
-                    const QString& userField1Caption = {},
-                    const QString& userField2Caption = {},
+                    const QString& userField1Caption = {}, const QString& userField2Caption = {},
                     const QString& title = QStringLiteral("Tickvale calls"));
 
 // Writes a summary as an .xlsx file: one row a category with its minutes, a

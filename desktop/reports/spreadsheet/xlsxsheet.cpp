@@ -1,4 +1,4 @@
-#include "xlsxsheet.h"
+#include "reports/spreadsheet/xlsxsheet.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <QTime>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace tv::reports
@@ -50,8 +50,7 @@ class XlsxSheet::Impl
 public:
     Impl(const QString& path, const QString& sheetName, const QList<SheetColumn>& columns,
          const QString& title)
-        : m_path(path), m_columns(columns), m_sums(columns.size(), 0.0),
-          m_cents(columns.size(), 0)
+        : m_path(path), m_columns(columns), m_sums(columns.size(), 0.0), m_cents(columns.size(), 0)
     {
         m_part.setFileTemplate(QFileInfo(path).absoluteFilePath() + QStringLiteral(".XXXXXX"));
         if (!m_part.open())
@@ -89,7 +88,6 @@ public:
         worksheet_freeze_panes(m_sheet, 1, 0);
         m_row = 1;
     }
-
 
     void row(const QVariantList& values)
     {

@@ -25,9 +25,7 @@ struct SheetColumn {
 class SpreadsheetError : public std::runtime_error
 {
 public:
-    explicit SpreadsheetError(const QString& message) : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit SpreadsheetError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
