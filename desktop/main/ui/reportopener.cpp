@@ -4,7 +4,9 @@
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/program.h"
+#include "main/ui/reportedcommand.h"
 #include "main/ui/selection.h"
+#include "main/ui/spreadsheetexport.h"
 #include "reports/printwindow/frmprint.h"
 #include "store/datasource.h"
 
@@ -56,6 +58,12 @@ reports::frmPrint* ReportOpener::show()
         host.userField1Caption = [main] { return main->entry()->lblUser1()->text(); };
         host.userField2Caption = [main] { return main->entry()->lblUser2()->text(); };
         host.currentUser = [] { return strCurrentUser(); };
+        host.saveSpreadsheet = [main] {
+            runReported([main] {
+                saveSelectionAsSpreadsheet(*main->events(), main->entry()->lblUser1()->text(),
+                                           main->entry()->lblUser2()->text());
+            });
+        };
         m_window = new reports::frmPrint(std::move(host), &m_main);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }

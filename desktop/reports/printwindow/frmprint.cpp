@@ -58,10 +58,7 @@ QString& lastPdfFolder()
 
 QString pdfDialogFolder(const QString& last, const QString& documents, const QString& home)
 {
-    for (const QString& folder : {last, documents})
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            return folder;
-    return home;
+    return existingFolder({last, documents, home});
 }
 
 frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_host(std::move(host))
@@ -105,9 +102,12 @@ void frmPrint::buildMenus()
     m_selectData->setObjectName(QStringLiteral("mnuSelectData"));
     m_createPdf = menuBar()->addAction(QStringLiteral("&Create PDF"));
     m_createPdf->setObjectName(QStringLiteral("mnuCreatePDF"));
+    m_createSpreadsheet = menuBar()->addAction(QStringLiteral("Create Sprea&dsheet"));
+    m_createSpreadsheet->setObjectName(QStringLiteral("mnuCreateSpreadsheet"));
     connect(m_exit, &QAction::triggered, this, &frmPrint::menuExit);
     connect(m_selectData, &QAction::triggered, this, &frmPrint::mnuSelectData);
     connect(m_createPdf, &QAction::triggered, this, &frmPrint::mnuCreatePDF);
+    connect(m_createSpreadsheet, &QAction::triggered, this, &frmPrint::mnuCreateSpreadsheet);
 }
 
 void frmPrint::buildFrame()
@@ -394,6 +394,14 @@ void frmPrint::mnuCreatePDF()
     const QString problem = report::writePdf(*m_preview->document(), path, info);
     if (!problem.isEmpty())
         dialogs().inform(problem, logic::kDataErrorTitle, Dialogs::Icon::Warning);
+}
+
+// The calls of the report as a spreadsheet: the program's selection, which
+// Preview set, with typed cells.
+void frmPrint::mnuCreateSpreadsheet()
+{
+    if (m_host.saveSpreadsheet)
+        m_host.saveSpreadsheet();
 }
 
 void frmPrint::menuExit()
