@@ -6,6 +6,7 @@
 #include "calls/selectedcalls.h"
 #include "calls/timing.h"
 #include "calls/valueerror.h"
+#include "cli/clioptiontable.h"
 #include "cli/listoutput.h"
 #include "cli/reportlibrary.h"
 #include "cli/summaryoutput.h"
@@ -180,11 +181,6 @@ void readCallDate(const Invocation& inv, EntryFields& f, const QLocale& locale)
 
 namespace
 {
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 
 // mkdir -p on the bytes of a path.
 bool makePath(const QByteArray& path)

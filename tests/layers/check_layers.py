@@ -20,9 +20,9 @@ LAYERS = [
                     "tv_report", "tv_graphdata", "tv_activeform", "tv_spreadsheet"}),
     ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
-    ("programs", {"Tickvale", "tickvale-cli", "tv_clireport", "tickvale-handheld",
-                  "tv_handheldreport", "vorn-container", "tickvale-screenshots",
-                  "tickvale-graph-styles"}),
+    ("programs", {"Tickvale", "tickvale-cli", "tickvale-cli-completion", "tv_clireport",
+                  "tickvale-handheld", "tv_handheldreport", "vorn-container",
+                  "tickvale-screenshots", "tickvale-graph-styles"}),
 ]
 RANK = {t: i for i, (_, ts) in enumerate(LAYERS) for t in ts}
 LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
