@@ -29,8 +29,9 @@ struct Invocation {
     std::optional<QByteArray> dataDir; // --data-dir as the bytes given
     QMap<QString, QString> values;     // options with a value, by long name
     bool allDates = false;
-    bool yes = false;     // purge: delete, not only count; import: answer OK to both questions
-    bool newKeys = false; // copy-store: append under new keys
+    bool yes = false;        // purge: delete, not only count; import: answer OK to both questions
+    bool newKeys = false;    // copy-store: append under new keys
+    bool exactTexts = false; // list, summary: CSV texts as stored, formulas and all
 };
 
 // Parses the arguments as the bytes the program was given (program name

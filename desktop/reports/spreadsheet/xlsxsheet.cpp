@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace tv::reports
@@ -119,6 +120,18 @@ public:
             throw SpreadsheetError(failure(m_path, closed));
         const QByteArray from = QFile::encodeName(m_part.fileName());
         const QByteArray to = QFile::encodeName(m_path);
+        // The file's permissions are those of the one it replaces, else what
+        // the umask leaves of a new file's (the name of its own was private).
+        struct stat old {};
+        mode_t mode = 0;
+        if (::stat(to.constData(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::chmod(from.constData(), mode);
         if (std::rename(from.constData(), to.constData()) != 0)
             throw SpreadsheetError(QStringLiteral("Cannot write %1: %2.")
                                        .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
