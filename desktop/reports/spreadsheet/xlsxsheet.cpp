@@ -51,7 +51,7 @@ class XlsxSheet::Impl
 public:
     Impl(const QString& path, const QString& sheetName, const QList<SheetColumn>& columns,
          const QString& title)
-        : m_path(path), m_columns(columns), m_sums(columns.size(), 0.0), m_cents(columns.size(), 0)
+        : m_path(path), m_columns(columns), m_sums(columns.size(), 0.0)
     {
         m_part.setFileTemplate(QFileInfo(path).absoluteFilePath() + QStringLiteral(".XXXXXX"));
         if (!m_part.open())
@@ -108,8 +108,10 @@ public:
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].totalled)
                 continue;
+            // The sum of the values as stored, which a sum of the column in
+            // the spreadsheet gives too, to the cent.
             if (m_columns[c].kind == CellKind::Money)
-                writeNumber(m_row, c, double(m_cents[c]) / 100, m_boldMoney);
+                writeNumber(m_row, c, double(std::llround(m_sums[c] * 100)) / 100, m_boldMoney);
             else
                 writeNumber(m_row, c, m_sums[c], m_boldWhole);
         }
@@ -204,10 +206,8 @@ private:
             const double n = ok ? value.toDouble() : 0;
             if (ok && std::isfinite(n)) {
                 writeNumber(m_row, c, n, col.kind == CellKind::Money ? m_money : m_whole);
-                if (col.totalled) {
+                if (col.totalled)
                     m_sums[c] += n;
-                    m_cents[c] += std::llround(n * 100);
-                }
                 return;
             }
             break;
@@ -221,7 +221,6 @@ private:
     QString m_path;
     QList<SheetColumn> m_columns;
     QList<double> m_sums;
-    QList<qint64> m_cents;
     // The workbook is written under a name of its own beside the file and
     // renamed once complete; one left unfinished is closed and removed.
     QTemporaryFile m_part;
