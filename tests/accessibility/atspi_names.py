@@ -64,8 +64,9 @@ def start_x_server(log):
     return xvfb, ":" + display
 
 
-def outer(program):
-    """Starts the X server and re-runs this script on a private session bus."""
+def outer(program, script=None):
+    """Starts the X server and re-runs this script (or `script`, a test that
+    builds on this one) on a private session bus."""
     for tool in ("Xvfb", "dbus-run-session"):
         if not shutil.which(tool):
             skip(tool + " is not installed (xvfb, dbus)")
@@ -83,8 +84,9 @@ def outer(program):
                 env.pop("AT_SPI_BUS_ADDRESS", None)
                 try:
                     inner = subprocess.run(
-                        ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
-                         program], env=env, timeout=DEADLINE_S * 2)
+                        ["dbus-run-session", "--", "/usr/bin/python3",
+                         script or os.path.abspath(__file__), program], env=env,
+                        timeout=DEADLINE_S * 2)
                 except subprocess.TimeoutExpired:
                     raise SystemExit("FAIL: the accessibility session did not end in time")
                 return inner.returncode

@@ -496,11 +496,23 @@ private Q_SLOTS:
         QCOMPARE(add.code, 0);
         QCOMPARE(cli.run({"list", "--all-dates"}).code, 0);
 
-        const auto rows = parseCsv(cli.run({"list", "--all-dates", "--user=" + text}).out);
+        // --exact-texts: every text as stored, byte for byte.
+        const auto rows =
+            parseCsv(cli.run({"list", "--all-dates", "--exact-texts", "--user=" + text}).out);
         QCOMPARE(rows.size(), 2);
         for (int column : {1, 2, 8, 9, 10})
             QCOMPARE(rows[1][column].toUtf8(), text.toUtf8());
         QCOMPARE(rows[1][7].toUtf8(), note.toUtf8());
+        // By default a text a spreadsheet would run as a formula ("--all-dates"
+        // is one: it starts with "-") comes after an apostrophe; the others as
+        // they are.
+        const bool formula = QStringLiteral("=+-@\t\r").contains(text.left(1)) && !text.isEmpty();
+        const auto guarded = parseCsv(cli.run({"list", "--all-dates", "--user=" + text}).out);
+        QCOMPARE(guarded.size(), 2);
+        for (int column : {1, 2, 8, 9, 10})
+            QCOMPARE(guarded[1][column].toUtf8(),
+                     ((formula ? QStringLiteral("'") : QString()) + text).toUtf8());
+        QCOMPARE(guarded[1][7].toUtf8(), note.toUtf8());
 
         const auto json = cli.run({"list", "--all-dates", "--format", "json"});
         const QJsonObject o = QJsonDocument::fromJson(json.out).array().at(0).toObject();

@@ -28,7 +28,7 @@ for f in \
     /usr/share/man/man1/tickvale-handheld.1.gz /usr/share/man/man1/vorn-container.1.gz \
     /usr/share/bash-completion/completions/tickvale-cli \
     /usr/share/doc/tickvale/copyright /usr/share/doc/tickvale/changelog.gz \
-    /usr/share/doc/tickvale/pocketpctickvale.html; do
+    /usr/share/tickvale/help/pocketpctickvale.html; do
     grep -qx -- "$f" "$out/files" || { echo "missing from the package: $f" >&2; status=1; }
 done
 
@@ -40,6 +40,8 @@ done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ ",$recommends," == *libqt6sql6-psql[\ ,]* ]] ||
     { echo "the PostgreSQL driver libqt6sql6-psql is not recommended ($recommends)" >&2; status=1; }
+[[ ",$recommends," == *xdg-utils[\ ,]* ]] ||
+    { echo "xdg-utils, which opens the help, is not recommended ($recommends)" >&2; status=1; }
 
 # The man pages, as man shows them: each has its sections, renders without
 # warnings, and tickvale-cli's lists every command as an item of its own.
