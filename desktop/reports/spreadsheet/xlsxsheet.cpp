@@ -124,7 +124,8 @@ public:
         const QByteArray to = QFile::encodeName(m_path);
         // The file's permissions are those of the one it replaces, else what
         // the umask leaves of a new file's (the name of its own was private).
-        struct stat old {};
+        struct stat old {
+        };
         mode_t mode = 0;
         if (::stat(to.constData(), &old) == 0) {
             mode = old.st_mode & 07777;
