@@ -10,7 +10,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     fonts-noto-cjk libxlsxwriter-dev python3-openpyxl qpdf
     xvfb xauth poppler-utils imagemagick
-    python3 help2man dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
+    python3 help2man mdbtools-dev mdbtools dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
