@@ -194,6 +194,19 @@ def check_locale(cli, locale, work):
         if r[2].data_type != "s":
             fault("%s: task %r is not a text cell" % (locale, r[2].value))
 
+    # The summary's CSV guards its category names as the listing's.
+    r = run([cli, "--data-dir", data, "summary", "--user", "ann", "--from", "2026-12-01",
+             "--to", "2026-12-01", "--format", "csv"], env)
+    for row in csv.reader(io.StringIO(r.stdout.decode(), newline="")):
+        if row and row[0][:1] in ("=", "+", "-", "@", "\t", "\r"):
+            fault("%s: summary CSV category %r would be read as a formula" % (locale, row[0]))
+    exact = run([cli, "--data-dir", data, "summary", "--user", "ann", "--from", "2026-12-01",
+                 "--to", "2026-12-01", "--format", "csv", "--exact-texts"], env)
+    names = sorted(row[0] for row in csv.reader(io.StringIO(exact.stdout.decode(), newline=""))
+                   if row)[:]
+    if sorted(n for n in names if n != "Task") != sorted(HOSTILE):
+        fault("%s: summary --exact-texts gives %r" % (locale, names))
+
     summary = pathlib.Path(data) / "summary.xlsx"
     r = run([cli, "--data-dir", data, "summary", "--user", "ann", "--from", "2026-12-01",
              "--to", "2026-12-01", "--format", "xlsx", "--output", str(summary)], env)
