@@ -678,7 +678,7 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         QVERIFY2(it.value().size() == 1, qPrintable(it.key() + QStringLiteral(": ") +
                                                     it.value().join(QStringLiteral(", "))));
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         for (QAction* a : win.w.menuBar()->actions())
             QVERIFY2(win.panel()->command(i)->shortcut().isEmpty() ||
                          QKeySequence::mnemonic(a->text()) != win.panel()->command(i)->shortcut(),
@@ -689,6 +689,7 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     ActivityListing* listing = win.w.activityListing();
     listing->setPrintCommand([&] { ran << QStringLiteral("print"); });
     listing->setExportTaskCommand([&] { ran << QStringLiteral("export"); });
+    listing->setSpreadsheetCommand([&] { ran << QStringLiteral("spreadsheet"); });
     QSignalSpy refreshed(win.panel()->command(0), &QPushButton::clicked);
     QSignalSpy deleted(win.panel()->command(4), &QPushButton::clicked);
     const auto alt = [&](Qt::Key key) {
@@ -702,6 +703,9 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     QTRY_COMPARE(ran.size(), 1);
     alt(Qt::Key_T);
     QTRY_COMPARE(ran, (QStringList{QStringLiteral("print"), QStringLiteral("export")}));
+    alt(Qt::Key_S);
+    QTRY_COMPARE(ran.size(), 3);
+    QCOMPARE(ran.back(), QStringLiteral("spreadsheet"));
     alt(Qt::Key_D);
     QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(fx.storedCalls(), 4); // one call deleted
