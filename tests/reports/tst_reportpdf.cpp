@@ -148,7 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, charge);
         QFETCH(QString, language);
         const QStringList names{QStringLiteral("山田"), QStringLiteral("Łukasz"),
-                                QStringLiteral("Ελένη"), QStringLiteral("العربية")};
+                                QStringLiteral("Ελένη"), QStringLiteral("العربية"),
+                                QStringLiteral("Zoë Ødegård")};
         {
             tv::store::ScopedConnection conn(store());
             QSqlQuery q(conn.db());
@@ -185,7 +186,7 @@ private Q_SLOTS:
         const QString whole = QRegularExpression::escape(charge);
         QVERIFY2(text.contains(QRegularExpression(whole + QStringLiteral(" +note 山田\n"))),
                  qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Totals: +120 +") + whole)),
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Totals: +150 +") + whole)),
                  qPrintable(text));
         QVERIFY(!text.contains(QChar(0x2026)));
 

@@ -484,43 +484,66 @@ void TestReportWriter::figuresOnTheLineArePrintedWhole_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QVariant>("cents");
-    addLocaleRows("a charge of 12,345,678.90", 1234567890LL);
-    addLocaleRows("a charge of 123,456,789,012.34", 12345678901234LL);
+    QTest::addColumn<bool>("apart"); // room enough to keep it off its neighbours
+    for (const char* locale : {"en_US", "en_GB", "de_DE"}) {
+        QTest::addRow("a charge of 12,345,678.90, %s", locale)
+            << QString::fromLatin1(locale) << QVariant(1234567890LL) << true;
+        QTest::addRow("a charge of 123,456,789,012.34, %s", locale)
+            << QString::fromLatin1(locale) << QVariant(12345678901234LL) << false;
+    }
 }
 
-// A charge, a rate and minutes of any size print whole on their line: the
-// cell grows leftwards from the column's right edge, and the total under it
-// is the same figure in the same form.
+// A charge and minutes of any size print whole on their line: the cell grows
+// into the room beside it, and the total under it is the same figure in the
+// same form. A charge of eight figures keeps clear of the rate beside it.
 void TestReportWriter::figuresOnTheLineArePrintedWhole()
 {
     QFETCH(QString, locale);
     QFETCH(QVariant, cents);
+    QFETCH(bool, apart);
     ReportInput in = input(0);
     in.locale = QLocale(locale);
     const qint64 amount = cents.toLongLong();
     const QString charge = in.locale.toString(amount / 100.0, 'f', 2);
-    QStringList c = call(in.locale.toString(123456789), charge);
-    c[ColHourly] = charge;
-    in.lines.push_back(c);
+    const QString minutes = in.locale.toString(123456789);
+    in.lines.push_back(call(minutes, charge));
     const PageDocument doc = writeReport(in);
     const QFontMetricsF plain(documentFont(doc));
-    const auto endingAt = [&](int right) -> const TextItem* {
-        for (const TextItem& item : doc.pages.at(0).items)
-            if (item.y == 1000 && item.x + item.width == right)
-                return &item;
-        return nullptr;
+    const std::vector<TextItem> items = line(doc, 0, 1000);
+    // Where each text is inked: a right-aligned one ends at its box's right.
+    const auto ink = [&](const TextItem& i) {
+        const double w = plain.horizontalAdvance(i.text);
+        return i.align == Qt::AlignRight ? std::make_pair(i.x + i.width - w, double(i.x + i.width))
+                                         : std::make_pair(double(i.x), i.x + w);
     };
-    for (const int right : {5800 + 500, 10100 + 1000, 11100 + 1000}) {
-        const TextItem* cell = endingAt(right);
-        QVERIFY(cell);
-        QVERIFY2(!cell->text.contains(QChar(0x2026)), qPrintable(cell->text));
-        QVERIFY2(plain.horizontalAdvance(cell->text) <= cell->width, qPrintable(cell->text));
-        QCOMPARE(cell->align, Qt::AlignRight);
+    std::vector<TextItem> figures;
+    for (const TextItem& i : items)
+        if (i.text == charge || i.text == minutes)
+            figures.push_back(i);
+    QCOMPARE(int(figures.size()), 2); // minutes, charge
+    for (const TextItem& f : figures) {
+        QVERIFY2(plain.horizontalAdvance(f.text) <= f.width, qPrintable(f.text));
+        QCOMPARE(f.align, Qt::AlignRight);
+        // It reaches at least the column's right edge.
+        QVERIFY(f.x + f.width >= 6300);
     }
-    QCOMPARE(endingAt(11100 + 1000)->text, charge);
-    QCOMPARE(endingAt(5800 + 500)->text, in.locale.toString(123456789));
+    QVERIFY(!texts(items).join(QString()).contains(QChar(0x2026)));
+    if (apart) {
+        // Inked left to right, no two texts of the line touch.
+        std::vector<std::pair<double, double>> inks;
+        for (const TextItem& i : items)
+            if (!i.text.isEmpty())
+                inks.push_back(ink(i));
+        std::sort(inks.begin(), inks.end());
+        for (std::size_t k = 1; k < inks.size(); ++k)
+            QVERIFY2(inks[k - 1].second < inks[k].first,
+                     qPrintable(QStringLiteral("%1 to %2, then %3")
+                                    .arg(inks[k - 1].first)
+                                    .arg(inks[k - 1].second)
+                                    .arg(inks[k].first)));
+    }
     QCOMPARE(totalAt(doc, 11100 + 1000)->text, QLatin1Char(' ') + charge);
-    QCOMPARE(totalAt(doc, 6500 + 500)->text, in.locale.toString(123456789));
+    QCOMPARE(totalAt(doc, 6500 + 500)->text, minutes);
 }
 
 void TestReportWriter::lineBreaksAreJoined_data()

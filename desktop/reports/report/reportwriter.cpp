@@ -49,6 +49,7 @@ constexpr int kTotalsLabelWidth = 1000;
 constexpr int kMinutesTotalX = 6500;
 constexpr int kMinutesTotalWidth = 500;
 constexpr int kTotalsPad = 10; // a little air so a total that just fits is not measured short
+constexpr int kFigureGap = 60; // between a grown figure and the text beside it
 
 // A cell is one line: the lines of a text that holds line breaks (a note
 // typed over several lines) are joined with blanks, so that it never prints
@@ -256,6 +257,7 @@ private:
 
     void callLine(const QStringList& line)
     {
+        m_lineStart = m_current.items.size();
         const int n = std::min<int>(line.size(), ColumnCount);
         for (int c = 0; c < n; ++c) {
             QString text = line.at(c);
@@ -284,7 +286,7 @@ private:
             }
             const ColumnLayout& l = column(c);
             if (l.right)
-                addWhole(m_plain, text, l.cellX, l.cellWidth, kCellHeight, false);
+                addFigure(text, c);
             else
                 add(m_plain, text, l.cellX, l.cellWidth, kCellHeight, Qt::AlignLeft);
         }
@@ -324,6 +326,43 @@ private:
         m_current.items.push_back(std::move(item));
     }
 
+    // A figure of a call line wider than its cell grows leftwards as far as
+    // the text before it on the line leaves room, then rightwards up to the
+    // next column, so that it stays whole and apart from its neighbours
+    // (a charge of eight figures beside its rate); only a figure wider than
+    // all that room reaches further left.
+    void addFigure(const QString& shown, int c)
+    {
+        const ColumnLayout& l = column(c);
+        const QString text = oneLine(shown);
+        const int needed = text.isEmpty() ? 0 : m_plain.width(text) + kTotalsPad;
+        if (needed <= l.cellWidth) {
+            addWhole(m_plain, text, l.cellX, l.cellWidth, kCellHeight, false);
+            return;
+        }
+        int leftLimit = 0;
+        for (std::size_t i = m_lineStart; i < m_current.items.size(); ++i) {
+            const TextItem& item = m_current.items[i];
+            if (item.text.isEmpty() || item.x >= l.cellX)
+                continue;
+            const int ink = item.align & Qt::AlignRight ? item.x + item.width
+                                                        : item.x + m_plain.width(item.text);
+            leftLimit = std::max(leftLimit, ink + kFigureGap);
+        }
+        int rightLimit = kPageRight;
+        for (int o = 0; o < ColumnCount; ++o)
+            if (column(o).cellX > l.cellX)
+                rightLimit = std::min(rightLimit, column(o).cellX - kFigureGap);
+        int right = l.cellX + l.cellWidth;
+        int left = right - needed;
+        if (left < leftLimit) {
+            left = leftLimit;
+            right = std::max(l.cellX + l.cellWidth, std::min(rightLimit, left + needed));
+            left = right - needed;
+        }
+        addWhole(m_plain, text, left, right - left, kCellHeight, false);
+    }
+
     ReportInput m_in; // all but its lines
     std::function<void(Page&&)> m_pageDone;
     Page m_current;
@@ -331,6 +370,7 @@ private:
     Fitter m_bold;
     Fitter m_heads;
     QHash<QString, QString> m_times; // as shown to as printed
+    std::size_t m_lineStart = 0;     // the first item of the call line being laid out
     int m_page = 0;
     int m_y = 0;
     double m_minutes = 0;
