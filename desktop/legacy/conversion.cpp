@@ -2,6 +2,7 @@
 
 #include "legacy/jetfile.h"
 #include "legacy/mapping.h"
+#include "store/buildfile.h"
 #include "store/connection.h"
 #include "store/datafiles.h"
 #include "store/schema.h"
@@ -129,32 +130,6 @@ QString keepOriginal(const QString& path)
         return name;
     }
 }
-
-// The build file beside the Jet file, removed unless it was moved in.
-class BuildFile
-{
-public:
-    explicit BuildFile(const QString& path)
-        : m_path(QStringLiteral("%1.%2.converting")
-                     .arg(path)
-                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')))
-    {
-    }
-    ~BuildFile()
-    {
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        if (!m_moved)
-            QFile::remove(m_path);
-    }
-    BuildFile(const BuildFile&) = delete;
-    BuildFile& operator=(const BuildFile&) = delete;
-    const QString& path() const { return m_path; }
-    void setMoved() { m_moved = true; }
-
-private:
-    QString m_path;
-    bool m_moved = false;
-};
 
 // Build files of conversions killed before they finished: only one
 // conversion of a file runs at once (the lock), so these are nobody's.
@@ -364,7 +339,7 @@ namespace
 // file stays locked until then. Gone without moving in, it leaves nothing.
 struct Pending {
     std::unique_ptr<ExclusiveLock> lock;
-    std::unique_ptr<BuildFile> build;
+    std::unique_ptr<store::BuildFile> build;
     Conversion done;
 };
 
@@ -387,7 +362,8 @@ std::unique_ptr<Pending> prepare(const QString& path, const QString& fileName)
 
         auto pending = std::make_unique<Pending>();
         pending->lock = std::move(lock);
-        pending->build = std::make_unique<BuildFile>(path);
+        pending->build = std::make_unique<store::BuildFile>(path, QStringLiteral(".converting"),
+                                                            store::BuildFile::Reserve::NameOnly);
         pending->done.path = path;
         const QString& build = pending->build->path();
         try {
