@@ -139,5 +139,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-libe
 # A team's shared store is reached through Qt's PostgreSQL driver.
 # xdg-utils: Help opens its page in the desktop's browser through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, xdg-utils")
+# Chinese, Japanese and Korean names in the report and its PDF need a font that
+# draws them; Noto CJK is the one the PDF tests read back.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
