@@ -168,7 +168,12 @@ frmTickvale::~frmTickvale()
 void frmTickvale::buildMenus()
 {
     m_menus = buildMainMenus(menuBar(), this);
-    connect(m_menus.mnuExit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    // Exit ends the program at once, but never over a call typed and not
+    // stored: the same question as closing the window comes first.
+    connect(m_menus.mnuExit, &QAction::triggered, this, [this] {
+        if (mayReplaceFields())
+            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    });
     connect(m_menus.mnuHelpFile, &QAction::triggered, this, &frmTickvale::openHelpFile);
     connect(m_menus.mnuImportData, &QAction::triggered, this, [this] {
         exchange::importFromHandheld({m_settings->txtDesktopLocation()->text(),
