@@ -23,7 +23,6 @@ namespace
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
 
-
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
     switch (hatch) {

@@ -181,6 +181,35 @@ void TstWallpaperGdi::mixModes_data()
     twice.noPen().fill(qRgb(255, 0, 0)).box(0x041B, 20, 20, 140, 140);
     twice.rec(0x0104, {7}).box(0x041B, 20, 20, 140, 140);
     QTest::newRow("WMF red XOR red is black") << twice.bytes() << QPoint(80, 80) << QColor(0, 0, 0);
+    // How drawing programs clip a fill to a shape: the fill in XOR, the shape in black, the fill
+    // in XOR again. Outside the shape the two fills cancel and the background shows, whatever
+    // it is; inside, the fill is over black.
+    Wmf clipTrick;
+    clipTrick.rec(0x0104, {7}).noPen().fill(qRgb(255, 128, 0)).box(0x041B, 20, 20, 200, 200);
+    clipTrick.rec(0x0104, {13}).fill(qRgb(0, 0, 0)).box(0x041B, 80, 80, 140, 140);
+    clipTrick.rec(0x0104, {7}).fill(qRgb(255, 128, 0)).box(0x041B, 20, 20, 200, 200);
+    QTest::newRow("WMF XOR pair: the background outside the shape")
+        << clipTrick.bytes() << QPoint(40, 40) << kNone;
+    QTest::newRow("WMF XOR pair: the fill inside the shape")
+        << clipTrick.bytes() << QPoint(110, 110) << QColor(255, 128, 0);
+    Emf emfClipTrick;
+    emfClipTrick.rec(20, {7}).noPen().brush(1, qRgb(0, 128, 255)).rec(43, {20, 20, 200, 200});
+    emfClipTrick.rec(20, {13}).brush(2, qRgb(0, 0, 0)).rec(43, {80, 80, 140, 140});
+    emfClipTrick.rec(20, {7}).brush(3, qRgb(0, 128, 255)).rec(43, {20, 20, 200, 200});
+    QTest::newRow("EMF XOR pair: the background outside the shape")
+        << emfClipTrick.bytes() << QPoint(40, 40) << kNone;
+    QTest::newRow("EMF XOR pair: the fill inside the shape")
+        << emfClipTrick.bytes() << QPoint(110, 110) << QColor(0, 128, 255);
+    // One XOR over nothing drawn shows as over black; NOT over nothing as over black too.
+    Wmf lone;
+    lone.rec(0x0104, {7}).noPen().fill(qRgb(0, 200, 0)).box(0x041B, 20, 20, 140, 140);
+    lone.rec(0x0104, {6}).box(0x041B, 100, 100, 200, 200);
+    QTest::newRow("WMF one XOR over nothing: its colour")
+        << lone.bytes() << QPoint(60, 60) << QColor(0, 200, 0);
+    QTest::newRow("WMF NOT after XOR over nothing: the colour inverted")
+        << lone.bytes() << QPoint(120, 120) << QColor(255, 55, 255);
+    QTest::newRow("WMF NOT over nothing: white")
+        << lone.bytes() << QPoint(180, 180) << QColor(255, 255, 255);
     // The pen mixes as well as the brush.
     Emf pen;
     pen.noPen().brush(1, qRgb(255, 0, 0)).rec(43, {20, 20, 220, 220}).rec(20, {7});
