@@ -73,6 +73,8 @@ private slots:
     void windowAndViewportScales() { checkPixel(); }
     void thinPensStayOnePixel_data();
     void thinPensStayOnePixel();
+    void widePensAreSolid_data();
+    void widePensAreSolid();
 };
 
 void TstWallpaperGdi::clipping_data()
@@ -472,6 +474,47 @@ void TstWallpaperGdi::thinPensStayOnePixel()
     QVERIFY2(full >= 40, qPrintable(QString::number(full)));
     for (int x = 20; x < 220; ++x)
         QCOMPARE(image.pixelColor(x, 102).alpha(), 0);
+}
+
+void TstWallpaperGdi::widePensAreSolid_data()
+{
+    // A pen five units wide across at row 100, one unit a pixel; gaps: whether it is dashed.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("gaps");
+    const QRgb blue = qRgb(0, 0, 255);
+    for (const auto& [style, number] :
+         {std::pair{"dashed", 1}, {"dotted", 2}, {"dash-dot", 3}, {"dash-dot-dot", 4}}) {
+        Emf emf;
+        emf.rec(38, {1, number, 5, 0, Emf::ref(blue)}).rec(37, {1});
+        emf.rec(27, {20, 100}).rec(54, {220, 100});
+        QTest::addRow("EMF %s: solid", style) << emf.bytes() << QColor(blue) << false;
+        Wmf wmf;
+        wmf.pen(number, 5, blue).rec(0x0214, {100, 20}).rec(0x0213, {100, 220});
+        QTest::addRow("WMF %s: solid", style) << wmf.bytes() << QColor(blue) << false;
+    }
+    // An extended pen made geometric keeps its dashes at any width (flat ends, so the gaps
+    // stay clear).
+    Emf geometric;
+    geometric.rec(95, {1, 0, 0, 0, 0, 0x00010201, 5, 0, Emf::ref(blue), 0, 0});
+    geometric.rec(37, {1}).rec(27, {20, 100}).rec(54, {220, 100});
+    QTest::newRow("EMF geometric dashed: dashed") << geometric.bytes() << QColor(blue) << true;
+}
+
+void TstWallpaperGdi::widePensAreSolid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    QFETCH(bool, gaps);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    int full = 0;
+    for (int x = 30; x < 210; ++x)
+        full += near(image.pixelColor(x, 100), colour);
+    if (gaps)
+        QVERIFY2(full > 40 && full < 160, qPrintable(QString::number(full)));
+    else
+        QCOMPARE(full, 180);
 }
 
 QTEST_MAIN(TstWallpaperGdi)
