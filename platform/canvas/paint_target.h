@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -104,6 +105,8 @@ private:
     QPainter& painterOn(QImage& image);
     void endPainting() const;
     void ensureBacking(QImage& image) const;
+    // Clears what a Cls left to clear: the backing image outside what was painted since.
+    void settleClear() const;
     void paintBackground();
     void markDirty(const QRect& rect);
     void flushDirty();
@@ -119,6 +122,11 @@ private:
     mutable QImage m_transient; // drawing with AutoRedraw off, gone after the next repaint
     mutable std::unique_ptr<QPainter> m_painter;
     mutable QImage* m_painting = nullptr;
+    // Cls of the backing image is put off: a wallpaper painted next covers most of it, and
+    // clearing a 4K image first costs as much again as painting it. Only what was not painted
+    // over since is cleared, before anything reads the image.
+    mutable bool m_clearPending = false;
+    mutable QRegion m_paintedSinceCls; // logical pixels of the backing image
     QRect m_dirty;
     bool m_flushPending = false;
 };

@@ -54,6 +54,8 @@ private slots:
     void paintPictureUsesCurrentUnit();
     void drawingKeptOnlyWhilePersistent();
     void clsClearsPersistentDrawingOnlyWhileOn();
+    void paintingAfterClsShowsNothingOfBefore_data();
+    void paintingAfterClsShowsNothingOfBefore();
     void pictureShowsUnderDrawing();
     void wallpaperShowsOnWidgetAndBehindLabels();
     void centredWallpaperOnFrameInsideBorder();
@@ -169,6 +171,47 @@ void TstWallpaperCanvas::clsClearsPersistentDrawingOnlyWhileOn()
     QCOMPARE(widget.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
     target->setAutoRedraw(true);
     QMetaObject::invokeMethod(target, "Cls");
+    QVERIFY(widget.grab().toImage().pixelColor(5, 5) != QColor(Qt::red));
+}
+
+void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore_data()
+{
+    // Red over the whole target, Cls, then the row's picture painted at (30, 30) as often as
+    // the row says: what shows there, and nothing of the red anywhere.
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("opaque picture: itself") << QColor(Qt::blue) << 1 << QColor(Qt::blue);
+    QTest::newRow("translucent picture: over nothing")
+        << QColor(0, 0, 255, 128) << 1 << QColor(0, 0, 255, 128);
+    QTest::newRow("translucent picture twice: over itself, not over the red")
+        << QColor(0, 0, 255, 128) << 2 << QColor(0, 0, 255, 192);
+}
+
+void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore()
+{
+    QFETCH(QColor, colour);
+    QFETCH(int, times);
+    QFETCH(QColor, shown);
+    QWidget widget;
+    widget.resize(100, 100);
+    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
+    target->setScaleMode(3);
+    target->setAutoRedraw(true);
+    target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
+    QMetaObject::invokeMethod(target, "Cls");
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(colour);
+    for (int i = 0; i < times; ++i)
+        QVERIFY(target->PaintPicture(QVariant::fromValue(QPixmap::fromImage(picture)), 30, 30));
+
+    const QImage image = target->backingImage();
+    const QColor at = image.pixelColor(35, 35);
+    QCOMPARE(at.red(), 0);
+    QVERIFY2(std::abs(at.alpha() - shown.alpha()) <= 2, qPrintable(at.name(QColor::HexArgb)));
+    QCOMPARE(at.blue(), 255);
+    for (const QPoint outside : {QPoint(5, 5), QPoint(29, 35), QPoint(50, 50), QPoint(95, 95)})
+        QCOMPARE(image.pixelColor(outside).alpha(), 0);
     QVERIFY(widget.grab().toImage().pixelColor(5, 5) != QColor(Qt::red));
 }
 
