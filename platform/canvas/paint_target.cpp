@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace tv
 {
@@ -45,6 +46,7 @@ void PaintTarget::Cls()
     if (m_autoRedraw && !m_backing.isNull()) {
         m_clearPending = true;
         m_paintedSinceCls = QRegion();
+        m_paintedRun = QRect();
     }
     m_transient = QImage();
     if (m_widget)
@@ -69,11 +71,11 @@ bool PaintTarget::PaintPicture(const QVariant& picture, double x, double y)
         if (!replaces) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& stale : QRegion(drawn) - m_paintedSinceCls)
+            for (const QRect& stale : QRegion(drawn) - paintedSinceCls())
                 painter.fillRect(stale, Qt::transparent);
             painter.restore();
         }
-        m_paintedSinceCls += drawn;
+        addPainted(drawn);
     }
     painter.drawPixmap(at, pixmap);
     markDirty(drawn.translated(m_widget->contentsRect().topLeft()));
@@ -128,6 +130,27 @@ QImage PaintTarget::backingImage() const
     return m_backing;
 }
 
+void PaintTarget::addPainted(const QRect& rect)
+{
+    const QRect run = m_paintedRun;
+    if (run.isValid() && rect.top() == run.top() && rect.height() == run.height() &&
+        rect.left() >= run.left() && rect.left() <= run.right() + 1) {
+        m_paintedRun.setRight(std::max(run.right(), rect.right()));
+        return;
+    }
+    m_paintedSinceCls += run;
+    m_paintedRun = rect;
+}
+
+const QRegion& PaintTarget::paintedSinceCls() const
+{
+    if (m_paintedRun.isValid()) {
+        m_paintedSinceCls += m_paintedRun;
+        m_paintedRun = QRect();
+    }
+    return m_paintedSinceCls;
+}
+
 void PaintTarget::settleClear() const
 {
     if (!m_clearPending)
@@ -135,8 +158,9 @@ void PaintTarget::settleClear() const
     endPainting();
     m_clearPending = false;
     const QRegion stale = QRegion(QRect(QPoint(0, 0), m_backing.deviceIndependentSize().toSize())) -
-                          m_paintedSinceCls;
+                          paintedSinceCls();
     m_paintedSinceCls = QRegion();
+    m_paintedRun = QRect();
     if (stale.isEmpty() || m_backing.isNull())
         return;
     // Through a painter, so a large image is cleared by Qt's worker threads.

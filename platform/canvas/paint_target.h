@@ -107,6 +107,8 @@ private:
     void ensureBacking(QImage& image) const;
     // Clears what a Cls left to clear: the backing image outside what was painted since.
     void settleClear() const;
+    void addPainted(const QRect& rect);
+    const QRegion& paintedSinceCls() const;
     void paintBackground();
     void markDirty(const QRect& rect);
     void flushDirty();
@@ -127,6 +129,9 @@ private:
     // over since is cleared, before anything reads the image.
     mutable bool m_clearPending = false;
     mutable QRegion m_paintedSinceCls; // logical pixels of the backing image
+    // The pictures of one row of tiles side by side, added to the region as one rectangle:
+    // a region grows slower by a rectangle the more it holds.
+    mutable QRect m_paintedRun;
     QRect m_dirty;
     bool m_flushPending = false;
 };

@@ -56,6 +56,7 @@ private slots:
     void clsClearsPersistentDrawingOnlyWhileOn();
     void paintingAfterClsShowsNothingOfBefore_data();
     void paintingAfterClsShowsNothingOfBefore();
+    void clsClearsBetweenTilesAndAroundThem();
     void pictureShowsUnderDrawing();
     void wallpaperShowsOnWidgetAndBehindLabels();
     void centredWallpaperOnFrameInsideBorder();
@@ -213,6 +214,40 @@ void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore()
     for (const QPoint outside : {QPoint(5, 5), QPoint(29, 35), QPoint(50, 50), QPoint(95, 95)})
         QCOMPARE(image.pixelColor(outside).alpha(), 0);
     QVERIFY(widget.grab().toImage().pixelColor(5, 5) != QColor(Qt::red));
+}
+
+void TstWallpaperCanvas::clsClearsBetweenTilesAndAroundThem()
+{
+    // After Cls, tiles in a row with a gap, one overlapping the one before, a row below that
+    // starts further right, and a translucent tile over the row: only the tiles show.
+    QWidget widget;
+    widget.resize(100, 100);
+    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
+    target->setScaleMode(3);
+    target->setAutoRedraw(true);
+    target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
+    QMetaObject::invokeMethod(target, "Cls");
+    const QVariant blue = QVariant::fromValue(solidPicture(20, 20, Qt::blue));
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(20, 0), QPoint(50, 0), QPoint(60, 0), QPoint(30, 20)})
+        QVERIFY(target->PaintPicture(blue, at.x(), at.y()));
+    QImage translucent(10, 10, QImage::Format_ARGB32);
+    translucent.fill(QColor(0, 255, 0, 128));
+    QVERIFY(target->PaintPicture(QVariant::fromValue(QPixmap::fromImage(translucent)), 35, 15));
+
+    const QImage image = target->backingImage();
+    for (const QPoint tile :
+         {QPoint(5, 5), QPoint(25, 5), QPoint(55, 5), QPoint(75, 5), QPoint(45, 25)})
+        QCOMPARE(image.pixelColor(tile), QColor(Qt::blue));
+    for (const QPoint cleared : {QPoint(45, 5), QPoint(85, 5), QPoint(5, 25), QPoint(55, 25),
+                                 QPoint(5, 50), QPoint(95, 95)})
+        QCOMPARE(image.pixelColor(cleared).alpha(), 0);
+    // Translucent green over blue tile, and over the cleared part of the gap.
+    const QColor overTile = image.pixelColor(36, 16);
+    QVERIFY2(overTile.alpha() == 255 && overTile.red() == 0, qPrintable(overTile.name()));
+    const QColor overGap = image.pixelColor(42, 16);
+    QVERIFY2(std::abs(overGap.alpha() - 128) <= 2 && overGap.red() == 0,
+             qPrintable(overGap.name(QColor::HexArgb)));
 }
 
 void TstWallpaperCanvas::pictureShowsUnderDrawing()
