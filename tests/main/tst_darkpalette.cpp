@@ -1,7 +1,7 @@
 // The main window under a dark colour scheme (Fusion with a dark palette):
-// every label, the time strip's cells and the listing read at 4.5:1 or more
-// against what is drawn behind them, the wallpaper included, measured on
-// the pixels drawn. With TICKVALE_SCREENSHOT_DIR set it saves the window
+// every label, the time strip's cells, the calendar and the listing read at
+// 4.5:1 or more against what is drawn behind them, the wallpaper included,
+// measured on the pixels drawn. With TICKVALE_SCREENSHOT_DIR set it saves the window
 // there (main-window-dark.png).
 #include "main/timegrid/timegrid.h"
 #include "main/ui/activitylisting.h"
@@ -14,6 +14,7 @@
 #include "tests/main/freshwindow.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
 #include <QHash>
@@ -169,6 +170,28 @@ void TestDarkPalette::everyTextReads()
     const QRect cell = strip->visualRect(strip->model()->index(0, first));
     const double cellContrast = textContrast(shot, inShot(strip->viewport(), cell));
     QVERIFY2(cellContrast >= 4.5, qPrintable(QString::number(cellContrast)));
+
+    // The calendar's heads and the month's days, the weekend's red ones
+    // among them; the days of the months around it are dimmed on purpose.
+    auto* days =
+        w->entry()->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    int cells = 0;
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex at = days->model()->index(row, column);
+            const int day = at.data().toInt(); // a head is no number: 0
+            if (row > 0 && ((row == 1 && day > 7) || (row >= 5 && day < 15)))
+                continue;
+            ++cells;
+            const double c = textContrast(shot, inShot(days->viewport(), days->visualRect(at)));
+            QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("calendar row %1 column %2 (%3): %4:1")
+                                              .arg(row)
+                                              .arg(column)
+                                              .arg(at.data().toString())
+                                              .arg(c, 0, 'f', 2)));
+        }
+    QVERIFY2(cells >= 7 + 28, qPrintable(QString::number(cells)));
 
     // The listing's rows.
     w->activityListing()->open();

@@ -32,6 +32,7 @@
 #include "ui/accessnames.h"
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -368,6 +369,7 @@ void frmTickvale::keepLabelsReadable()
                 child->setBackgroundRole(QPalette::Window);
                 child->setAutoFillBackground(dark);
             }
+    keepWeekendsReadable(m_entry->calendar());
 }
 
 void frmTickvale::resizeEvent(QResizeEvent* event)
