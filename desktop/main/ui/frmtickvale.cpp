@@ -128,7 +128,12 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     // Print follows the order the listing shows, a column head's sort included.
     m_listing->setPrintCommand([this] { m_reports->subPrintReport(m_listing->sortedLines()); });
     m_listing->setExportTaskCommand([this] {
+        const bool typed = fieldsChanged();
         exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
+        // The gaps the export filled are stored with the call: the fields show
+        // it as stored, nothing typed.
+        if (!typed)
+            markShown();
         m_ceImport->requery();
     });
     m_listing->setSendTasksCommand([this] {
