@@ -8,6 +8,8 @@
 #include "main/ui/activitypanel.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/mainmenus.h"
+#include "reports/graph/frmgraph.h"
 #include "store/clock.h"
 #include "store/schema.h"
 #include "store/storecommand.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -109,6 +112,7 @@ private Q_SLOTS:
     void cleanupTestCase() { store::pinClock({}); }
 
     void everyTextReads();
+    void graphWindowTextsRead();
 };
 
 void TestDarkPalette::everyTextReads()
@@ -208,6 +212,47 @@ void TestDarkPalette::everyTextReads()
                                           .arg(at.data().toString())
                                           .arg(c, 0, 'f', 2)));
     }
+}
+
+// The graph window, opened from the menu, draws its own white behind the
+// wallpaper: its labels and menu read on it too.
+void TestDarkPalette::graphWindowTextsRead()
+{
+    FreshWindow fx(true);
+    frmTickvale* w = fx.w.get();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QMenuBar* bar = w->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->menus().mnuCrpt).center());
+    auto* graph = w->findChild<reports::frmGraph*>(QStringLiteral("frmGraph"));
+    QVERIFY(graph);
+    QVERIFY(QTest::qWaitForWindowExposed(graph));
+    const QImage shot = graph->grab().toImage();
+    const qreal ratio = graph->devicePixelRatioF();
+    const auto inShot = [&](QWidget* widget, const QRect& r) {
+        const QRect mapped(widget->mapTo(graph, r.topLeft()), r.size());
+        return QRect((QPointF(mapped.topLeft()) * ratio).toPoint(),
+                     (QSizeF(mapped.size()) * ratio).toSize());
+    };
+    int labels = 0;
+    for (QLabel* label : graph->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty())
+            continue;
+        ++labels;
+        const QRect text = label->contentsRect().intersected(QStyle::alignedRect(
+            label->layoutDirection(), label->alignment(),
+            label->fontMetrics().size(Qt::TextShowMnemonic, label->text()), label->contentsRect()));
+        const double c = textContrast(shot, inShot(label, text));
+        QVERIFY2(c >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(label->text()).arg(c, 0, 'f', 2)));
+    }
+    QVERIFY2(labels >= 6, qPrintable(QString::number(labels)));
+    QMenuBar* menu = graph->menuBar();
+    for (QAction* item : menu->actions()) {
+        const double c = textContrast(shot, inShot(menu, menu->actionGeometry(item)));
+        QVERIFY2(c >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(item->text()).arg(c, 0, 'f', 2)));
+    }
+    graph->close();
 }
 
 QTEST_MAIN(TestDarkPalette)
