@@ -29,6 +29,11 @@ class RecordSetModel;
 //
 // The record set can be edited like a bound record set: add a row, set fields,
 // save, delete. Those writes go through this source's own connection.
+//
+// Our own, not a QSqlTableModel: every statement on a shared store must go
+// through the watched round trips of serverroundtrip.h (bounded waits, a
+// stopped server cut off), and Qt's model runs its own unwatched selects,
+// counts and writes.
 class DataSource : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,9 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlDatabase;
+class QSqlError;
+
 namespace tv::store
 {
 
@@ -71,5 +74,22 @@ public:
     {
     }
 };
+
+// A shared store that did not answer in time: busy (a statement waited for
+// a lock or ran longer than allowed) or unreachable (the server stopped
+// answering). `mayHaveRun`: the statement reached a server that may still
+// run it.
+class StoreBusyError : public StoreError
+{
+public:
+    StoreBusyError(int waitedMs, bool mayHaveRun);
+};
+
+// Whether a failed statement failed because the connection to a shared
+// store is gone (server stopped or restarted, network down).
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);
+// Throws the error of a failed statement: ConnectionLostError for a lost
+// connection, else StoreError with the database's text.
+[[noreturn]] void throwQueryError(const QSqlDatabase& db, const QSqlError& error);
 
 } // namespace tv::store

@@ -1,0 +1,95 @@
+#include "storeerror.h"
+
+#include "serverroundtrip.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QtMath>
+#include <sqlite3.h>
+
+namespace tv::store
+{
+
+namespace
+{
+
+// The error of a statement: one that waited in vain for another program's
+// lock, or met a damaged file, names the file.
+StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return StoreError(
+            QStringLiteral("%1 is in use by another program, which keeps it locked; nothing was "
+                           "written. Try again when that program has finished.")
+                .arg(QFileInfo(db.databaseName()).fileName()));
+    // Some of Qt's paths report SQLite's words without its code.
+    const QString text = error.databaseText();
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
+        text == QLatin1String("file is not a database") ||
+        text == QLatin1String("database disk image is malformed"))
+        throw DamagedFileError(db.databaseName(), error.databaseText());
+    return StoreError(error.databaseText());
+}
+
+} // namespace
+
+StoreBusyError::StoreBusyError(int waitedMs, bool mayHaveRun)
+    : StoreError(
+          QStringLiteral("The shared store is busy or unreachable: it did not answer within %1 "
+                         "seconds. %2")
+              .arg(qCeil(waitedMs / 1000.0))
+              .arg(mayHaveRun ? QStringLiteral("This command may not have been saved; check, "
+                                               "then try again.")
+                              : QStringLiteral("Nothing was written; try again in a moment.")))
+{
+}
+
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // libpq's words for a server that went away; the SQLSTATE classes of
+    // a connection failure (08) and an administrator's shutdown (57P).
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.databaseText() + error.driverText();
+    for (const char* words :
+         {"server closed the connection", "no connection to the server", "connection to server",
+          "terminating connection", "could not send data", "could not receive data"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (isConnectionLost(db, error)) {
+        // libpq's text runs over indented lines, and the driver appends the
+        // SQLSTATE in brackets, empty when the server sent none.
+        QString detail =
+            error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+        detail = detail.simplified();
+        if (detail.endsWith(QLatin1String(" ()")))
+            detail.chop(3);
+        // Never kept for another command: the next one connects anew.
+        QSqlDatabase(db).close();
+        throw ConnectionLostError(detail);
+    }
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        // The server gave up on a statement that waited for a lock
+        // (lock_not_available) or ran too long (query_canceled): it was
+        // taken back whole.
+        const QString code = error.nativeErrorCode();
+        if (code == QLatin1String("55P03") || code == QLatin1String("57014"))
+            throw StoreBusyError(statementLimitMs(), false);
+        throw StoreError(error.databaseText());
+    }
+    throw errorOf(db, error);
+}
+
+} // namespace tv::store
