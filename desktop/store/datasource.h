@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,10 +143,20 @@ public:
     std::optional<QStringList> storedSpellings(const QString& name);
     bool userIndexInDisplayOrder();
 
+    // A read the source made by itself failed: the last row found after
+    // moveLast, rows a view fetched or drew. The record set stays as read so
+    // far; views read nothing more of it until it is read again.
+    void reportReadFailure(std::exception_ptr error) const;
+    bool viewReadsFailed() const { return m_viewReadFailed; }
+    // Whether a row's values are at hand without reading the store.
+    bool isRowRead(int row) const;
+
 Q_SIGNALS:
     void currentChanged(int row);
     // The record set was read again (open, requery, delete).
     void reset();
+    // What reportReadFailure was given: for the window's one error path.
+    void readFailed(std::exception_ptr error) const;
 
 private:
     struct Row {
@@ -161,6 +172,9 @@ private:
     void newConnection();
     void resetReading();
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
+    // A read after the first: repeated once on a new connection when the
+    // server went away since (a read is safe to repeat).
+    QSqlQuery readAgain(const QString& sql, const QVariantList& values) const;
     // Before a write: a connection closed under a statement the server left
     // unanswered is replaced by a new one (the rows read stay).
     void reconnectIfClosed();
@@ -171,6 +185,8 @@ private:
     QString tableName() const;
     QString selectSql() const;
     QString keyedSql() const;
+    // keyedSql() in the opposite order, or empty when it has none.
+    QString reversedKeyedSql() const;
 
     QString m_name;
     QString m_path;
@@ -201,6 +217,7 @@ private:
     QVector<Row> m_added;    // rows added after the last read
     RecordSetModel* m_model = nullptr;
     bool m_batch = false;
+    mutable bool m_viewReadFailed = false;
 
     friend class RecordSetModel;
 };

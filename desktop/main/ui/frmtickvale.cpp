@@ -24,6 +24,7 @@
 #include "recordbuttons.h"
 #include "recordnavigator.h"
 #include "recordsetmodel.h"
+#include "reportedcommand.h"
 #include "reportopener.h"
 #include "selection.h"
 #include "settingscontroller.h"
@@ -98,6 +99,11 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dtaQuickNotes = new store::DataSource(QStringLiteral("dtaQuickNotes"), this);
     m_dtaUserID = new store::DataSource(QStringLiteral("dtaUserID"), this);
     m_ceImport = new store::DataSource(QStringLiteral("CEImport"), this);
+    // Reads the sources make by themselves (the last call, rows the listing
+    // scrolls to) fail through the window's one error path.
+    for (store::DataSource* source :
+         {m_events, m_datReqBy, m_dtaActions, m_dtaQuickNotes, m_dtaUserID, m_ceImport})
+        connect(source, &store::DataSource::readFailed, this, &reportFailure);
     m_entry->navigator()->setSource(m_events);
 
     m_mapper = new QDataWidgetMapper(this);

@@ -1,6 +1,7 @@
 #include "recordnavigator.h"
 
 #include "datasource.h"
+#include "reportedcommand.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +49,14 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
 void RecordNavigator::setSource(store::DataSource* source)
 {
     m_source = source;
-    connect(m_first, &QToolButton::clicked, source, &store::DataSource::moveFirst);
-    connect(m_previous, &QToolButton::clicked, source, &store::DataSource::movePrevious);
-    connect(m_next, &QToolButton::clicked, source, &store::DataSource::moveNext);
-    connect(m_last, &QToolButton::clicked, source, &store::DataSource::moveLast);
+    // A move past the rows read so far counts them first, which may fail.
+    const auto reported = [source](void (store::DataSource::*move)()) {
+        return [source, move] { runReported([source, move] { (source->*move)(); }); };
+    };
+    connect(m_first, &QToolButton::clicked, source, reported(&store::DataSource::moveFirst));
+    connect(m_previous, &QToolButton::clicked, source, reported(&store::DataSource::movePrevious));
+    connect(m_next, &QToolButton::clicked, source, reported(&store::DataSource::moveNext));
+    connect(m_last, &QToolButton::clicked, source, reported(&store::DataSource::moveLast));
     connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
     connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
     updateButtons();

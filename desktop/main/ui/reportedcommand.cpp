@@ -21,4 +21,10 @@ void runReported(const std::function<void()>& command)
     }
 }
 
+void reportFailure(std::exception_ptr error)
+{
+    if (error)
+        runReported([error] { std::rethrow_exception(error); });
+}
+
 } // namespace tv::ui

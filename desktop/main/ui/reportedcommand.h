@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace tv::ui
@@ -9,5 +10,9 @@ namespace tv::ui
 // commands do: "At end of file." when a current row was read while there was
 // none, else "Data error " followed by the failure's description.
 void runReported(const std::function<void()>& command);
+
+// Shows a failure caught elsewhere (a data source's own read) as runReported
+// does.
+void reportFailure(std::exception_ptr error);
 
 } // namespace tv::ui
