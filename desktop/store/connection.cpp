@@ -108,6 +108,10 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
     db.setUserName(a->user);
     db.setDatabaseName(a->database);
     QString options = a->options;
+    // Qt's driver takes one port; libpq takes one a host.
+    if (!a->ports.isEmpty())
+        options = QStringLiteral("port=") + a->ports +
+                  (options.isEmpty() ? QString() : QStringLiteral(";") + options);
     if (const int limit = lockWaitLimit(); limit > 0)
         timeoutMs = qMin(timeoutMs, limit);
     // In whole seconds; libpq waits at least 2.

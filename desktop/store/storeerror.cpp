@@ -58,9 +58,12 @@ bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error)
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
         return true;
     const QString text = error.databaseText() + error.driverText();
+    // Over TLS libpq reports the same through OpenSSL's words.
     for (const char* words :
          {"server closed the connection", "no connection to the server", "connection to server",
-          "terminating connection", "could not send data", "could not receive data"})
+          "terminating connection", "could not send data", "could not receive data",
+          "SSL SYSCALL error", "SSL connection has been closed", "SSL error", "EOF detected",
+          "unexpected EOF", "connection reset", "broken pipe", "connection timed out"})
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;
     return false;

@@ -47,6 +47,11 @@ private Q_SLOTS:
     void unreachableServerIsSaid();
     void newerSchemaIsRefused();
     void olderSchemaIsBroughtUpToDate();
+    void lostConnectionIsKnownWhateverTheTransport_data();
+    void lostConnectionIsKnownWhateverTheTransport();
+    void severalHostsReachTheWritableOne_data();
+    void severalHostsReachTheWritableOne();
+    void valuesWithSpacesReachTheServer();
 
 private:
     QString m_url;
@@ -627,6 +632,115 @@ void TestSharedStore::olderSchemaIsBroughtUpToDate()
     QCOMPARE(q.value(0).toInt(), 0);
     QCOMPARE(q.value(1).toString(), QStringLiteral("1,%1").arg(kServerSchemaVersion));
     QCOMPARE(q.value(2).toString(), QStringLiteral("kept"));
+}
+
+void TestSharedStore::lostConnectionIsKnownWhateverTheTransport_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("TLS: the server's end gone") << "SSL SYSCALL error: EOF detected"
+                                                << "" << true;
+    QTest::newRow("TLS: closed under a statement") << "SSL connection has been closed unexpectedly"
+                                                   << "" << true;
+    QTest::newRow("TLS: OpenSSL's own error") << "SSL error: unexpected eof while reading"
+                                              << "" << true;
+    QTest::newRow("socket: server closed") << "server closed the connection unexpectedly\n\tThis "
+                                              "probably means the server terminated abnormally"
+                                           << "" << true;
+    QTest::newRow("TCP: reset by the peer")
+        << "could not receive data from server: Connection reset by peer"
+        << "" << true;
+    QTest::newRow("administrator's shutdown by its code")
+        << "terminating connection due to administrator command"
+        << "57P01" << true;
+    QTest::newRow("a refused value is no lost connection")
+        << "duplicate key value violates unique constraint"
+        << "23505" << false;
+}
+
+void TestSharedStore::lostConnectionIsKnownWhateverTheTransport()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(bool, lost);
+    const QString name = QStringLiteral("transport-words");
+    {
+        const QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), text,
+                              QSqlError::StatementError, code);
+        QCOMPARE(isConnectionLost(db, error), lost);
+        if (lost) {
+            // And the command says it may not have been saved.
+            QString said;
+            try {
+                throwQueryError(db, error);
+            } catch (const ConnectionLostError& e) {
+                said = e.description();
+            }
+            QVERIFY2(said.contains(QLatin1String("may not have been saved")), qPrintable(said));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestSharedStore::severalHostsReachTheWritableOne_data()
+{
+    QTest::addColumn<QString>("form"); // %1 database, %2 standby's socket, %3 primary's
+    QTest::newRow("hosts each with its port, the standby first")
+        << "postgresql://postgres@%2:5432,%3:5432/%1?target_session_attrs=read-write";
+    QTest::newRow("host= and port= lists")
+        << "postgresql://postgres@/%1?host=%2,%3&port=5432,5432&target_session_attrs=read-write";
+}
+
+// A primary and its standby (pg_basebackup -R), the standby named first: a
+// write reaches the primary, and the standby alone is said to be unreachable
+// for writing.
+void TestSharedStore::severalHostsReachTheWritableOne()
+{
+    QFETCH(QString, form);
+    tv::test::PgCluster& primary = tv::test::sharedCluster();
+    const QString url = primary.createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    tv::test::PgCluster::Options options;
+    options.standbyOf = primary.socketDir();
+    tv::test::PgCluster standby(options);
+    QVERIFY2(standby.isRunning(), qPrintable(standby.error()));
+    const auto encoded = [](const QString& dir) {
+        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
+    };
+    const QString address =
+        form.arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));
+    QString problem;
+    QVERIFY2(parseServerAddress(address, &problem), qPrintable(problem));
+    runStoreCommand(address, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                    {QStringLiteral("ann"), QStringLiteral("reached the primary")});
+    QCOMPARE(primary.psql(database, QStringLiteral("select Notes from events")),
+             QStringLiteral("reached the primary"));
+    const QString standbyOnly =
+        QStringLiteral("postgresql://postgres@/%1?host=%2&target_session_attrs=read-write")
+            .arg(database, encoded(standby.socketDir()));
+    QString said;
+    try {
+        runStoreCommand(standbyOnly, QStringLiteral("delete from events"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.startsWith(QLatin1String("Cannot reach the shared store")), qPrintable(said));
+}
+
+void TestSharedStore::valuesWithSpacesReachTheServer()
+{
+    const QString url = tv::test::sharedCluster().createDatabase() +
+                        QStringLiteral("&application_name=Ann%27s%20front%20desk");
+    const ScopedConnection c(url);
+    QSqlQuery q =
+        execBound(c.db(), QStringLiteral("select current_setting('application_name')"), {});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ann's front desk"));
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
