@@ -56,7 +56,7 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${tv_app_id}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/tickvale-cli.bash-completion
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tickvale-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tickvale-cli)
 
 # Man pages, made from the programs' own --help at build time, so they follow
@@ -104,7 +104,8 @@ endif()
 
 # Everything that is installed, for building just that before cpack.
 add_custom_target(tickvale-installables)
-foreach(target IN LISTS tv_programs tv_private_libraries ITEMS tickvale-man tickvale-changelog)
+foreach(target IN LISTS tv_programs tv_private_libraries
+        ITEMS tickvale-man tickvale-changelog tickvale-cli-bash-completion)
     if(TARGET ${target})
         add_dependencies(tickvale-installables ${target})
     endif()

@@ -1,4 +1,4 @@
-#include "arith16.h"
+#include "wallpaper/arith16.h"
 
 #include <cfenv>
 #include <cmath>

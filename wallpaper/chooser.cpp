@@ -1,6 +1,6 @@
 // The background chooser: an end user picks a new picture for one target of one application.
-#include "latebound.h"
-#include "vorn_tilo.h"
+#include "wallpaper/latebound.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "wallpaper/codepage.h"
 
 #include <QStringDecoder>
 #include <cerrno>

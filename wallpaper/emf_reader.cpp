@@ -1,11 +1,11 @@
 // Enhanced metafiles: their records, played on the GDI player, and the EMF+ records of a
 // file that carries nothing else, played on the EMF+ player.
 
-#include "emf_reader.h"
+#include "wallpaper/emf_reader.h"
 
-#include "codepage.h"
-#include "emfplus_player.h"
-#include "gdi_player.h"
+#include "wallpaper/codepage.h"
+#include "wallpaper/emfplus_player.h"
+#include "wallpaper/gdi_player.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metafile_records.h"
+#include "wallpaper/metafile_records.h"
 
 #pragma GCC visibility push(hidden)
 

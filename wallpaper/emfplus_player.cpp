@@ -1,8 +1,8 @@
 // The EMF+ records of a file that carries nothing else to draw.
 
-#include "emfplus_player.h"
+#include "wallpaper/emfplus_player.h"
 
-#include "gdi_player.h"
+#include "wallpaper/gdi_player.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "gdi_player.h"
+#include "wallpaper/gdi_player.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "latebound.h"
+#include "wallpaper/latebound.h"
 
-#include "arith16.h"
+#include "wallpaper/arith16.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>

@@ -1,8 +1,8 @@
-#include "metafile.h"
+#include "wallpaper/metafile.h"
 
-#include "emf_reader.h"
-#include "metafile_records.h"
-#include "wmf_reader.h"
+#include "wallpaper/emf_reader.h"
+#include "wallpaper/metafile_records.h"
+#include "wallpaper/wmf_reader.h"
 
 namespace vorn
 {

@@ -1,4 +1,4 @@
-#include "metafile_records.h"
+#include "wallpaper/metafile_records.h"
 
 #include <cmath>
 #include <ctime>

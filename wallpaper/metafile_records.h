@@ -1,6 +1,6 @@
 #pragma once
 
-#include "metafile.h"
+#include "wallpaper/metafile.h"
 
 #include <QByteArray>
 #include <QImage>

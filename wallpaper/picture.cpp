@@ -1,6 +1,6 @@
-#include "picture.h"
+#include "wallpaper/picture.h"
 
-#include "metafile.h"
+#include "wallpaper/metafile.h"
 
 #include <QBuffer>
 #include <QFile>

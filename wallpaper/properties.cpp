@@ -1,5 +1,5 @@
 // Saved properties of the control: what a host keeps in its form data.
-#include "vorn_tilo.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QImage>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "property_pages.h"
+#include "wallpaper/property_pages.h"
 
-#include "picture_box.h"
-#include "vorn_tilo.h"
+#include "wallpaper/picture_box.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QBuffer>
 #include <QFileInfo>

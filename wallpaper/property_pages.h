@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture.h"
+#include "wallpaper/picture.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "selfreg.h"
+#include "wallpaper/selfreg.h"
 
-#include "vorn_tilo.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn_export.h"
+#include "wallpaper/vorn_export.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "vorn_tilo.h"
+#include "wallpaper/vorn_tilo.h"
 
-#include "arith16.h"
-#include "latebound.h"
+#include "wallpaper/arith16.h"
+#include "wallpaper/latebound.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

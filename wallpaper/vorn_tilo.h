@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picture.h"
-#include "vorn_export.h"
+#include "wallpaper/picture.h"
+#include "wallpaper/vorn_export.h"
 
 #include <QObject>
 #include <QPixmap>

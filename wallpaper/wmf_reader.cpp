@@ -1,9 +1,9 @@
 // Windows metafiles: their records, played on the GDI player.
 
-#include "wmf_reader.h"
+#include "wallpaper/wmf_reader.h"
 
-#include "codepage.h"
-#include "gdi_player.h"
+#include "wallpaper/codepage.h"
+#include "wallpaper/gdi_player.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -5,13 +5,13 @@
 // resident memory over opening a one-day listing, which shows that memory
 // follows the rows shown rather than the rows selected. Then the navigator's
 // last call, which the grid follows to the millionth row.
-#include "activitypanel.h"
-#include "benchdata.h"
-#include "clock.h"
-#include "datasource.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "measure.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "store/clock.h"
+#include "store/datasource.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

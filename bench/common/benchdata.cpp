@@ -1,8 +1,8 @@
-#include "benchdata.h"
+#include "bench/common/benchdata.h"
 
-#include "connection.h"
-#include "schema.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFile>

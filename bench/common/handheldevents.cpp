@@ -1,6 +1,6 @@
-#include "handheldevents.h"
+#include "bench/common/handheldevents.h"
 
-#include "handheld_files.h"
+#include "adofiltr/handheld_files.h"
 
 #include <QFile>
 #include <QSqlDatabase>

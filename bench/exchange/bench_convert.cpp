@@ -1,8 +1,8 @@
 // Times DEVICETODESKTOP of a handheld events table of 10,000 calls into a
 // desktop copy of the events template, as the import does.
 
-#include "adofiltr.h"
-#include "handheldevents.h"
+#include "adofiltr/adofiltr.h"
+#include "bench/common/handheldevents.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,16 +3,16 @@
 // totals from one GROUP BY query run through SQLite's C API in this process,
 // with the same conditions (whole days, the user's name without regard to
 // letter case). Prints graph_1m_ms, summary_1m_ms, graph_ratio_vs_groupby.
-#include "benchdata.h"
-#include "chartdata.h"
-#include "connection.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "frmgraph.h"
-#include "graphchart.h"
-#include "graphquery.h"
-#include "measure.h"
-#include "storeerror.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "dialogs/dialogs.h"
+#include "reports/graph/frmgraph.h"
+#include "reports/graph/graphchart.h"
+#include "reports/graphdata/chartdata.h"
+#include "reports/graphdata/graphquery.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/storeerror.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,13 +2,13 @@
 // once) of a handheld holding 10,000 calls into a copy of the million-call
 // store: template copy, conversion, append, and the clearing of the handheld.
 
-#include "benchdata.h"
-#include "dialogs.h"
-#include "handheld_files.h"
-#include "handheldevents.h"
-#include "import.h"
-#include "measure.h"
-#include "schema.h"
+#include "adofiltr/handheld_files.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/handheldevents.h"
+#include "bench/common/measure.h"
+#include "dialogs/dialogs.h"
+#include "exchange/import.h"
+#include "store/schema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // Times "Write to File" of a contacts file of 10,000 names into Requester, on
 // a panel with Requested By chosen (the grid bound to the table), and how long
 // the event loop waited at most meanwhile (repaints of the main window).
-#include "connection.h"
-#include "contactsframe.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "schema.h"
-#include "tableeditor.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "lists/contactsframe.h"
+#include "lists/tableeditor.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QApplication>

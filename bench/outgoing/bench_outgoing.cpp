@@ -3,14 +3,14 @@
 // of five sends), and the queuing of those calls by "Ex&port Task", one after
 // another as a person does it (the purge question answered No).
 
-#include "benchdata.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "exporttask.h"
-#include "handheld_files.h"
-#include "measure.h"
-#include "outgoinglist.h"
-#include "schema.h"
+#include "adofiltr/handheld_files.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "dialogs/dialogs.h"
+#include "exchange/outgoing/exporttask.h"
+#include "exchange/outgoing/outgoinglist.h"
+#include "store/datasource.h"
+#include "store/schema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,17 +3,17 @@
 // the day's selection through the program and through psql, Insert as a
 // store command, adds from 8 clients at once, and the window's Insert while
 // another session holds the table's lock.
-#include "benchdata.h"
-#include "connection.h"
-#include "criteria.h"
-#include "datafiles.h"
-#include "entryfields.h"
-#include "measure.h"
-#include "pgcluster.h"
-#include "pgfixture.h"
-#include "recordcommands.h"
-#include "schema.h"
-#include "storeerror.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "bench/pgstore/pgfixture.h"
+#include "calls/criteria.h"
+#include "calls/entryfields.h"
+#include "calls/recordcommands.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
+#include "tests/common/pgcluster.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "pgfixture.h"
+#include "bench/pgstore/pgfixture.h"
 
-#include "benchdata.h"
-#include "connection.h"
-#include "dialect.h"
-#include "pgcluster.h"
-#include "schema.h"
-#include "storeerror.h"
+#include "bench/common/benchdata.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
+#include "tests/common/pgcluster.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // copy of the whole store, the delete and the pruning of old copies. Each run
 // works on a fresh copy of the shared store (the copying is not timed).
 
-#include "benchdata.h"
-#include "purge.h"
-#include "schema.h"
+#include "bench/common/benchdata.h"
+#include "lists/purge/purge.h"
+#include "store/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,15 +3,15 @@
 // many cells (report_10k_pdf_ms, report_bare_pdf_ms, report_pdf_ratio_vs_bare),
 // and the report window's Preview until its first page is drawn
 // (report_10k_first_page_ms), the later pages still being laid out then.
-#include "benchdata.h"
-#include "clock.h"
-#include "connection.h"
-#include "fieldvalues.h"
-#include "frmprint.h"
-#include "frmtickvale.h"
-#include "measure.h"
-#include "pagepreview.h"
-#include "reportopener.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/reportopener.h"
+#include "reports/printwindow/frmprint.h"
+#include "reports/printwindow/pagepreview.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/fieldvalues.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,10 +1,10 @@
 // Times the main window's load on the million-call store against the same on
 // an empty store. Prints startup_1m_ms, startup_empty_ms and their ratio.
-#include "benchdata.h"
-#include "clock.h"
-#include "frmtickvale.h"
-#include "measure.h"
-#include "schema.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "main/ui/frmtickvale.h"
+#include "store/clock.h"
+#include "store/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

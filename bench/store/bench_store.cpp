@@ -1,13 +1,13 @@
 // Prints "name: value" lines for the selection, Insert and listing goals on
 // the million-call store.
-#include "benchdata.h"
-#include "connection.h"
-#include "criteria.h"
-#include "datasource.h"
-#include "measure.h"
-#include "recordcommands.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "bench/common/benchdata.h"
+#include "bench/common/measure.h"
+#include "calls/criteria.h"
+#include "calls/recordcommands.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QCoreApplication>
 #include <QDir>

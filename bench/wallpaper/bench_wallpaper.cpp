@@ -4,8 +4,8 @@
 // The screen is taken at 192 dpi (7.5 twips a pixel), as a 4K screen usually runs, and at
 // 96 dpi (wallpaper_tile_4k_96dpi_ms), where its 57600-twip width puts tiles beyond 16-bit
 // positions: those are computed in 32 bits, so the whole screen is tiled there too.
-#include "paint_target.h"
-#include "vorn_tilo.h"
+#include "canvas/paint_target.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

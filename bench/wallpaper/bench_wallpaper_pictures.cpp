@@ -6,9 +6,9 @@
 // Goals: no picture takes more than picture_memory_cap_mb beyond the process it is loaded in,
 // and none holds the caller longer than picture_longest_wait_ms (drawing is refused after
 // picture_time_budget_ms of processor time).
-#include "hostile_pictures.h"
-#include "metafile.h"
-#include "picture.h"
+#include "tests/wallpaper/hostile_pictures.h"
+#include "wallpaper/metafile.h"
+#include "wallpaper/picture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 // A sample window wallpapered the way the program does it: the control is created from its
 // identifier, then paints the window and one of its panels. With --shot FILE it saves a
 // picture of itself once shown and quits.
-#include "form_loader.h"
-#include "paint_target.h"
+#include "canvas/paint_target.h"
+#include "components/form_loader.h"
 
 #include <QApplication>
 #include <QCheckBox>

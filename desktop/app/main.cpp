@@ -1,4 +1,4 @@
-#include "program.h"
+#include "main/ui/program.h"
 
 #include <QApplication>
 #include <QFont>

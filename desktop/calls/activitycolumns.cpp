@@ -1,6 +1,6 @@
-#include "activitycolumns.h"
+#include "calls/activitycolumns.h"
 
-#include "fieldvalues.h"
+#include "store/fieldvalues.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,7 +1,7 @@
-#include "criteria.h"
+#include "calls/criteria.h"
 
-#include "fieldvalues.h"
-#include "valueerror.h"
+#include "calls/valueerror.h"
+#include "store/fieldvalues.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialect.h"
+#include "store/dialect.h"
 
 #include <QLocale>
 #include <QString>

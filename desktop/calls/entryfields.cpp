@@ -1,4 +1,4 @@
-#include "entryfields.h"
+#include "calls/entryfields.h"
 
 namespace tv::logic
 {

@@ -1,12 +1,12 @@
-#include "recordcommands.h"
+#include "calls/recordcommands.h"
 
-#include "connection.h"
-#include "dialect.h"
-#include "fieldvalues.h"
-#include "quotedvalue.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "valueerror.h"
+#include "calls/valueerror.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/fieldvalues.h"
+#include "store/quotedvalue.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "entryfields.h"
-#include "storeerror.h"
+#include "calls/entryfields.h"
+#include "store/storeerror.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "selectedcalls.h"
+#include "calls/selectedcalls.h"
 
-#include "activitycolumns.h"
-#include "connection.h"
-#include "dialect.h"
-#include "storeerror.h"
+#include "calls/activitycolumns.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/storeerror.h"
 
 #include <QHash>
 #include <QSqlError>

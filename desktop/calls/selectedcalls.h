@@ -1,6 +1,6 @@
 #pragma once
 
-#include "criteria.h"
+#include "calls/criteria.h"
 
 #include <QLocale>
 #include <QStringList>

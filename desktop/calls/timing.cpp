@@ -1,6 +1,6 @@
-#include "timing.h"
+#include "calls/timing.h"
 
-#include "fieldvalues.h"
+#include "store/fieldvalues.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "defaultsgrid.h"
+#include "cedefaults/defaultsgrid.h"
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "lookupgrid.h"
-#include "recordsetmodel.h"
-#include "schema.h"
-#include "storeerror.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "store/datasource.h"
+#include "store/recordsetmodel.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
+#include "ui/twips.h"
+#include "widgets/lookupgrid.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -44,11 +44,11 @@ QString errorText(const QString& description)
 DefaultsGrid::DefaultsGrid(QWidget* parent, List list, store::DataSource* source, QMenu* popup)
     : QObject(parent), m_list(list), m_source(source), m_popup(popup)
 {
-    m_view = new lists::LookupGrid(parent);
-    m_model = new lists::HeaderFormatModel(m_view);
+    m_view = new widgets::LookupGrid(parent);
+    m_model = new widgets::HeaderFormatModel(m_view);
     m_model->setFormat(headerFormat(list));
     m_view->setModel(m_model);
-    m_delegate = new lists::CellDelegate(m_view);
+    m_delegate = new widgets::CellDelegate(m_view);
     m_delegate->setNumericColumns(list == List::Tasks ? QSet<int>{1} : QSet<int>{});
     // A name stops at the length its column takes, as the main window's boxes
     // do, rather than failing when saved.
@@ -67,12 +67,12 @@ DefaultsGrid::DefaultsGrid(QWidget* parent, List list, store::DataSource* source
         layColumns();
         showCurrentRow();
     });
-    connect(m_view, &lists::LookupGrid::mouseDown, this,
+    connect(m_view, &widgets::LookupGrid::mouseDown, this,
             [this](Qt::MouseButton button, const QPoint& at) {
                 if (button == Qt::RightButton && m_popup)
                     m_popup->popup(at);
             });
-    connect(m_delegate, &lists::CellDelegate::valueRefused, this, [this](const QString& text) {
+    connect(m_delegate, &widgets::CellDelegate::valueRefused, this, [this](const QString& text) {
         // Shown once the cell editor has closed, outside the grid's own handling.
         QMetaObject::invokeMethod(
             this,
@@ -85,7 +85,7 @@ DefaultsGrid::DefaultsGrid(QWidget* parent, List list, store::DataSource* source
             Qt::QueuedConnection);
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (lists::isWithin(old, m_view) && !lists::isWithin(now, m_view))
+        if (widgets::isWithin(old, m_view) && !widgets::isWithin(now, m_view))
             commitEdits();
     });
     m_view->installEventFilter(this);
@@ -142,7 +142,7 @@ void DefaultsGrid::onCurrentRowChanged(const QModelIndex& current, const QModelI
         } catch (const std::exception& e) {
             // Reported once the grid has finished moving: reading the list
             // again inside its own row change would pull the rows from under it.
-            const QString description = lists::failureDescription(e);
+            const QString description = widgets::failureDescription(e);
             QMetaObject::invokeMethod(
                 this, [this, description] { reportAndReload(description); }, Qt::QueuedConnection);
         }
@@ -164,7 +164,7 @@ bool DefaultsGrid::commitEdits()
             m_source->saveRow(row);
         return true;
     } catch (const std::exception& e) {
-        reportAndReload(lists::failureDescription(e));
+        reportAndReload(widgets::failureDescription(e));
         return false;
     }
 }
@@ -183,7 +183,7 @@ void DefaultsGrid::insertRow()
         showCurrentRow();
         m_view->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception& e) {
-        reportAndReload(lists::failureDescription(e));
+        reportAndReload(widgets::failureDescription(e));
     }
 }
 
@@ -206,7 +206,7 @@ void DefaultsGrid::deleteRow()
         }
         showCurrentRow();
     } catch (const std::exception& e) {
-        reportAndReload(lists::failureDescription(e));
+        reportAndReload(widgets::failureDescription(e));
     }
 }
 
@@ -222,7 +222,7 @@ void DefaultsGrid::reportAndReload(const QString& description)
             m_source->moveLast();
         showCurrentRow();
     } catch (const std::exception& e) {
-        dialogs().inform(errorText(lists::failureDescription(e)), QStringLiteral("Error"),
+        dialogs().inform(errorText(widgets::failureDescription(e)), QStringLiteral("Error"),
                          Dialogs::Icon::Critical);
     }
 }

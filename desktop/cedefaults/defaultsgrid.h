@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handhelddefaults.h"
+#include "exchange/defaults/handhelddefaults.h"
 
 #include <QObject>
 
@@ -10,12 +10,12 @@ class QModelIndex;
 class QPoint;
 class QWidget;
 
-namespace tv::lists
+namespace tv::widgets
 {
 class CellDelegate;
 class HeaderFormatModel;
 class LookupGrid;
-} // namespace tv::lists
+} // namespace tv::widgets
 
 namespace tv::store
 {
@@ -49,7 +49,7 @@ public:
     void deleteRow();
 
     List list() const { return m_list; }
-    lists::LookupGrid* view() const { return m_view; }
+    widgets::LookupGrid* view() const { return m_view; }
     store::DataSource* source() const { return m_source; }
     QMenu* popup() const { return m_popup; }
 
@@ -65,9 +65,9 @@ private:
     List m_list;
     store::DataSource* m_source;
     QMenu* m_popup;
-    lists::LookupGrid* m_view;
-    lists::HeaderFormatModel* m_model;
-    lists::CellDelegate* m_delegate;
+    widgets::LookupGrid* m_view;
+    widgets::HeaderFormatModel* m_model;
+    widgets::CellDelegate* m_delegate;
     bool m_committing = false;
     bool m_reporting = false;
 };

@@ -1,16 +1,16 @@
-#include "frmcedefaults.h"
+#include "cedefaults/frmcedefaults.h"
 
-#include "accessnames.h"
-#include "controls.h"
-#include "datasource.h"
-#include "defaultsgrid.h"
-#include "dialogs.h"
-#include "formbuild.h"
-#include "lookupgrid.h"
-#include "picturebutton.h"
-#include "schema.h"
-#include "storeerror.h"
-#include "twips.h"
+#include "cedefaults/defaultsgrid.h"
+#include "cedefaults/picturebutton.h"
+#include "dialogs/dialogs.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
+#include "ui/accessnames.h"
+#include "ui/controls.h"
+#include "ui/formbuild.h"
+#include "ui/twips.h"
+#include "widgets/lookupgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -265,7 +265,7 @@ bool frmCEDefaults::saveProfileReported()
         // The row goes back to what is stored, so the boxes still differ
         // from it and the next close asks again rather than discarding them.
         m_userID->cancelUpdate();
-        dialogs().inform(errorText(lists::failureDescription(e)) +
+        dialogs().inform(errorText(widgets::failureDescription(e)) +
                              QStringLiteral("  Please try the save again."),
                          kErrorTitle, Icon::Critical);
         return false;
@@ -311,7 +311,7 @@ void frmCEDefaults::subCopyFromDesktopDefaults()
             grid(list)->bind();
         }
     } catch (const std::exception& e) {
-        dialogs().inform(errorText(lists::failureDescription(e)), kErrorTitle, Icon::Critical);
+        dialogs().inform(errorText(widgets::failureDescription(e)), kErrorTitle, Icon::Critical);
         reloadLists();
         return;
     }

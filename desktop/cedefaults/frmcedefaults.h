@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handhelddefaults.h"
+#include "exchange/defaults/handhelddefaults.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "picturebutton.h"
+#include "cedefaults/picturebutton.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,28 +1,29 @@
-#include "clicommands.h"
+#include "cli/clicommands.h"
 
-#include "clock.h"
-#include "connection.h"
-#include "criteria.h"
-#include "datafiles.h"
-#include "datafolder.h"
-#include "datasource.h"
-#include "dialect.h"
-#include "entryfields.h"
-#include "fieldvalues.h"
-#include "filelocations.h"
-#include "graphquery.h"
-#include "listoutput.h"
-#include "quotedvalue.h"
-#include "recordcommands.h"
-#include "reportlibrary.h"
-#include "schema.h"
-#include "selectedcalls.h"
-#include "storeaddress.h"
-#include "storecopy.h"
-#include "storeerror.h"
-#include "summaryoutput.h"
-#include "timing.h"
-#include "valueerror.h"
+#include "calls/criteria.h"
+#include "calls/entryfields.h"
+#include "calls/recordcommands.h"
+#include "calls/selectedcalls.h"
+#include "calls/timing.h"
+#include "calls/valueerror.h"
+#include "cli/clioptiontable.h"
+#include "cli/listoutput.h"
+#include "cli/reportlibrary.h"
+#include "cli/summaryoutput.h"
+#include "reports/graphdata/graphquery.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/datafolder.h"
+#include "store/datasource.h"
+#include "store/dialect.h"
+#include "store/fieldvalues.h"
+#include "store/filelocations.h"
+#include "store/quotedvalue.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storecopy.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -180,11 +181,6 @@ void readCallDate(const Invocation& inv, EntryFields& f, const QLocale& locale)
 
 namespace
 {
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 
 // mkdir -p on the bytes of a path.
 bool makePath(const QByteArray& path)

@@ -1,7 +1,7 @@
-#include "clioptions.h"
+#include "cli/clioptions.h"
 
-#include "purge.h"
-#include "quotedvalue.h"
+#include "cli/clioptiontable.h"
+#include "store/quotedvalue.h"
 
 #include <QCommandLineParser>
 
@@ -10,52 +10,6 @@ namespace tv::cli
 
 namespace
 {
-
-struct OptionInfo {
-    const char* name;
-    const char* valueName;
-    const char* description;
-};
-
-// Options that describe a call, for add and update.
-const OptionInfo kEntryOptions[] = {
-    {"user", "NAME", "user who handled the call (add: the profile's user)"},
-    {"task", "TEXT", "task performed"},
-    {"requester", "NAME", "who requested the work"},
-    {"date", "DATE", "day of the call (add: today)"},
-    {"start", "TIME", "start time (add: now)"},
-    {"stop", "TIME", "stop time (add: now)"},
-    {"minutes", "N", "minutes (default: computed from start and stop)"},
-    {"notes", "TEXT", "notes"},
-    {"user-field1", "TEXT", "first user-defined field"},
-    {"user-field2", "TEXT", "second user-defined field"},
-    {"rate", "NUMBER", "hourly rate"},
-    {"charge", "NUMBER", "charge (default: minutes x rate / 60)"},
-};
-
-const OptionInfo kListOptions[] = {
-    {"from", "DATE", "first day (default: today)"},
-    {"to", "DATE", "last day (default: today)"},
-    {"format", "csv|json", "output format (default: csv)"},
-};
-
-// Options whose value is a text of a call, which an empty value clears. Every
-// other option needs a value: an empty one is refused rather than taken as
-// "not given" (an empty --data-dir would silently mean the default store).
-const char* const kMayBeEmpty[] = {"task", "requester", "notes", "user-field1", "user-field2"};
-
-bool mayBeEmpty(const QString& name)
-{
-    for (const char* n : kMayBeEmpty)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
-}
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 
 QString quoted(const QString& value)
 {
@@ -106,56 +60,13 @@ std::optional<QString> checkBytes(const QList<QByteArray>& arguments, const QStr
     return std::nullopt;
 }
 
-// Options of report besides the dates and user of list; --task is shared
-// with add and update.
-const OptionInfo kReportOptions[] = {
-    {"reqby", "NAME", "calls for this requester only"},
-    {"field1", "TEXT", "calls with this first user-defined field only"},
-    {"field2", "TEXT", "calls with this second user-defined field only"},
-    {"title", "TEXT", "title on every page (default: \"Tickvale Report\")"},
-    {"pdf", "FILE", "the PDF file to write (needed)"},
-};
-
-const OptionInfo kSummaryOptions[] = {
-    {"by", "task|reqby|field1|field2", "what the minutes are added up by (default: task)"},
-    {"user", "NAME", "whose calls (default: the profile's user; letter case ignored)"},
-    {"from", "DATE", "first day (default: today)"},
-    {"to", "DATE", "last day (default: today)"},
-    {"format", "text|csv|json", "output format (default: text)"},
-};
-
-const QStringList kGraphBy{QStringLiteral("task"), QStringLiteral("reqby"),
-                           QStringLiteral("field1"), QStringLiteral("field2")};
-
-QStringList allowedFor(const QString& command)
+// The row of an option for a command, or none when the command does not take it.
+const OptionRow* rowFor(const QString& command, const QString& name)
 {
-    QStringList names;
-    if (command == QLatin1String("add") || command == QLatin1String("update"))
-        for (const OptionInfo& o : kEntryOptions)
-            names << QLatin1String(o.name);
-    if (command == QLatin1String("update") || command == QLatin1String("delete"))
-        names << QStringLiteral("id");
-    if (command == QLatin1String("purge"))
-        names << QStringLiteral("older-than") << QStringLiteral("yes");
-    if (command == QLatin1String("list") || command == QLatin1String("report")) {
-        for (const OptionInfo& o : kListOptions)
-            names << QLatin1String(o.name);
-        names << QStringLiteral("user") << QStringLiteral("all-dates");
-    }
-    if (command == QLatin1String("copy-store"))
-        names << QStringLiteral("from") << QStringLiteral("to") << QStringLiteral("new-keys");
-    if (command == QLatin1String("report")) {
-        names.removeAll(QStringLiteral("format"));
-        for (const OptionInfo& o : kReportOptions)
-            names << QLatin1String(o.name);
-        names << QStringLiteral("task");
-    }
-    if (command == QLatin1String("summary"))
-        for (const OptionInfo& o : kSummaryOptions)
-            names << QLatin1String(o.name);
-    if (command == QLatin1String("import"))
-        names << QStringLiteral("yes");
-    return names;
+    for (const OptionRow& o : optionTable())
+        if (longName(o) == name && belongsTo(o, command))
+            return &o;
+    return nullptr;
 }
 
 // One option's line of the help, its description in a column of its own
@@ -164,142 +75,67 @@ QString optionLine(const QString& name, const QString& description)
 {
     constexpr int kColumn = 29;
     constexpr int kWidth = 80;
+    const QString indent = QLatin1Char('\n') + QString(kColumn, u' ');
     // A long name puts its description on a line of its own.
-    QString text = name.size() < kColumn ? name.leftJustified(kColumn)
-                                         : name + QLatin1Char('\n') + QString(kColumn, u' ');
-    int used = kColumn;
-    bool first = true;
-    for (const QString& word : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!first && used + 1 + word.size() > kWidth) {
-            text += QLatin1Char('\n') + QString(kColumn, u' ');
-            used = kColumn;
-            first = true;
+    QString text = name.size() < kColumn ? name.leftJustified(kColumn) : name + indent;
+    const QStringList lines = description.split(QLatin1Char('\n'));
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            text += indent;
+        int used = kColumn;
+        bool first = true;
+        for (const QString& word : lines.at(l).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!first && used + 1 + word.size() > kWidth) {
+                text += indent;
+                used = kColumn;
+                first = true;
+            }
+            if (!first) {
+                text += QLatin1Char(' ');
+                ++used;
+            }
+            text += word;
+            used += int(word.size());
+            first = false;
         }
-        if (!first) {
-            text += QLatin1Char(' ');
-            ++used;
-        }
-        text += word;
-        used += int(word.size());
-        first = false;
     }
     return text + QLatin1Char('\n');
 }
 
-QString optionLine(const OptionInfo& o)
+QString optionLine(const OptionRow& o)
 {
-    return optionLine(
-        QStringLiteral("  --%1 %2").arg(QLatin1String(o.name), QLatin1String(o.valueName)),
-        QLatin1String(o.description));
+    QString name = QStringLiteral("  ") + QLatin1String(o.spelling);
+    if (takesValue(o))
+        name += QLatin1Char(' ') + QLatin1String(o.valueName);
+    return optionLine(name, o.help);
+}
+
+// The lines of the rows a command takes, or of one part of the overview.
+QString optionLines(const QString& command, bool common)
+{
+    QString text;
+    for (const OptionRow& o : optionsOf(command))
+        if ((o.overview == Overview::Common) == common)
+            text += optionLine(o);
+    return text;
+}
+
+QString overviewLines(Overview part)
+{
+    QString text;
+    for (const OptionRow& o : optionTable())
+        if (o.overview == part)
+            text += optionLine(o);
+    return text;
 }
 
 // The options every command takes.
 QString commonOptions()
 {
-    return QStringLiteral(
-        "Common options:\n"
-        "  --data-dir DIR             data folder (default: $TICKVALE_HOME, else\n"
-        "                             $XDG_DATA_HOME/Tickvale); created on first use\n"
-        "  --store URL                a shared PostgreSQL store,\n"
-        "                             postgresql://user@host:port/dbname (a socket\n"
-        "                             folder as ?host=/path); default: $TICKVALE_STORE,\n"
-        "                             else the settings file's Store key, else the\n"
-        "                             store file in the data folder. Passwords come\n"
-        "                             from ~/.pgpass or PGPASSWORD only\n"
-        "  -h, --help                 show this text\n"
-        "  --version                  show the program's version\n");
+    return QStringLiteral("Common options:\n") + optionLines(QString(), true);
 }
 
-// What a command does and its own options, for "tickvale-cli COMMAND --help".
-struct CommandHelp {
-    const char* name;
-    const char* usage;
-    const char* description;
-};
-
-const CommandHelp kCommandHelp[] = {
-    {"add", "add [OPTIONS]",
-     "Stores a new call and prints its id. Left out, the user is the profile's, the\n"
-     "date today, start and stop now; the minutes follow start and stop, and the\n"
-     "charge minutes and rate."},
-    {"update", "update --id N [OPTIONS]",
-     "Overwrites the given columns of call N; minutes and charge follow changed\n"
-     "times and rate unless given."},
-    {"delete", "delete --id N", "Deletes call N."},
-    {"list", "list [OPTIONS]",
-     "Prints the selected calls ordered by user, date and start, as CSV or JSON."},
-    {"purge", "purge --older-than DAYS [--yes]",
-     "Deletes the calls dated more than DAYS days before today, after a backup copy\n"
-     "of the store beside it (the last five copies that hold deleted calls are\n"
-     "kept; a purge that deletes nothing makes none). Without --yes it only prints\n"
-     "how many calls would go."},
-    {"report", "report --pdf FILE [OPTIONS]",
-     "Writes the activity report of the selected calls as a PDF file."},
-    {"summary", "summary [OPTIONS]",
-     "Prints one user's minutes in a date range added up by task, requester or\n"
-     "user field, in ascending order of the names."},
-    {"import", "import [--yes]",
-     "Brings the calls recorded on the handheld into the store and clears them\n"
-     "there. Its questions are asked on the terminal: Enter or \"ok\" answers OK,\n"
-     "anything else or the end of input (Ctrl-D) cancels."},
-    {"copy-store", "copy-store --from FOLDER|URL --to FOLDER|URL",
-     "Copies every call of one store into another, all or nothing, keys kept: a\n"
-     "data folder's store file or a shared store (postgresql://...). With\n"
-     "--new-keys the calls are appended to a shared store under new keys: how\n"
-     "every member of a team after the first brings their calls."},
-};
-
-QString commandOptions(const QString& command)
-{
-    QString text;
-    if (command == QLatin1String("update") || command == QLatin1String("delete"))
-        text += optionLine(QStringLiteral("  --id N"), command == QLatin1String("update")
-                                                           ? QStringLiteral("the call to change")
-                                                           : QStringLiteral("the call to delete"));
-    if (command == QLatin1String("add") || command == QLatin1String("update"))
-        for (const OptionInfo& o : kEntryOptions)
-            text += optionLine(o);
-    if (command == QLatin1String("list") || command == QLatin1String("report")) {
-        for (const OptionInfo& o : kListOptions)
-            if (command == QLatin1String("list") || qstrcmp(o.name, "format") != 0)
-                text += optionLine(o);
-        text += optionLine(QStringLiteral("  --user NAME"),
-                           QStringLiteral("calls of this user only (letter case ignored)"));
-        text += optionLine(QStringLiteral("  --all-dates"), QStringLiteral("no date condition"));
-    }
-    if (command == QLatin1String("report")) {
-        text +=
-            optionLine(QStringLiteral("  --task TEXT"), QStringLiteral("calls of this task only"));
-        for (const OptionInfo& o : kReportOptions)
-            text += optionLine(o);
-    }
-    if (command == QLatin1String("summary"))
-        for (const OptionInfo& o : kSummaryOptions)
-            text += optionLine(o);
-    if (command == QLatin1String("purge")) {
-        text +=
-            optionLine(QStringLiteral("  --older-than DAYS"),
-                       QStringLiteral("age in whole days, 0 to %1").arg(tv::lists::kPurgeMaxDays));
-        text += optionLine(QStringLiteral("  --yes"),
-                           QStringLiteral("delete the calls; without it only count them"));
-    }
-    if (command == QLatin1String("import"))
-        text += optionLine(QStringLiteral("  --yes"),
-                           QStringLiteral("answer OK to both questions (for scripts)"));
-    if (command == QLatin1String("copy-store")) {
-        text += optionLine(QStringLiteral("  --from FOLDER|URL"),
-                           QStringLiteral("the store to copy from"));
-        text += optionLine(QStringLiteral("  --to FOLDER|URL"),
-                           QStringLiteral("the store to copy into"));
-        text += optionLine(QStringLiteral("  --new-keys"),
-                           QStringLiteral("append the calls to a shared store under new keys, "
-                                          "each call once however often its store is "
-                                          "appended"));
-    }
-    return text;
-}
-
-QString commandHelpText(const CommandHelp& h)
+QString commandHelpText(const CommandRow& h)
 {
     QString usage = QStringLiteral("Usage: tickvale-cli [--data-dir DIR] [--store URL]");
     // A long command line goes on a line of its own.
@@ -307,8 +143,33 @@ QString commandHelpText(const CommandHelp& h)
     usage +=
         usage.size() + 1 + command.size() > 80 ? QStringLiteral("\n       ") : QStringLiteral(" ");
     return QStringLiteral("%1%2\n\n%3\n\nOptions:\n%4\n%5")
-        .arg(usage, command, QLatin1String(h.description), commandOptions(QLatin1String(h.name)),
-             commonOptions());
+        .arg(usage, command, QLatin1String(h.description),
+             optionLines(QLatin1String(h.name), false), commonOptions());
+}
+
+// The overview's list of commands, each description in a column of its own.
+QString commandList()
+{
+    constexpr int kColumn = 19;
+    QString text;
+    for (const CommandRow& c : commandTable()) {
+        const QStringList lines = QString::fromUtf8(c.overview).split(QLatin1Char('\n'));
+        text += QStringLiteral("  %1").arg(QLatin1String(c.name)).leftJustified(kColumn) +
+                lines.join(QLatin1Char('\n') + QString(kColumn, u' ')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// "--from, --to, --user and --all-dates": the report's options the list's
+// part of the overview already shows.
+QString reportOptionsAsForList()
+{
+    QStringList names;
+    for (const OptionRow& o : optionsOf(QStringLiteral("report")))
+        if (o.overview == Overview::List)
+            names << QStringLiteral("--") + longName(o);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 } // namespace
@@ -320,60 +181,26 @@ QString versionText()
 
 QString helpText(const QString& command)
 {
-    for (const CommandHelp& h : kCommandHelp)
-        if (command == QLatin1String(h.name))
-            return commandHelpText(h);
+    if (const CommandRow* c = findCommand(command))
+        return commandHelpText(*c);
 
-    QString text = QStringLiteral(
-        "Usage: tickvale-cli [--data-dir DIR] [--store URL] COMMAND [OPTIONS]\n"
-        "\n"
-        "Records and lists calls in the Tickvale desktop store.\n"
-        "\n"
-        "Commands:\n"
-        "  add              store a new call; prints its id\n"
-        "  update           overwrite the given columns of call --id N; minutes and\n"
-        "                   charge follow changed times and rate unless given\n"
-        "  delete           delete call --id N\n"
-        "  list             print the selected calls ordered by user, date and start\n"
-        "  purge            delete the calls dated more than --older-than DAYS days\n"
-        "                   before today, after a backup copy of the store (the last\n"
-        "                   five that hold deleted calls are kept); without --yes only\n"
-        "                   print how many calls would go\n"
-        "  report           write the activity report of the selected calls as PDF to\n"
-        "                   --pdf FILE\n"
-        "  summary          one user's minutes in a date range added up by task,\n"
-        "                   requester or user field, in ascending order of the names\n"
-        "  import           bring the calls recorded on the handheld into the store and\n"
-        "                   clear them there; --yes answers OK to both questions\n"
-        "  copy-store       copy every call of the store --from FOLDER|URL into the\n"
-        "                   store --to FOLDER|URL, all or nothing, keys kept: a data\n"
-        "                   folder's store file or a shared store (postgresql://...).\n"
-        "                   With --new-keys the calls are appended to a shared store\n"
-        "                   under new keys, each call once however often its store\n"
-        "                   is appended: how every member after the first brings\n"
-        "                   their calls\n"
-        "\n"
-        "Call options (add, update):\n");
-    const auto line = [](const OptionInfo& o) { return optionLine(o); };
-    for (const OptionInfo& o : kEntryOptions)
-        text += line(o);
-    text += QStringLiteral("\nList options:\n");
-    for (const OptionInfo& o : kListOptions)
-        text += line(o);
-    text += QStringLiteral(
-        "  --user NAME                calls of this user only (letter case ignored)\n"
-        "  --all-dates                no date condition\n"
-        "\n"
-        "Report options: --from, --to, --user and --all-dates as for list, and\n"
-        "  --task TEXT                calls of this task only\n");
-    for (const OptionInfo& o : kReportOptions)
-        text += line(o);
+    QString text = QStringLiteral("Usage: tickvale-cli [--data-dir DIR] [--store URL] COMMAND "
+                                  "[OPTIONS]\n"
+                                  "\n"
+                                  "Records and lists calls in the Tickvale desktop store.\n"
+                                  "\n"
+                                  "Commands:\n") +
+                   commandList();
+    text += QStringLiteral("\nCall options (add, update):\n") + overviewLines(Overview::Call);
+    text += QStringLiteral("\nList options:\n") + overviewLines(Overview::List);
+    text +=
+        QStringLiteral("\nReport options: %1 as for list, and\n").arg(reportOptionsAsForList()) +
+        overviewLines(Overview::Report);
     text += QStringLiteral("Criteria of text compare without regard to letter case; one left out\n"
                            "selects every value.\n"
                            "\n"
-                           "Summary options:\n");
-    for (const OptionInfo& o : kSummaryOptions)
-        text += line(o);
+                           "Summary options:\n") +
+            overviewLines(Overview::Summary);
     text += QStringLiteral("\n") + commonOptions() +
             QStringLiteral(
                 "\n"
@@ -406,21 +233,17 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QStringList valued{QStringLiteral("data-dir"), QStringLiteral("store"), QStringLiteral("id"),
-                       QStringLiteral("older-than"), QStringLiteral("by")};
-    for (const OptionInfo& o : kEntryOptions)
-        valued << QLatin1String(o.name);
-    for (const OptionInfo& o : kListOptions)
-        valued << QLatin1String(o.name);
-    for (const OptionInfo& o : kReportOptions)
-        valued << QLatin1String(o.name);
-    for (const QString& name : valued)
-        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
-    parser.addOption(QCommandLineOption(QStringLiteral("all-dates")));
-    parser.addOption(QCommandLineOption(QStringLiteral("yes")));
-    parser.addOption(QCommandLineOption(QStringLiteral("new-keys")));
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    const QStringList valued = allLongNames(true);
+    for (const QString& name : allLongNames(false)) {
+        QStringList names{name};
+        for (const OptionRow& o : optionTable())
+            if (longName(o) == name && !shortName(o).isEmpty() && !names.contains(shortName(o)))
+                names.prepend(shortName(o));
+        if (valued.contains(name))
+            parser.addOption(QCommandLineOption(names, QString(), QStringLiteral("value")));
+        else
+            parser.addOption(QCommandLineOption(names));
+    }
 
     if (const auto problem = checkBytes(rawArguments, valued, out.dataDir))
         return problem;
@@ -446,21 +269,20 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     if (positional.size() > 1)
         return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
-    if (!QStringList{"add", "update", "delete", "list", "purge", "report", "summary", "import",
-                     "copy-store"}
-             .contains(out.command))
+    const CommandRow* command = findCommand(out.command);
+    if (!command)
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
     // The command's own help, whatever else the line holds.
     if (out.help)
         return std::nullopt;
 
-    const QStringList allowed = allowedFor(out.command);
     for (const QString& name : parser.optionNames()) {
-        const QString longName = name == QLatin1String("h") ? QStringLiteral("help") : name;
-        if (longName == QLatin1String("data-dir") || longName == QLatin1String("store"))
-            continue;
-        if (!allowed.contains(longName))
-            return QStringLiteral("Option --%1 does not apply to %2.").arg(longName, out.command);
+        QString longForm = name;
+        for (const OptionRow& o : optionTable())
+            if (shortName(o) == name)
+                longForm = longName(o);
+        if (!rowFor(out.command, longForm))
+            return QStringLiteral("Option --%1 does not apply to %2.").arg(longForm, out.command);
     }
     for (const QString& name : valued) {
         const QStringList given = parser.values(name);
@@ -468,7 +290,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
             return QStringLiteral("Option --%1 is given more than once.").arg(name);
         if (given.isEmpty())
             continue;
-        if (given.first().isEmpty() && !mayBeEmpty(name))
+        // Every option given applies to the command by now.
+        if (given.first().isEmpty() && rowFor(out.command, name)->value != Value::Clearable)
             return QStringLiteral("Option --%1 needs a value; an empty one is not taken as "
                                   "\"not given\".")
                 .arg(name);
@@ -480,31 +303,30 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     out.yes = parser.isSet(QStringLiteral("yes"));
     out.newKeys = parser.isSet(QStringLiteral("new-keys"));
-    if (out.command == QLatin1String("purge") && !out.values.contains(QStringLiteral("older-than")))
-        return QStringLiteral("purge needs --older-than DAYS.");
-    if ((out.command == QLatin1String("update") || out.command == QLatin1String("delete")) &&
-        !out.values.contains(QStringLiteral("id")))
-        return QStringLiteral("%1 needs --id N.").arg(out.command);
-    if (out.command == QLatin1String("copy-store") &&
-        (!out.values.contains(QStringLiteral("from")) ||
-         !out.values.contains(QStringLiteral("to"))))
-        return QStringLiteral("copy-store needs --from and --to, each a data folder or a store "
-                              "address.");
-    if (out.command == QLatin1String("report") && out.values.value(QStringLiteral("pdf")).isEmpty())
-        return QStringLiteral("report needs --pdf FILE.");
-    if (out.command == QLatin1String("summary")) {
-        const QString by = out.values.value(QStringLiteral("by"), kGraphBy.first());
-        if (!kGraphBy.contains(by))
-            return QStringLiteral("Unknown --by %1; use task, reqby, field1 or field2.")
-                .arg(quoted(by));
-        const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("text"));
-        if (!QStringList{"text", "csv", "json"}.contains(format))
-            return QStringLiteral("Unknown format %1; use text, csv or json.").arg(quoted(format));
-        return std::nullopt;
+    for (const OptionRow& o : optionsOf(out.command)) {
+        if (!isRequiredIn(o, out.command) || out.values.contains(longName(o)))
+            continue;
+        if (*command->needs)
+            return QString::fromUtf8(command->needs);
+        return QStringLiteral("%1 needs --%2 %3.")
+            .arg(out.command, longName(o), QLatin1String(o.valueName));
     }
-    const QString format = out.values.value(QStringLiteral("format"), QStringLiteral("csv"));
-    if (format != QLatin1String("csv") && format != QLatin1String("json"))
-        return QStringLiteral("Unknown format %1; use csv or json.").arg(quoted(format));
+    for (const OptionRow& o : optionsOf(out.command)) {
+        const QStringList words = choices(o);
+        if (words.isEmpty())
+            continue;
+        const QString given = out.values.value(longName(o), words.first());
+        if (words.contains(given))
+            continue;
+        // A format is named as a word, the other choices by their option.
+        const QString what = longName(o) == QLatin1String("format")
+                                 ? QStringLiteral("format")
+                                 : QStringLiteral("--") + longName(o);
+        const QString last = words.last();
+        return QStringLiteral("Unknown %1 %2; use %3 or %4.")
+            .arg(what, quoted(given), words.mid(0, words.size() - 1).join(QStringLiteral(", ")),
+                 last);
+    }
     return std::nullopt;
 }
 

@@ -21,8 +21,8 @@ constexpr int kStoreWaitSeconds = 60;
 
 // The command line, parsed: one command and its options by long name.
 struct Invocation {
-    // add, update, delete, list, purge, report, summary, import, copy-store; with --help the
-    // command whose options are asked for, or empty
+    // a command of the command table (clioptiontable.h); with --help the command whose
+    // options are asked for, or empty
     QString command;
     bool help = false;
     bool version = false;

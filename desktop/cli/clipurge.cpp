@@ -1,10 +1,10 @@
-#include "clipurge.h"
+#include "cli/clipurge.h"
 
-#include "clock.h"
-#include "fieldvalues.h"
-#include "listoutput.h"
-#include "purge.h"
-#include "valueerror.h"
+#include "calls/valueerror.h"
+#include "cli/listoutput.h"
+#include "lists/purge/purge.h"
+#include "store/clock.h"
+#include "store/fieldvalues.h"
 
 #include <QDir>
 

@@ -1,11 +1,11 @@
-#include "importcommand.h"
+#include "cli/importcommand.h"
 
-#include "consoledialogs.h"
-#include "datafolder.h"
-#include "devicepath.h"
-#include "filelocations.h"
-#include "import.h"
-#include "storeerror.h"
+#include "dialogs/consoledialogs.h"
+#include "exchange/import.h"
+#include "rapi/devicepath.h"
+#include "store/datafolder.h"
+#include "store/filelocations.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "listoutput.h"
+#include "cli/listoutput.h"
 
 #include <QLocale>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "reportlibrary.h"
+#include "cli/reportlibrary.h"
 
-#include "clicommands.h"
-#include "installpaths.h"
+#include "cli/clicommands.h"
+#include "install/installpaths.h"
 
 #include <QLibrary>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportjob.h"
+#include "cli/report/reportjob.h"
 
 namespace tv::cli
 {

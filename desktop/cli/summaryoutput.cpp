@@ -1,6 +1,6 @@
-#include "summaryoutput.h"
+#include "cli/summaryoutput.h"
 
-#include "listoutput.h"
+#include "cli/listoutput.h"
 
 #include <QStringList>
 #include <cmath>

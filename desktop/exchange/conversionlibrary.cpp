@@ -1,7 +1,7 @@
-#include "conversionlibrary.h"
+#include "exchange/conversionlibrary.h"
 
-#include "adofiltr.h"
-#include "installpaths.h"
+#include "adofiltr/adofiltr.h"
+#include "install/installpaths.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

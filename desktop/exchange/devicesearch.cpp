@@ -1,6 +1,6 @@
-#include "devicesearch.h"
+#include "exchange/devicesearch.h"
 
-#include "handheldlisting.h"
+#include "exchange/handheldlisting.h"
 
 namespace tv::exchange
 {

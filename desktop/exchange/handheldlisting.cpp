@@ -1,4 +1,4 @@
-#include "handheldlisting.h"
+#include "exchange/handheldlisting.h"
 
 namespace tv::exchange
 {

@@ -3,7 +3,7 @@
 // Listing a folder of the handheld through the link: one piece for every
 // exchange that looks at the handheld's entries.
 
-#include "rapi.h"
+#include "rapi/rapi.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "importcopy.h"
+#include "exchange/importcopy.h"
 
-#include "connection.h"
-#include "entryfields.h"
-#include "fieldvalues.h"
-#include "handheld_files.h"
-#include "recordcommands.h"
-#include "schema.h"
-#include "storeerror.h"
-#include "timing.h"
-#include "valueerror.h"
+#include "adofiltr/handheld_files.h"
+#include "calls/entryfields.h"
+#include "calls/recordcommands.h"
+#include "calls/timing.h"
+#include "calls/valueerror.h"
+#include "store/connection.h"
+#include "store/fieldvalues.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
 
 #include <QDate>
 #include <QFileInfo>

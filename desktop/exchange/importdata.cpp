@@ -1,14 +1,14 @@
 // The append stage of the import: the import copy's calls into the store.
 
-#include "connection.h"
-#include "dialogs.h"
-#include "import.h"
-#include "importcopy.h"
-#include "importlog.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storeerror.h"
-#include "valueerror.h"
+#include "calls/valueerror.h"
+#include "dialogs/dialogs.h"
+#include "exchange/import.h"
+#include "exchange/importcopy.h"
+#include "store/connection.h"
+#include "store/importlog.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>

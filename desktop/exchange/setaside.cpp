@@ -1,7 +1,7 @@
-#include "setaside.h"
+#include "exchange/setaside.h"
 
-#include "conversionlibrary.h"
-#include "handheldlisting.h"
+#include "exchange/conversionlibrary.h"
+#include "exchange/handheldlisting.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,15 +1,15 @@
-#include "transfer.h"
+#include "exchange/transfer.h"
 
-#include "adofiltr.h"
-#include "connection.h"
-#include "conversionlibrary.h"
-#include "datafiles.h"
-#include "devicepath.h"
-#include "dialogs.h"
-#include "handheld_files.h"
-#include "rapi.h"
-#include "setaside.h"
-#include "storeerror.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/conversionlibrary.h"
+#include "exchange/setaside.h"
+#include "rapi/devicepath.h"
+#include "rapi/rapi.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "contactsframe.h"
+#include "lists/contactsframe.h"
 
-#include "contactsfile.h"
-#include "contactswrite.h"
-#include "controls.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "listmessages.h"
-#include "panelcontrols.h"
-#include "storeerror.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "lists/panelcontrols.h"
+#include "lists/rules/contactsfile.h"
+#include "lists/rules/contactswrite.h"
+#include "lists/rules/listmessages.h"
+#include "store/datasource.h"
+#include "store/storeerror.h"
+#include "ui/controls.h"
+#include "ui/twips.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "panelcontrols.h"
+#include "lists/panelcontrols.h"
 
-#include "controls.h"
-#include "twips.h"
+#include "ui/controls.h"
+#include "ui/twips.h"
 
 #include <QLabel>
 #include <QPalette>

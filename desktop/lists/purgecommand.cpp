@@ -1,8 +1,8 @@
-#include "purgecommand.h"
+#include "lists/purgecommand.h"
 
-#include "clock.h"
-#include "dialogs.h"
-#include "purge.h"
+#include "dialogs/dialogs.h"
+#include "lists/purge/purge.h"
+#include "store/clock.h"
 
 namespace tv::lists
 {

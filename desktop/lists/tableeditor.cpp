@@ -1,16 +1,16 @@
-#include "tableeditor.h"
+#include "lists/tableeditor.h"
 
-#include "connection.h"
-#include "controls.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "headerformat.h"
-#include "listmessages.h"
-#include "lookupgrid.h"
-#include "panelcontrols.h"
-#include "recordsetmodel.h"
-#include "storeerror.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "lists/panelcontrols.h"
+#include "lists/rules/listmessages.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/recordsetmodel.h"
+#include "store/storeerror.h"
+#include "ui/controls.h"
+#include "ui/twips.h"
+#include "widgets/headerformat.h"
+#include "widgets/lookupgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +25,10 @@
 
 namespace tv::lists
 {
+
+using widgets::columnWidth;
+using widgets::failureDescription;
+using widgets::isWithin;
 
 namespace
 {

@@ -16,12 +16,19 @@ namespace tv::store
 class DataSource;
 }
 
-namespace tv::lists
+namespace tv::widgets
 {
-
 class CellDelegate;
 class HeaderFormatModel;
 class LookupGrid;
+} // namespace tv::widgets
+
+namespace tv::lists
+{
+
+using widgets::CellDelegate;
+using widgets::HeaderFormatModel;
+using widgets::LookupGrid;
 
 // The main window's data sources of the three lookup tables.
 struct LookupSources {

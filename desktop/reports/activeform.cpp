@@ -1,4 +1,4 @@
-#include "activeform.h"
+#include "reports/activeform.h"
 
 namespace tv::reports
 {

@@ -1,4 +1,4 @@
-#include "collation.h"
+#include "store/collation.h"
 
 #include <QByteArray>
 #include <QCollator>

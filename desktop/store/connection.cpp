@@ -1,11 +1,11 @@
-#include "connection.h"
+#include "store/connection.h"
 
-#include "datafiles.h"
-#include "dialect.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storeerror.h"
-#include "watchdog.h"
+#include "store/datafiles.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
+#include "store/watchdog.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "collation.h"
-#include "serverroundtrip.h"
-#include "storeerror.h"
+#include "store/collation.h"
+#include "store/serverroundtrip.h"
+#include "store/storeerror.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "datafiles.h"
+#include "store/datafiles.h"
 
-#include "storeerror.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFile>

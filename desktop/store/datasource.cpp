@@ -1,10 +1,10 @@
-#include "datasource.h"
+#include "store/datasource.h"
 
-#include "connection.h"
-#include "dialect.h"
-#include "recordsetmodel.h"
-#include "sqliteread.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/recordsetmodel.h"
+#include "store/sqliteread.h"
+#include "store/storeerror.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

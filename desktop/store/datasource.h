@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqliteread.h"
+#include "store/sqliteread.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,10 +1,10 @@
-#include "dialect.h"
+#include "store/dialect.h"
 
-#include "connection.h"
-#include "datafiles.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "fieldvalues.h"
+#include "store/fieldvalues.h"
 
-#include "quotedvalue.h"
+#include "store/quotedvalue.h"
 
 #include <QRegularExpression>
 #include <QStringList>

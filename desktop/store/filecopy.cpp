@@ -1,7 +1,7 @@
-#include "filecopy.h"
+#include "store/filecopy.h"
 
-#include "connection.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/storeerror.h"
 
 #include <QFile>
 #include <QFileInfo>

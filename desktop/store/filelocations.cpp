@@ -1,9 +1,9 @@
-#include "filelocations.h"
+#include "store/filelocations.h"
 
-#include "datafiles.h"
-#include "profile.h"
-#include "profiletext.h"
-#include "storeerror.h"
+#include "profile/profile.h"
+#include "profile/profiletext.h"
+#include "store/datafiles.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFile>

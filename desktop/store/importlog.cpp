@@ -1,7 +1,7 @@
-#include "importlog.h"
+#include "store/importlog.h"
 
-#include "connection.h"
-#include "storeaddress.h"
+#include "store/connection.h"
+#include "store/storeaddress.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
-#include "pairscan.h"
+#include "store/pairscan.h"
 
-#include "connection.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/storeerror.h"
 
 #include <QSqlError>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "pqhandle.h"
+#include "store/pqhandle.h"
 
 #include <QSqlDriver>
 #include <QVariant>

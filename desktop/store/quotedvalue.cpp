@@ -1,4 +1,4 @@
-#include "quotedvalue.h"
+#include "store/quotedvalue.h"
 
 namespace tv::store
 {

@@ -1,6 +1,6 @@
-#include "recordsetmodel.h"
+#include "store/recordsetmodel.h"
 
-#include "datasource.h"
+#include "store/datasource.h"
 
 namespace tv::store
 {

@@ -1,8 +1,8 @@
-#include "schema.h"
+#include "store/schema.h"
 
-#include "connection.h"
-#include "datafiles.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>

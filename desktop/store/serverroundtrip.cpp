@@ -1,8 +1,8 @@
-#include "serverroundtrip.h"
+#include "store/serverroundtrip.h"
 
-#include "connection.h"
-#include "pqhandle.h"
-#include "watchdog.h"
+#include "store/connection.h"
+#include "store/pqhandle.h"
+#include "store/watchdog.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>

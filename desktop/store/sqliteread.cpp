@@ -1,6 +1,6 @@
-#include "sqliteread.h"
+#include "store/sqliteread.h"
 
-#include "connection.h"
+#include "store/connection.h"
 
 #include <QByteArray>
 #include <QSqlError>

@@ -1,10 +1,10 @@
-#include "storeaddress.h"
+#include "store/storeaddress.h"
 
-#include "datafiles.h"
-#include "filelocations.h"
-#include "profile.h"
-#include "schema.h"
-#include "storeerror.h"
+#include "profile/profile.h"
+#include "store/datafiles.h"
+#include "store/filelocations.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "storecommand.h"
+#include "store/storecommand.h"
 
-#include "connection.h"
-#include "dialect.h"
+#include "store/connection.h"
+#include "store/dialect.h"
 
 #include <QSqlQuery>
 

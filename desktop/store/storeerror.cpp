@@ -1,6 +1,6 @@
-#include "storeerror.h"
+#include "store/storeerror.h"
 
-#include "serverroundtrip.h"
+#include "store/serverroundtrip.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "watchdog.h"
+#include "store/watchdog.h"
 
-#include "pqhandle.h"
+#include "store/pqhandle.h"
 
 #include <QtGlobal>
 #include <chrono>

@@ -1,14 +1,14 @@
-#include "lookupgrid.h"
+#include "widgets/lookupgrid.h"
 
-#include "schema.h"
-#include "storeerror.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 
-namespace tv::lists
+namespace tv::widgets
 {
 
 QString failureDescription(const std::exception& e)
@@ -78,8 +78,7 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     const QVariant v = index.data(Qt::EditRole);
     if (m_numeric.contains(index.column()) && !v.isNull() && v.canConvert<double>() &&
         v.typeId() != QMetaType::QString)
-        line->setText(
-            QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+        line->setText(QLocale().toString(v.toDouble(), 'g', QLocale::FloatingPointShortest));
     else
         line->setText(v.toString());
 }
@@ -165,4 +164,4 @@ void LookupGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
-} // namespace tv::lists
+} // namespace tv::widgets

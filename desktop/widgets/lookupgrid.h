@@ -1,6 +1,6 @@
 #pragma once
 
-#include "headerformat.h"
+#include "widgets/headerformat.h"
 
 #include <QIdentityProxyModel>
 #include <QSet>
@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <exception>
 
-namespace tv::lists
+namespace tv::widgets
 {
 
 // What a failure of a grid edit says: the store's description of it, else
@@ -89,4 +89,4 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-} // namespace tv::lists
+} // namespace tv::widgets

@@ -1,7 +1,7 @@
-#include "adofiltr.h"
+#include "adofiltr/adofiltr.h"
 
-#include "conversion.h"
-#include "devicepath.h"
+#include "adofiltr/conversion.h"
+#include "rapi/devicepath.h"
 
 #include <QString>
 

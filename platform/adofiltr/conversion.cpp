@@ -1,7 +1,7 @@
-#include "conversion.h"
+#include "adofiltr/conversion.h"
 
-#include "adofiltr.h"
-#include "devicepath.h"
+#include "adofiltr/adofiltr.h"
+#include "rapi/devicepath.h"
 
 #include <QDateTime>
 #include <QDir>

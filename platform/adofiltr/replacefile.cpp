@@ -1,5 +1,5 @@
-#include "adofiltr.h"
-#include "conversion.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/conversion.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "sqliteconnection.h"
+#include "adofiltr/sqliteconnection.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

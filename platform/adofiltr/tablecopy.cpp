@@ -1,6 +1,6 @@
-#include "adofiltr.h"
-#include "conversion.h"
-#include "sqliteconnection.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/conversion.h"
+#include "adofiltr/sqliteconnection.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "paint_target.h"
+#include "canvas/paint_target.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "component_registry.h"
+#include "components/component_registry.h"
 
 #include <QDir>
 #include <QFileInfo>

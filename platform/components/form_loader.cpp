@@ -1,7 +1,7 @@
-#include "form_loader.h"
+#include "components/form_loader.h"
 
-#include "component_registry.h"
-#include "installpaths.h"
+#include "components/component_registry.h"
+#include "install/installpaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

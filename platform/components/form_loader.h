@@ -1,6 +1,6 @@
 #pragma once
 
-#include "property_bag.h"
+#include "components/property_bag.h"
 
 #include <QString>
 

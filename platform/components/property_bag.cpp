@@ -1,4 +1,4 @@
-#include "property_bag.h"
+#include "components/property_bag.h"
 
 #include <QDir>
 #include <QFile>

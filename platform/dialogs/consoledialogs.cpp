@@ -1,6 +1,6 @@
-#include "consoledialogs.h"
+#include "dialogs/consoledialogs.h"
 
-#include "installeddialogs.h"
+#include "dialogs/installeddialogs.h"
 
 #include <QTextStream>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "control_dialogs.h"
+#include "dialogs/control_dialogs.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace tv
 {

@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
-#include "installeddialogs.h"
+#include "dialogs/installeddialogs.h"
 
 namespace tv
 {

@@ -1,5 +1,5 @@
-#include "dialogs.h"
-#include "installeddialogs.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/installeddialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "installpaths.h"
+#include "install/installpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

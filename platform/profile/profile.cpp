@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "profile/profile.h"
 
-#include "profiledocument.h"
-#include "profiletext.h"
+#include "profile/profiledocument.h"
+#include "profile/profiletext.h"
 
 #include <QFile>
 #include <QFileInfo>

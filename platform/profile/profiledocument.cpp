@@ -1,6 +1,6 @@
-#include "profiledocument.h"
+#include "profile/profiledocument.h"
 
-#include "profiletext.h"
+#include "profile/profiletext.h"
 
 namespace tv::profile::detail
 {

@@ -1,4 +1,4 @@
-#include "profiletext.h"
+#include "profile/profiletext.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "devicepath.h"
+#include "rapi/devicepath.h"
 
 #include <QDir>
 #include <QFileInfo>

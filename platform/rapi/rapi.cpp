@@ -1,6 +1,6 @@
-#include "rapi.h"
+#include "rapi/rapi.h"
 
-#include "devicepath.h"
+#include "rapi/devicepath.h"
 
 #include <QDateTime>
 #include <QDir>

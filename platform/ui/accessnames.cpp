@@ -1,4 +1,4 @@
-#include "accessnames.h"
+#include "ui/accessnames.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

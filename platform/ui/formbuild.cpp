@@ -1,7 +1,7 @@
-#include "formbuild.h"
+#include "ui/formbuild.h"
 
-#include "controls.h"
-#include "twips.h"
+#include "ui/controls.h"
+#include "ui/twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,19 +1,19 @@
 // A person who uses no mouse records a call, saves a report as PDF and draws
 // a graph with keys alone, from a fresh data folder, each key going to the
 // control that has the focus.
-#include "chartstyles.h"
-#include "clock.h"
-#include "criteriapanel.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmgraph.h"
-#include "frmprint.h"
-#include "frmtickvale.h"
-#include "graphchart.h"
-#include "pagepreview.h"
-#include "program.h"
-#include "reportopener.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/program.h"
+#include "main/ui/reportopener.h"
+#include "reports/graph/frmgraph.h"
+#include "reports/graph/graphchart.h"
+#include "reports/graphdata/chartstyles.h"
+#include "reports/printwindow/frmprint.h"
+#include "reports/printwindow/pagepreview.h"
+#include "store/clock.h"
+#include "store/storecommand.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "backends.h"
-#include "connection.h"
-#include "dialect.h"
-#include "schema.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "tests/common/backends.h"
 
 #include <QDir>
 #include <QSqlQuery>

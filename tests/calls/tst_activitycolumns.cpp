@@ -1,4 +1,4 @@
-#include "activitycolumns.h"
+#include "calls/activitycolumns.h"
 
 #include <QTest>
 

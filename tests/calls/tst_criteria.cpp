@@ -1,9 +1,9 @@
-#include "criteria.h"
-#include "datasource.h"
-#include "recordcommands.h"
-#include "storecommand.h"
-#include "storefixture.h"
-#include "valueerror.h"
+#include "calls/criteria.h"
+#include "calls/recordcommands.h"
+#include "calls/valueerror.h"
+#include "store/datasource.h"
+#include "store/storecommand.h"
+#include "tests/calls/storefixture.h"
 
 #include <QTest>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "criteria.h"
-#include "datasource.h"
-#include "entryfields.h"
-#include "hostiletext.h"
-#include "recordcommands.h"
-#include "storefixture.h"
-#include "valueerror.h"
+#include "calls/criteria.h"
+#include "calls/entryfields.h"
+#include "calls/recordcommands.h"
+#include "calls/valueerror.h"
+#include "store/datasource.h"
+#include "tests/calls/storefixture.h"
+#include "tests/common/hostiletext.h"
 
 #include <QTest>
 

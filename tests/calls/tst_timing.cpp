@@ -1,5 +1,5 @@
-#include "fieldvalues.h"
-#include "timing.h"
+#include "calls/timing.h"
+#include "store/fieldvalues.h"
 
 #include <QTest>
 

@@ -3,19 +3,19 @@
 // the desktop, the save and the send; and against the handheld emulator
 // through the real conversion library.
 
-#include "connection.h"
-#include "datasource.h"
-#include "defaultsgrid.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "frmcedefaults.h"
-#include "handheld_files.h"
-#include "handheldrun.h"
-#include "lookupgrid.h"
-#include "report.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "twips.h"
+#include "adofiltr/handheld_files.h"
+#include "cedefaults/defaultsgrid.h"
+#include "cedefaults/frmcedefaults.h"
+#include "dialogs/dialogs.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/support/exchangetestsupport.h"
+#include "tests/support/handheldrun.h"
+#include "tools/handheld/report.h"
+#include "ui/twips.h"
+#include "widgets/lookupgrid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,19 +3,19 @@
 // pop-up menu, renames the profile, saves and sends: with real clicks and
 // keys, to the defaults file and the handheld emulator.
 
-#include "datasource.h"
-#include "defaultsgrid.h"
-#include "defaultsopener.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "frmcedefaults.h"
-#include "frmtickvale.h"
-#include "handheldrun.h"
-#include "lookupgrid.h"
-#include "menuclick.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "twips.h"
+#include "cedefaults/defaultsgrid.h"
+#include "cedefaults/frmcedefaults.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/defaultsopener.h"
+#include "main/ui/frmtickvale.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/main/menuclick.h"
+#include "tests/support/exchangetestsupport.h"
+#include "tests/support/handheldrun.h"
+#include "ui/twips.h"
+#include "widgets/lookupgrid.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -77,7 +77,7 @@ private slots:
         m_dialogs.pushAnswer(Dialogs::Answer::Ok);
         QTest::mouseClick(w->cmdCopyFromDeskTopDefaults(), Qt::LeftButton);
         QCOMPARE(m_dialogs.messageTexts().value(1), QStringLiteral("Copy and Save Completed"));
-        tv::lists::LookupGrid* tasks = w->grid(List::Tasks)->view();
+        tv::widgets::LookupGrid* tasks = w->grid(List::Tasks)->view();
         QCOMPARE(tasks->model()->rowCount(), 2);
 
         // Right-click the tasks grid, "&Insert": a row "New Entry" at 0.
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         m_dialogs.pushAnswer(Dialogs::Answer::Ok);
         QTest::mouseClick(w->cmdCopyFromDeskTopDefaults(), Qt::LeftButton);
-        tv::lists::LookupGrid* tasks = w->grid(List::Tasks)->view();
+        tv::widgets::LookupGrid* tasks = w->grid(List::Tasks)->view();
         QMenu* popup = w->grid(List::Tasks)->popup();
         const auto menuItem = [&](int item) {
             QTest::mouseClick(tasks->viewport(), Qt::RightButton, {},

@@ -1,14 +1,14 @@
 // The handheld defaults file without widgets: a list replaced whole or not at
 // all, and the send refusing a device location that names no handheld file.
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "handheld_files.h"
-#include "handhelddefaults.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "storeerror.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/defaults/handhelddefaults.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "store/storeerror.h"
+#include "tests/support/exchangetestsupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

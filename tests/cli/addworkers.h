@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clirunner.h"
-#include "connection.h"
+#include "store/connection.h"
+#include "tests/cli/clirunner.h"
 
 #include <QFile>
 #include <QMap>

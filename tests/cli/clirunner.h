@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backends.h"
-#include "testrun.h"
+#include "tests/common/backends.h"
+#include "tests/support/testrun.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // Adds calls to a desktop store in a loop until it is killed. Each call is
 // one Insert, and "<id> <n>" is printed once it has returned; with "batch",
 // fifty calls go in one transaction and "<n>" is printed once it committed.
-#include "connection.h"
-#include "entryfields.h"
-#include "recordcommands.h"
+#include "calls/entryfields.h"
+#include "calls/recordcommands.h"
+#include "store/connection.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "clirunner.h"
-#include "connection.h"
-#include "dialect.h"
-#include "hostiletext.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "store/connection.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/cli/clirunner.h"
+#include "tests/common/hostiletext.h"
 
 #include <QDir>
 #include <QFile>

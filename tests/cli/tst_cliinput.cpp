@@ -1,6 +1,6 @@
-#include "clirunner.h"
-#include "connection.h"
-#include "schema.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "tests/cli/clirunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "clirunner.h"
-#include "connection.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "testrun.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/cli/clirunner.h"
+#include "tests/support/testrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // tickvale-cli as a Unix tool among others: output that cannot be written is
 // an error, --version, and each command's own --help.
 
-#include "clirunner.h"
-#include "testrun.h"
+#include "tests/cli/clirunner.h"
+#include "tests/support/testrun.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "addworkers.h"
-#include "backends.h"
+#include "tests/cli/addworkers.h"
+#include "tests/common/backends.h"
 
 #include <QTest>
 

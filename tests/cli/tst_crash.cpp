@@ -1,8 +1,8 @@
-#include "addworkers.h"
-#include "backends.h"
-#include "connection.h"
-#include "schema.h"
-#include "testrun.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "tests/cli/addworkers.h"
+#include "tests/common/backends.h"
+#include "tests/support/testrun.h"
 
 #include <QDir>
 #include <QJsonArray>

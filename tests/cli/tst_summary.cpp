@@ -1,5 +1,5 @@
-#include "backends.h"
-#include "clirunner.h"
+#include "tests/cli/clirunner.h"
+#include "tests/common/backends.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pgcluster.h"
+#include "tests/common/pgcluster.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "pgcluster.h"
+#include "tests/common/pgcluster.h"
 
 #include <QCoreApplication>
 #include <QDir>

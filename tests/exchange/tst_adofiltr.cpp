@@ -1,8 +1,8 @@
 // The conversion library, loaded by name as the program loads it.
 
-#include "adofiltr.h"
-#include "sqlitefixture.h"
-#include "testrun.h"
+#include "adofiltr/adofiltr.h"
+#include "tests/exchange/sqlitefixture.h"
+#include "tests/support/testrun.h"
 
 #include <QDir>
 #include <QLibrary>

@@ -1,7 +1,7 @@
 // The handheld link over a device root.
 
-#include "devicepath.h"
-#include "rapi.h"
+#include "rapi/devicepath.h"
+#include "rapi/rapi.h"
 
 #include <QDir>
 #include <QFile>

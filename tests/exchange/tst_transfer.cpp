@@ -1,15 +1,15 @@
 // The device transfer service as the program's commands use it.
 
-#include "adofiltr.h"
-#include "conversionlibrary.h"
-#include "devicesearch.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "handheld_files.h"
-#include "rapi.h"
-#include "schema.h"
-#include "sqlitefixture.h"
-#include "transfer.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/conversionlibrary.h"
+#include "exchange/devicesearch.h"
+#include "exchange/transfer.h"
+#include "rapi/rapi.h"
+#include "store/schema.h"
+#include "tests/exchange/sqlitefixture.h"
+#include "tests/support/exchangetestsupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // tickvale-handheld driven as a person would, and the exchange with it.
 
-#include "conversionlibrary.h"
-#include "handheldrun.h"
-#include "schema.h"
+#include "exchange/conversionlibrary.h"
+#include "store/schema.h"
+#include "tests/support/handheldrun.h"
 
 #include <QDir>
 #include <QJsonArray>

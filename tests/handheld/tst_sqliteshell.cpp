@@ -2,10 +2,10 @@
 // and dumped by the standard sqlite3 shell: what an administrator does to
 // back up or repair a file needs no part of Tickvale.
 
-#include "conversionlibrary.h"
-#include "handheldrun.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "exchange/conversionlibrary.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/support/handheldrun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // "tickvale-cli import" against the handheld emulator: the same import for
 // scripts, its boxes on standard error and its outcome in the exit code.
 
-#include "backends.h"
-#include "handheldrun.h"
+#include "tests/common/backends.h"
+#include "tests/support/handheldrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>

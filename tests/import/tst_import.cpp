@@ -1,21 +1,21 @@
 // "&Import from Darezo PC" against the handheld emulator and the real
 // conversion library, and each way the command can stop.
 
-#include "adofiltr.h"
-#include "connection.h"
-#include "conversionlibrary.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "handheld_files.h"
-#include "handheldrun.h"
-#include "import.h"
-#include "importcopy.h"
-#include "importlog.h"
-#include "pgcluster.h"
-#include "report.h"
-#include "schema.h"
-#include "storeerror.h"
-#include "transfer.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/conversionlibrary.h"
+#include "exchange/import.h"
+#include "exchange/importcopy.h"
+#include "exchange/transfer.h"
+#include "store/connection.h"
+#include "store/importlog.h"
+#include "store/schema.h"
+#include "store/storeerror.h"
+#include "tests/common/pgcluster.h"
+#include "tests/support/exchangetestsupport.h"
+#include "tests/support/handheldrun.h"
+#include "tools/handheld/report.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the layers: which library's files may include which headers, where
-SQLite's C interface may be used, and that no library below the windows
-links Qt Widgets. Exits 1 and lists every breach."""
+"""Checks the layers: which library's files may include which headers, that
+each folder's files belong to one layer, that an include line names the
+header's folder, where SQLite's C interface may be used, and that no library
+below the windows links Qt Widgets. Exits 1 and lists every breach."""
 import argparse
 import pathlib
 import re
@@ -15,19 +16,19 @@ LAYERS = [
                   "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
     ("store", {"tv_store"}),
     ("calls", {"tv_calls"}),
-    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_cedefaults", "tv_listrules", "tv_purge",
+    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_handhelddefaults", "tv_listrules", "tv_purge",
                     "tv_report", "tv_graphdata", "tv_activeform"}),
     ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
-    ("programs", {"Tickvale", "tickvale-cli", "tv_clireport", "tickvale-handheld",
-                  "tv_handheldreport", "vorn-container", "tickvale-screenshots",
-                  "tickvale-graph-styles"}),
+    ("programs", {"Tickvale", "tickvale-cli", "tickvale-cli-completion", "tv_clireport",
+                  "tickvale-handheld", "tv_handheldreport", "vorn-container",
+                  "tickvale-screenshots", "tickvale-graph-styles"}),
 ]
 RANK = {t: i for i, (_, ts) in enumerate(LAYERS) for t in ts}
 LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
 
 # The exchange is one subsystem: it takes nothing from the lists or the reports.
-EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_cedefaults"}
+EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_handhelddefaults"}
 OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform"}
 # Windows share only the shared widgets and the date picker; the main window
 # brings the others together.
@@ -43,6 +44,9 @@ NO_WIDGETS = set().union(*(ts for name, ts in LAYERS if name in ("platform", "st
                                                                   "subsystems"))) - {
     "tv_dialogs", "tv_ui", "tv_canvas", "tv_components", "adofiltr", "Vorn_Tilo"}
 
+# The include roots the build sets, in the compiler's order; "" is the top.
+INCLUDE_ROOTS = ["desktop", "platform", ""]
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -55,6 +59,15 @@ def read_build(links_file):
     return links, files
 
 
+def resolve(root, src, name):
+    """The header of this tree the compiler takes for `#include "name"`."""
+    for base in [src.parent] + [root / r for r in INCLUDE_ROOTS]:
+        h = (base / name).resolve()
+        if h.is_file() and h.is_relative_to(root):
+            return h.relative_to(root).as_posix()
+    return None
+
+
 def under(path, folders):
     return any(path == f or path.startswith(f + "/") for f in folders)
 
@@ -63,16 +76,31 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
     ap.add_argument("--links", required=True)
+    ap.add_argument("--build", required=True, help="the build folder, in or out of the checkout")
     args = ap.parse_args()
     root = pathlib.Path(args.source).resolve()
+    build = pathlib.Path(args.build).resolve()
     links, files = read_build(args.links)
     breaches = []
 
     owner = {}  # file (relative) -> target
     for target, paths in files.items():
         for p in paths:
-            rel = pathlib.Path(p).resolve().relative_to(root).as_posix()
-            owner.setdefault(rel, target)
+            path = pathlib.Path(p).resolve()
+            # Sources the build generates (moc, rcc) are not the project's.
+            if path.is_relative_to(build) or not path.is_relative_to(root):
+                continue
+            owner.setdefault(path.relative_to(root).as_posix(), target)
+
+    # One layer per folder: a newcomer finds a layer's files by their folder.
+    folder_layers = {}
+    for rel, target in owner.items():
+        if target in LAYER_NAME:
+            folder = pathlib.PurePosixPath(rel).parent.as_posix()
+            folder_layers.setdefault(folder, set()).add(LAYER_NAME[target])
+    for folder, names in sorted(folder_layers.items()):
+        if len(names) > 1:
+            breaches.append(f"{folder}: holds files of the layers {', '.join(sorted(names))}")
     headers = {}  # header name -> files of that name
     for folder in PRODUCT_FOLDERS:
         for h in (root / folder).rglob("*.h"):
@@ -81,6 +109,8 @@ def main():
     for folder in PRODUCT_FOLDERS:
         for src in sorted((root / folder).rglob("*")):
             if src.suffix not in (".cpp", ".h") or not src.is_file():
+                continue
+            if src.resolve().is_relative_to(build):
                 continue
             rel = src.relative_to(root).as_posix()
             me = owner.get(rel)
@@ -94,10 +124,19 @@ def main():
                     breaches.append(f"{where}: SQLite's C interface outside the store")
                 if m.group(1) != '"':
                     continue
-                # A quoted include names a header of this tree by its file name.
-                candidates = headers.get(pathlib.PurePosixPath(name).name, [])
-                if (src.parent / name).is_file():
-                    candidates = [(src.parent / name).resolve().relative_to(root).as_posix()]
+                # A quoted include of this tree's header names its folder from
+                # an include root; a bare name is checked against every header
+                # of that file name.
+                exact = resolve(root, src, name)
+                candidates = [exact] if exact else headers.get(pathlib.PurePosixPath(name).name, [])
+                if exact and "/" not in name:
+                    spelled = next((exact[len(r) + 1:] for r in INCLUDE_ROOTS
+                                    if r and exact.startswith(r + "/")), exact)
+                    breaches.append(f"{where}: names no folder (write \"{spelled}\", "
+                                    "tools/fix-includes.py)")
+                elif not exact and candidates:
+                    breaches.append(f"{where}: not found from the include roots "
+                                    "(tools/fix-includes.py)")
                 for h in candidates:
                     if under(rel, BELOW_MAIN) and under(h, ["desktop/main"]):
                         breaches.append(f"{where}: includes the main window's {h}")

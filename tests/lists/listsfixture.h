@@ -1,13 +1,13 @@
 #pragma once
 
-#include "backends.h"
-#include "connection.h"
-#include "contactsframe.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "schema.h"
-#include "tableeditor.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "lists/contactsframe.h"
+#include "lists/tableeditor.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "tests/common/backends.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "connection.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "contactsfile.h"
-#include "headerformat.h"
-#include "listmessages.h"
+#include "lists/rules/contactsfile.h"
+#include "lists/rules/listmessages.h"
+#include "widgets/headerformat.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 using namespace tv::lists;
+using namespace tv::widgets;
 
 class TestContactsFile : public QObject
 {
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QFETCH(int, gridWidth);
         QFETCH(double, factor);
         QFETCH(int, width);
-        QCOMPARE(tv::lists::columnWidth(gridWidth, factor), width);
+        QCOMPARE(tv::widgets::columnWidth(gridWidth, factor), width);
     }
 
     void messages()

@@ -1,6 +1,6 @@
-#include "listmessages.h"
-#include "listsfixture.h"
-#include "lookupgrid.h"
+#include "lists/rules/listmessages.h"
+#include "tests/lists/listsfixture.h"
+#include "widgets/lookupgrid.h"
 
 #include <QFile>
 #include <QListWidget>

@@ -1,7 +1,7 @@
-#include "connection.h"
-#include "purge.h"
-#include "purgefixture.h"
-#include "storecommand.h"
+#include "lists/purge/purge.h"
+#include "store/connection.h"
+#include "store/storecommand.h"
+#include "tests/lists/purgefixture.h"
 
 #include <QFile>
 #include <QProcess>

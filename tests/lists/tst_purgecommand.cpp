@@ -1,8 +1,8 @@
-#include "clock.h"
-#include "dialogs.h"
-#include "purge.h"
-#include "purgecommand.h"
-#include "purgefixture.h"
+#include "dialogs/dialogs.h"
+#include "lists/purge/purge.h"
+#include "lists/purgecommand.h"
+#include "store/clock.h"
+#include "tests/lists/purgefixture.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "connection.h"
-#include "controls.h"
-#include "listsfixture.h"
-#include "lookupgrid.h"
+#include "store/connection.h"
+#include "tests/lists/listsfixture.h"
+#include "ui/controls.h"
+#include "widgets/lookupgrid.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frmtickvale.h"
-#include "schema.h"
+#include "main/ui/frmtickvale.h"
+#include "store/schema.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "dialogs.h"
-#include "frmabout.h"
-#include "frmtickvale.h"
-#include "menuclick.h"
-#include "schema.h"
-#include "sysinfo.h"
-#include "twips.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/frmabout.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/sysinfo.h"
+#include "store/schema.h"
+#include "tests/main/menuclick.h"
+#include "ui/twips.h"
 
 #include <QFile>
 #include <QLabel>

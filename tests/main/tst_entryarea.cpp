@@ -1,15 +1,15 @@
 // The entry area as a person uses it: real clicks on what is drawn, typed
 // keys, fresh data folders, more than one locale.
-#include "callentry.h"
-#include "clock.h"
-#include "criteriapanel.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "program.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/callentry.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/program.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -633,7 +633,7 @@ void TestEntryArea::callWithinAMinuteIsStored()
     fx.type(QStringLiteral("Phone"));
     fx.retype(e->field(9), QStringLiteral("60"));
     fx.click(e->field(6));
-    store::pinClock(kNow.addSecs(40)); // 14:05:49, the same minute
+    store::pinClock(kNow.addSecs(40));                    // 14:05:49, the same minute
     QTRY_COMPARE(e->text(4), QStringLiteral("14:05:49")); // the running timer's stop time
     fx.click(e->cmdStartTimer(1));
     QCOMPARE(e->text(4), QStringLiteral("14:05:49"));

@@ -1,17 +1,17 @@
 // A person keeps the requesters list from the main window of a fresh data
 // folder, with real clicks and keys: File, "&DeskTop Defaults", "Requested
 // By", the grid's right-click menu, typing into its cells.
-#include "clock.h"
-#include "connection.h"
-#include "dialogs.h"
-#include "freshwindow.h"
-#include "frmtickvale.h"
-#include "lookupgrid.h"
-#include "menuclick.h"
-#include "schema.h"
-#include "settingscontroller.h"
-#include "settingspanel.h"
-#include "tableeditor.h"
+#include "dialogs/dialogs.h"
+#include "lists/tableeditor.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/settingscontroller.h"
+#include "main/ui/settingspanel.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "tests/main/freshwindow.h"
+#include "tests/main/menuclick.h"
+#include "widgets/lookupgrid.h"
 
 #include <QApplication>
 #include <QLineEdit>

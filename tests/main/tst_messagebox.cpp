@@ -1,6 +1,6 @@
 // The program's message boxes as Qt shows them: each is opened for real and
 // answered with a click on its button.
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

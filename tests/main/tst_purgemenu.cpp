@@ -1,10 +1,10 @@
-#include "clock.h"
-#include "connection.h"
-#include "dialogs.h"
-#include "frmtickvale.h"
-#include "menuclick.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/frmtickvale.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/main/menuclick.h"
 
 #include <QDir>
 #include <QSqlQuery>

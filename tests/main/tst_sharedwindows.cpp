@@ -5,22 +5,22 @@
 // With TICKVALE_SCREENSHOT_DIR set it saves the second desktop's window there
 // (docs/main-window-shared-store.png: USER=sam, QT_QPA_PLATFORM=xcb, under
 // xvfb-run -s "-screen 0 1024x768x24").
-#include "activitypanel.h"
-#include "backends.h"
-#include "clock.h"
-#include "connection.h"
-#include "criteriapanel.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "mainmenus.h"
-#include "menuclick.h"
-#include "program.h"
-#include "schema.h"
-#include "settingspanel.h"
-#include "storeaddress.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/mainmenus.h"
+#include "main/ui/program.h"
+#include "main/ui/settingspanel.h"
+#include "store/clock.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storecommand.h"
+#include "tests/common/backends.h"
+#include "tests/main/menuclick.h"
 
 #include <QApplication>
 #include <QComboBox>

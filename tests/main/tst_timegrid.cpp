@@ -1,4 +1,4 @@
-#include "timegrid.h"
+#include "main/timegrid/timegrid.h"
 
 #include <QApplication>
 #include <QMouseEvent>

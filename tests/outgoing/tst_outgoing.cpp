@@ -1,16 +1,16 @@
 // Queuing the current call in the outgoing list and sending the list, with a
 // stand-in for the conversion library that records what reaches it.
 
-#include "clock.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "exporttask.h"
-#include "handheld_files.h"
-#include "outgoinglist.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "storeerror.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/outgoing/exporttask.h"
+#include "exchange/outgoing/outgoinglist.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "store/storeerror.h"
+#include "tests/support/exchangetestsupport.h"
 
 #include <QApplication>
 #include <QDir>

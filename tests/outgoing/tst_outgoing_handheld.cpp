@@ -2,16 +2,16 @@
 // person does, through the real conversion library to the handheld emulator's
 // tasks on a device root.
 
-#include "activitypanel.h"
-#include "clock.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "exchangetestsupport.h"
-#include "frmtickvale.h"
-#include "handheldrun.h"
-#include "report.h"
-#include "schema.h"
-#include "storecommand.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/frmtickvale.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "tests/support/exchangetestsupport.h"
+#include "tests/support/handheldrun.h"
+#include "tools/handheld/report.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -45,6 +45,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 # warnings, and tickvale-cli's lists every command as an item of its own.
 dpkg-deb -x "$deb" "$out/root"
 man1="$out/root/usr/share/man/man1"
+# The commands, as the packaged completion knows them from the option table.
+# shellcheck source=/dev/null
+source "$out/root/usr/share/bash-completion/completions/tickvale-cli"
 for page in Tickvale tickvale-cli tickvale-handheld vorn-container; do
     file="$man1/$page.1.gz"
     [ -f "$file" ] || continue
@@ -59,7 +62,7 @@ for page in Tickvale tickvale-cli tickvale-handheld vorn-container; do
             { echo "man page $page has no section $section" >&2; status=1; }
     done
     if [ "$page" = tickvale-cli ]; then
-        for command in add update delete list purge report summary import copy-store; do
+        for command in $(_tickvale_cli_commands); do
             grep -qE -- "^ {7}$command( |\$)" <<<"$text" ||
                 { echo "man page tickvale-cli does not list the command $command" >&2; status=1; }
         done
@@ -76,8 +79,9 @@ for page in Tickvale tickvale-cli tickvale-handheld vorn-container; do
     fi
 done
 
-# The completion as packaged, through the table of command lines.
+# The completion as packaged, through the table of command lines, against the
+# built program's help.
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/completion_cases.sh" "$out/root/usr/share/bash-completion/completions/tickvale-cli" \
-    >/dev/null || status=1
+    "$(cd "$build" && pwd)/bin/tickvale-cli" >/dev/null || status=1
 exit $status

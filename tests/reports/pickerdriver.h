@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmcalendar.h"
+#include "reports/picker/frmcalendar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

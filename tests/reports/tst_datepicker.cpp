@@ -1,9 +1,9 @@
-#include "activeform.h"
-#include "clock.h"
-#include "frmcalendar.h"
-#include "pickerdriver.h"
-#include "placement.h"
-#include "twips.h"
+#include "reports/activeform.h"
+#include "reports/picker/frmcalendar.h"
+#include "reports/picker/placement.h"
+#include "store/clock.h"
+#include "tests/reports/pickerdriver.h"
+#include "ui/twips.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

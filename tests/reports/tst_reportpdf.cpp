@@ -1,5 +1,5 @@
-#include "clirunner.h"
-#include "connection.h"
+#include "store/connection.h"
+#include "tests/cli/clirunner.h"
 
 #include <QFile>
 #include <QRegularExpression>

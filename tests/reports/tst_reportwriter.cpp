@@ -1,5 +1,5 @@
-#include "pagepainter.h"
-#include "reportwriter.h"
+#include "reports/report/pagepainter.h"
+#include "reports/report/reportwriter.h"
 
 #include <QFontMetricsF>
 #include <QImage>

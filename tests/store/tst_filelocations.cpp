@@ -1,5 +1,5 @@
-#include "filelocations.h"
-#include "profile.h"
+#include "profile/profile.h"
+#include "store/filelocations.h"
 
 #include <QDir>
 #include <QFile>

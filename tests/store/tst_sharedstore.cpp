@@ -1,12 +1,12 @@
-#include "connection.h"
-#include "datasource.h"
-#include "dialect.h"
-#include "pgcluster.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storecommand.h"
-#include "storecopy.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/dialect.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storecommand.h"
+#include "store/storecopy.h"
+#include "store/storeerror.h"
+#include "tests/common/pgcluster.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>

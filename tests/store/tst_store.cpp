@@ -1,11 +1,11 @@
-#include "backends.h"
-#include "connection.h"
-#include "datafiles.h"
-#include "datasource.h"
-#include "fieldvalues.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/datafiles.h"
+#include "store/datasource.h"
+#include "store/fieldvalues.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "store/storeerror.h"
+#include "tests/common/backends.h"
 
 #include <QCryptographicHash>
 #include <QDir>

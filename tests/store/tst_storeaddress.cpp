@@ -1,5 +1,5 @@
-#include "storeaddress.h"
-#include "storecopy.h"
+#include "store/storeaddress.h"
+#include "store/storecopy.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "exchangetestsupport.h"
+#include "tests/support/exchangetestsupport.h"
 
-#include "connection.h"
+#include "store/connection.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversionlibrary.h"
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
+#include "exchange/conversionlibrary.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "handheldrun.h"
+#include "tests/support/handheldrun.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testrun.h"
+#include "tests/support/testrun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

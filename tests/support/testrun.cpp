@@ -1,4 +1,4 @@
-#include "testrun.h"
+#include "tests/support/testrun.h"
 
 #include <QCoreApplication>
 #include <QDir>

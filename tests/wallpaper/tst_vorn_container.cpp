@@ -1,9 +1,9 @@
 // The container window played as a person: choose a background, centre it, adjust the tiles,
 // save the control's properties and find them again in a new window.
-#include "container_window.h"
-#include "dialogs.h"
-#include "property_bag.h"
-#include "testrun.h"
+#include "components/property_bag.h"
+#include "dialogs/dialogs.h"
+#include "tests/support/testrun.h"
+#include "tools/vorn-container/container_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // What a picture may cost: a metafile is drawn only as far as it can be shown, a drawing that
 // runs past its time budget is refused as an invalid picture, and only regular files up to a
 // stated size are read.
-#include "hostile_pictures.h"
-#include "metafile.h"
-#include "picture.h"
-#include "recording_target.h"
-#include "wallpaper_fixture.h"
+#include "tests/wallpaper/hostile_pictures.h"
+#include "tests/wallpaper/recording_target.h"
+#include "tests/wallpaper/wallpaper_fixture.h"
+#include "wallpaper/metafile.h"
+#include "wallpaper/picture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

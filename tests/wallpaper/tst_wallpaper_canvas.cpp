@@ -1,7 +1,7 @@
 // Paint targets: the members a late-bound painter finds on a window or panel, persistent
 // drawing, and the wallpaper as it shows on a real widget.
-#include "paint_target.h"
-#include "wallpaper_fixture.h"
+#include "canvas/paint_target.h"
+#include "tests/wallpaper/wallpaper_fixture.h"
 
 #include <QFrame>
 #include <QLabel>

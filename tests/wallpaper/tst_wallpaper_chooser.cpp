@@ -1,9 +1,9 @@
 // The background chooser, called by name as a host calls it: the dialog it shows, what it
 // remembers and where, invalid choices, cancels and the failures it reports.
-#include "control_dialogs.h"
-#include "dialogs.h"
-#include "recording_target.h"
-#include "vorn_tilo.h"
+#include "dialogs/control_dialogs.h"
+#include "dialogs/dialogs.h"
+#include "tests/wallpaper/recording_target.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QDir>
 #include <QFile>

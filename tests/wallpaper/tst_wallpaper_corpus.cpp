@@ -3,8 +3,8 @@
 // sees it, and compared with its SVG source drawn by QtSvg at the same place. The figure is the
 // share of the picture's pixels within a colour tolerance of the source's; each file has its
 // own threshold, since fonts and antialiasing differ between the two drawings.
-#include "metafile.h"
-#include "testrun.h"
+#include "tests/support/testrun.h"
+#include "wallpaper/metafile.h"
 
 #include <QFile>
 #include <QImage>

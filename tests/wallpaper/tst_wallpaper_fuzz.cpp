@@ -1,9 +1,9 @@
 // Damaged pictures: each fixture cut short and with bits flipped, a few hundred times, through
 // the same decoding as a chosen file. None may crash (CI runs this under AddressSanitizer), hold
 // the caller past the drawing budget, or come out larger than is ever shown.
-#include "hostile_pictures.h"
-#include "metafile.h"
-#include "picture.h"
+#include "tests/wallpaper/hostile_pictures.h"
+#include "wallpaper/metafile.h"
+#include "wallpaper/picture.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // A host that knows the control only by its programmatic identifier: registration, creation
 // through the component registry or beside the program, saved form data, late-bound calls.
-#include "component_registry.h"
-#include "form_loader.h"
-#include "property_bag.h"
-#include "recording_target.h"
-#include "testrun.h"
+#include "components/component_registry.h"
+#include "components/form_loader.h"
+#include "components/property_bag.h"
+#include "tests/support/testrun.h"
+#include "tests/wallpaper/recording_target.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Vector pictures: the WMF and EMF fixtures (made by fixtures/make-metafiles.py) drawn at their
 // natural size, what they draw where, and files that are not pictures.
-#include "codepage.h"
-#include "hostile_pictures.h"
-#include "metafile.h"
-#include "picture.h"
-#include "recording_target.h"
-#include "wallpaper_fixture.h"
+#include "tests/wallpaper/hostile_pictures.h"
+#include "tests/wallpaper/recording_target.h"
+#include "tests/wallpaper/wallpaper_fixture.h"
+#include "wallpaper/codepage.h"
+#include "wallpaper/metafile.h"
+#include "wallpaper/picture.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // The control's property pages: the About page as it is laid out and painted, and the standard
 // picture page played with the mouse.
-#include "control_dialogs.h"
-#include "dialogs.h"
-#include "picture_box.h"
-#include "vorn_tilo.h"
+#include "dialogs/control_dialogs.h"
+#include "dialogs/dialogs.h"
+#include "wallpaper/picture_box.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QDir>
 #include <QFileInfo>

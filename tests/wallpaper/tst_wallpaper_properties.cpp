@@ -1,7 +1,7 @@
 // The wallpaper control's properties: the built-in picture, change notification and the
 // saved properties with their defaults left out.
-#include "recording_target.h"
-#include "wallpaper_fixture.h"
+#include "tests/wallpaper/recording_target.h"
+#include "tests/wallpaper/wallpaper_fixture.h"
 
 #include <QBuffer>
 #include <QImageReader>

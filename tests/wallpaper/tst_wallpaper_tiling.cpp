@@ -1,8 +1,8 @@
 // How the wallpaper control lays its picture over a target: tile steps and counts in 16-bit
 // twips, the fallback when a position does not fit, centring, and the remembered picture.
-#include "arith16.h"
-#include "recording_target.h"
-#include "wallpaper_fixture.h"
+#include "tests/wallpaper/recording_target.h"
+#include "tests/wallpaper/wallpaper_fixture.h"
+#include "wallpaper/arith16.h"
 
 #include <QFile>
 #include <QSettings>

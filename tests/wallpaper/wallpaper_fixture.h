@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn_tilo.h"
+#include "wallpaper/vorn_tilo.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Draws each of the time graph's twelve styles for one set of totals:
 //   tickvale-graph-styles OUTPUT_FOLDER [WIDTHxHEIGHT]
 // writes graph-area-2d.png ... graph-step-3d.png.
-#include "chartstyles.h"
-#include "graphchart.h"
+#include "reports/graph/graphchart.h"
+#include "reports/graphdata/chartstyles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "handheld.h"
+#include "tools/handheld/handheld.h"
 
-#include "adofiltr.h"
-#include "conversion.h"
-#include "devicepath.h"
-#include "handheld_files.h"
-#include "sqliteconnection.h"
+#include "adofiltr/adofiltr.h"
+#include "adofiltr/conversion.h"
+#include "adofiltr/handheld_files.h"
+#include "adofiltr/sqliteconnection.h"
+#include "rapi/devicepath.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,12 +1,12 @@
 // tickvale-handheld: plays the handheld on a device root, so the exchange can
 // be tried and tested without a device.
 
-#include "datafolder.h"
-#include "devicepath.h"
-#include "handheld.h"
-#include "handheld_files.h"
-#include "report.h"
-#include "schema.h"
+#include "adofiltr/handheld_files.h"
+#include "rapi/devicepath.h"
+#include "store/datafolder.h"
+#include "store/schema.h"
+#include "tools/handheld/handheld.h"
+#include "tools/handheld/report.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "tools/handheld/report.h"
 
 #include <QMetaType>
 #include <algorithm>

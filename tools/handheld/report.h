@@ -2,7 +2,7 @@
 
 // What the emulator prints: a table as aligned text or as JSON.
 
-#include "handheld.h"
+#include "tools/handheld/handheld.h"
 
 #include <QByteArray>
 #include <QJsonArray>

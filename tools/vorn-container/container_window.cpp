@@ -1,10 +1,10 @@
-#include "container_window.h"
+#include "tools/vorn-container/container_window.h"
 
-#include "control_dialogs.h"
-#include "dialogs.h"
-#include "form_loader.h"
-#include "paint_target.h"
-#include "property_bag.h"
+#include "canvas/paint_target.h"
+#include "components/form_loader.h"
+#include "components/property_bag.h"
+#include "dialogs/control_dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -2,7 +2,7 @@
 //   vorn-container [--form FILE]
 //   vorn-container --picture FILE --size WxH [--center] --screenshot OUT.png
 //   vorn-container --page PropertyPage1|StandardPicture --screenshot OUT.png
-#include "container_window.h"
+#include "tools/vorn-container/container_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,10 +2,10 @@
 // graphical side of Qt (font metrics, the PDF writer), so they are a library
 // of their own: only `report` loads it, and every other command starts
 // without it.
-#include "pagefeed.h"
-#include "pagepainter.h"
-#include "reportjob.h"
-#include "reportwriter.h"
+#include "cli/report/reportjob.h"
+#include "reports/report/pagefeed.h"
+#include "reports/report/pagepainter.h"
+#include "reports/report/reportwriter.h"
 
 #include <QGuiApplication>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "handhelddefaults.h"
+#include "exchange/defaults/handhelddefaults.h"
 
-#include "connection.h"
-#include "datasource.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/storeerror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

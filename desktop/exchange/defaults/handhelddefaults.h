@@ -4,7 +4,7 @@
 // and profile the handheld works from. What the defaults window does to it,
 // without widgets.
 
-#include "transfer.h"
+#include "exchange/transfer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "exporttask.h"
+#include "exchange/outgoing/exporttask.h"
 
-#include "clock.h"
-#include "conversionlibrary.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "handheld_files.h"
-#include "outgoinglist.h"
-#include "schema.h"
+#include "adofiltr/handheld_files.h"
+#include "dialogs/dialogs.h"
+#include "exchange/conversionlibrary.h"
+#include "exchange/outgoing/outgoinglist.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/schema.h"
 
 namespace tv::exchange::outgoing
 {

@@ -4,7 +4,7 @@
 // of the selection queued in the outgoing list, and the list sent to the
 // handheld's "ceImport.cdb".
 
-#include "transfer.h"
+#include "exchange/transfer.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "outgoinglist.h"
+#include "exchange/outgoing/outgoinglist.h"
 
-#include "connection.h"
-#include "fieldvalues.h"
-#include "schema.h"
-#include "storecommand.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/fieldvalues.h"
+#include "store/schema.h"
+#include "store/storecommand.h"
+#include "store/storeerror.h"
 
 #include <QSqlQuery>
 

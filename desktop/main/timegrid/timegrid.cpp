@@ -1,6 +1,6 @@
-#include "timegrid.h"
+#include "main/timegrid/timegrid.h"
 
-#include "twips.h"
+#include "ui/twips.h"
 
 #include <QFontInfo>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
-#include "activitygrid.h"
+#include "main/ui/activitygrid.h"
 
-#include "activitycolumns.h"
-#include "datasource.h"
+#include "calls/activitycolumns.h"
+#include "store/datasource.h"
 
 namespace tv::ui
 {

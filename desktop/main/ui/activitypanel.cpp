@@ -1,8 +1,8 @@
-#include "activitypanel.h"
+#include "main/ui/activitypanel.h"
 
-#include "controls.h"
-#include "formbuild.h"
-#include "twips.h"
+#include "ui/controls.h"
+#include "ui/formbuild.h"
+#include "ui/twips.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

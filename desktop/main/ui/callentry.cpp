@@ -1,15 +1,15 @@
-#include "callentry.h"
+#include "main/ui/callentry.h"
 
-#include "clock.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "fieldvalues.h"
-#include "frmtickvale.h"
-#include "messages.h"
-#include "timegrid.h"
-#include "timing.h"
-#include "twips.h"
+#include "calls/messages.h"
+#include "calls/timing.h"
+#include "dialogs/dialogs.h"
+#include "main/timegrid/timegrid.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "store/clock.h"
+#include "store/datasource.h"
+#include "store/fieldvalues.h"
+#include "ui/twips.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entryfields.h"
+#include "calls/entryfields.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
-#include "dateboxes.h"
+#include "main/ui/dateboxes.h"
 
-#include "activeform.h"
-#include "activitypanel.h"
-#include "criteriapanel.h"
-#include "frmcalendar.h"
-#include "frmtickvale.h"
-#include "placement.h"
-#include "twips.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/frmtickvale.h"
+#include "reports/activeform.h"
+#include "reports/picker/frmcalendar.h"
+#include "reports/picker/placement.h"
+#include "ui/twips.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
-#include "defaultsopener.h"
+#include "main/ui/defaultsopener.h"
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "frmcedefaults.h"
-#include "frmtickvale.h"
-#include "lookupgrid.h"
-#include "schema.h"
-#include "settingspanel.h"
-#include "twips.h"
-#include "wallpaperhost.h"
+#include "cedefaults/frmcedefaults.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/settingspanel.h"
+#include "main/ui/wallpaperhost.h"
+#include "store/datasource.h"
+#include "store/schema.h"
+#include "ui/twips.h"
+#include "widgets/lookupgrid.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -56,7 +56,7 @@ exchange::defaults::frmCEDefaults* DefaultsOpener::show()
             dialogs().inform(
                 QStringLiteral("The Darezo PC defaults file %1 could not be opened: %2")
                     .arg(QDir::toNativeSeparators(main->paths().file(store::kDefaultsFile)),
-                         lists::failureDescription(e)),
+                         widgets::failureDescription(e)),
                 QStringLiteral("Error"), Dialogs::Icon::Critical);
             delete window;
             return nullptr;

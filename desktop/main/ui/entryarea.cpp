@@ -1,9 +1,9 @@
-#include "entryarea.h"
+#include "main/ui/entryarea.h"
 
-#include "controls.h"
-#include "formbuild.h"
-#include "recordnavigator.h"
-#include "twips.h"
+#include "main/ui/recordnavigator.h"
+#include "ui/controls.h"
+#include "ui/formbuild.h"
+#include "ui/twips.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

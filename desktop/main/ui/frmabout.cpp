@@ -1,12 +1,12 @@
-#include "frmabout.h"
+#include "main/ui/frmabout.h"
 
-#include "accessnames.h"
-#include "controls.h"
-#include "formbuild.h"
-#include "program.h"
-#include "sysinfo.h"
-#include "twips.h"
-#include "wallpaperhost.h"
+#include "main/ui/program.h"
+#include "main/ui/sysinfo.h"
+#include "main/ui/wallpaperhost.h"
+#include "ui/accessnames.h"
+#include "ui/controls.h"
+#include "ui/formbuild.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "connection.h"
-#include "filelocations.h"
-#include "mainmenus.h"
-#include "program.h"
+#include "main/ui/mainmenus.h"
+#include "main/ui/program.h"
+#include "store/connection.h"
+#include "store/filelocations.h"
 
 #include <QMainWindow>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "graphwindow.h"
+#include "main/ui/graphwindow.h"
 
-#include "activitypanel.h"
-#include "entryarea.h"
-#include "frmgraph.h"
-#include "frmtickvale.h"
-#include "program.h"
-#include "selection.h"
-#include "wallpaperhost.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/program.h"
+#include "main/ui/selection.h"
+#include "main/ui/wallpaperhost.h"
+#include "reports/graph/frmgraph.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "mainmenus.h"
+#include "main/ui/mainmenus.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,15 +1,15 @@
-#include "program.h"
+#include "main/ui/program.h"
 
-#include "datafiles.h"
-#include "datafolder.h"
-#include "devicepath.h"
-#include "dialogs.h"
-#include "filelocations.h"
-#include "frmtickvale.h"
-#include "installpaths.h"
-#include "schema.h"
-#include "storeaddress.h"
-#include "storeerror.h"
+#include "dialogs/dialogs.h"
+#include "install/installpaths.h"
+#include "main/ui/frmtickvale.h"
+#include "rapi/devicepath.h"
+#include "store/datafiles.h"
+#include "store/datafolder.h"
+#include "store/filelocations.h"
+#include "store/schema.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,15 +1,15 @@
-#include "recordbuttons.h"
+#include "main/ui/recordbuttons.h"
 
-#include "activitypanel.h"
-#include "criteriapanel.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "entryarea.h"
-#include "frmtickvale.h"
-#include "recordcommands.h"
-#include "reportedcommand.h"
-#include "schema.h"
-#include "selection.h"
+#include "calls/recordcommands.h"
+#include "dialogs/dialogs.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/criteriapanel.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/reportedcommand.h"
+#include "main/ui/selection.h"
+#include "store/datasource.h"
+#include "store/schema.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

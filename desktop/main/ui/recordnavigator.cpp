@@ -1,7 +1,7 @@
-#include "recordnavigator.h"
+#include "main/ui/recordnavigator.h"
 
-#include "datasource.h"
-#include "reportedcommand.h"
+#include "main/ui/reportedcommand.h"
+#include "store/datasource.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "reportedcommand.h"
+#include "main/ui/reportedcommand.h"
 
-#include "dialogs.h"
-#include "messages.h"
-#include "storeerror.h"
+#include "calls/messages.h"
+#include "dialogs/dialogs.h"
+#include "store/storeerror.h"
 
 namespace tv::ui
 {

@@ -1,11 +1,11 @@
-#include "reportopener.h"
+#include "main/ui/reportopener.h"
 
-#include "datasource.h"
-#include "entryarea.h"
-#include "frmprint.h"
-#include "frmtickvale.h"
-#include "selectedcalls.h"
-#include "selection.h"
+#include "calls/selectedcalls.h"
+#include "main/ui/entryarea.h"
+#include "main/ui/frmtickvale.h"
+#include "main/ui/selection.h"
+#include "reports/printwindow/frmprint.h"
+#include "store/datasource.h"
 
 #include <QComboBox>
 #include <QLabel>

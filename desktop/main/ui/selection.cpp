@@ -1,11 +1,11 @@
-#include "selection.h"
+#include "main/ui/selection.h"
 
-#include "activitylisting.h"
-#include "activitypanel.h"
-#include "controls.h"
-#include "criteria.h"
-#include "datasource.h"
-#include "frmtickvale.h"
+#include "calls/criteria.h"
+#include "main/ui/activitylisting.h"
+#include "main/ui/activitypanel.h"
+#include "main/ui/frmtickvale.h"
+#include "store/datasource.h"
+#include "ui/controls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "settingspanel.h"
+#include "main/ui/settingspanel.h"
 
-#include "controls.h"
-#include "formbuild.h"
-#include "twips.h"
+#include "ui/controls.h"
+#include "ui/formbuild.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "sysinfo.h"
+#include "main/ui/sysinfo.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "wallpaperhost.h"
+#include "main/ui/wallpaperhost.h"
 
-#include "dialogs.h"
-#include "form_loader.h"
-#include "installpaths.h"
-#include "paint_target.h"
-#include "property_bag.h"
+#include "canvas/paint_target.h"
+#include "components/form_loader.h"
+#include "components/property_bag.h"
+#include "dialogs/dialogs.h"
+#include "install/installpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "depthitem.h"
+#include "reports/graph/depthitem.h"
 
 #include <QAbstractSeries>
 #include <QChart>

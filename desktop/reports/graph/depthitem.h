@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chartstyles.h"
+#include "reports/graphdata/chartstyles.h"
 
 #include <QColor>
 #include <QGraphicsItem>

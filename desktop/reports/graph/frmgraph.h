@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphhost.h"
+#include "reports/graph/graphhost.h"
 
 #include <QMainWindow>
 #include <QVector>

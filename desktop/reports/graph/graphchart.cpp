@@ -1,6 +1,6 @@
-#include "graphchart.h"
+#include "reports/graph/graphchart.h"
 
-#include "depthitem.h"
+#include "reports/graph/depthitem.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chartdata.h"
-#include "chartstyles.h"
+#include "reports/graphdata/chartdata.h"
+#include "reports/graphdata/chartstyles.h"
 
 #include <QChartView>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "frmcalendar.h"
+#include "reports/picker/frmcalendar.h"
 
-#include "accessnames.h"
-#include "clock.h"
-#include "fieldvalues.h"
-#include "twips.h"
+#include "store/clock.h"
+#include "store/fieldvalues.h"
+#include "ui/accessnames.h"
+#include "ui/twips.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

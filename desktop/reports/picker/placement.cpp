@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "reports/picker/placement.h"
 
 namespace tv::reports
 {

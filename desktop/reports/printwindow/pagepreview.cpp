@@ -1,6 +1,6 @@
-#include "pagepreview.h"
+#include "reports/printwindow/pagepreview.h"
 
-#include "pagepainter.h"
+#include "reports/report/pagepainter.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "pagedocument.h"
+#include "reports/report/pagedocument.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "pagefeed.h"
+#include "reports/report/pagefeed.h"
 
 namespace tv::report
 {

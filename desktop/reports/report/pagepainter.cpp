@@ -1,4 +1,4 @@
-#include "pagepainter.h"
+#include "reports/report/pagepainter.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pagedocument.h"
+#include "reports/report/pagedocument.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "reportwriter.h"
+#include "reports/report/reportwriter.h"
 
-#include "fieldvalues.h"
+#include "store/fieldvalues.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "graphby.h"
+#include "reports/graphdata/graphby.h"
 
 namespace tv::reports
 {

@@ -1,4 +1,4 @@
-#include "listmessages.h"
+#include "lists/rules/listmessages.h"
 
 namespace tv::lists
 {

@@ -1,10 +1,10 @@
-#include "contactswrite.h"
+#include "lists/rules/contactswrite.h"
 
-#include "connection.h"
-#include "datasource.h"
-#include "dialogs.h"
-#include "listmessages.h"
-#include "storeerror.h"
+#include "dialogs/dialogs.h"
+#include "lists/rules/listmessages.h"
+#include "store/connection.h"
+#include "store/datasource.h"
+#include "store/storeerror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

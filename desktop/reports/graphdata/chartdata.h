@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categorytable.h"
+#include "reports/graphdata/categorytable.h"
 
 #include <QString>
 #include <QStringList>

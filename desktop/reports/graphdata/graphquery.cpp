@@ -1,8 +1,8 @@
-#include "graphquery.h"
+#include "reports/graphdata/graphquery.h"
 
-#include "fieldvalues.h"
-#include "pairscan.h"
-#include "valueerror.h"
+#include "calls/valueerror.h"
+#include "store/fieldvalues.h"
+#include "store/pairscan.h"
 
 namespace tv::reports
 {

@@ -1,4 +1,4 @@
-#include "chartstyles.h"
+#include "reports/graphdata/chartstyles.h"
 
 namespace tv::reports
 {

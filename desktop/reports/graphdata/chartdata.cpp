@@ -1,4 +1,4 @@
-#include "chartdata.h"
+#include "reports/graphdata/chartdata.h"
 
 #include <QSet>
 #include <cmath>

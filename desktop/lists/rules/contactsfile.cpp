@@ -1,6 +1,6 @@
-#include "contactsfile.h"
+#include "lists/rules/contactsfile.h"
 
-#include "profiletext.h"
+#include "profile/profiletext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "purge.h"
+#include "lists/purge/purge.h"
 
-#include "connection.h"
-#include "fieldvalues.h"
-#include "filecopy.h"
-#include "storeaddress.h"
-#include "storeerror.h"
+#include "store/connection.h"
+#include "store/fieldvalues.h"
+#include "store/filecopy.h"
+#include "store/storeaddress.h"
+#include "store/storeerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "headerformat.h"
+#include "widgets/headerformat.h"
 
 #include <QStringList>
 #include <cfenv>
 #include <cmath>
 
-namespace tv::lists
+namespace tv::widgets
 {
 
 QVector<HeaderColumn> parseHeaderFormat(const QString& format)
@@ -48,4 +48,4 @@ int columnWidth(int gridWidth, double factor)
     return roundHalfEven(gridWidth * factor);
 }
 
-} // namespace tv::lists
+} // namespace tv::widgets

@@ -1,4 +1,4 @@
-#include "categorytable.h"
+#include "reports/graphdata/categorytable.h"
 
 #include <QCollator>
 #include <algorithm>

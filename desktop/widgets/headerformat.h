@@ -4,7 +4,7 @@
 #include <QVector>
 #include <Qt>
 
-namespace tv::lists
+namespace tv::widgets
 {
 
 // One column of a grid header format such as " |<Tasks|>Default Hourly":
@@ -23,4 +23,4 @@ int roundHalfEven(double value);
 // A column width as a share of the grid's width, in the grid's unit.
 int columnWidth(int gridWidth, double factor);
 
-} // namespace tv::lists
+} // namespace tv::widgets

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "categorytable.h"
-#include "dialect.h"
-#include "graphby.h"
+#include "reports/graphdata/categorytable.h"
+#include "reports/graphdata/graphby.h"
+#include "store/dialect.h"
 
 #include <QLocale>
 #include <QString>
