@@ -125,6 +125,11 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
                                   : db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        // A server that took the connection and never answered (stopped,
+        // swamped) within the limit is busy or unreachable, as a statement
+        // it leaves unanswered is.
+        if (error.contains(QLatin1String("timeout expired")) && lockWaitLimit() > 0)
+            throw StoreBusyError(lockWaitLimit(), false);
         throw ConnectionLostError(error, ConnectionLostError::NotReached);
     }
     try {

@@ -226,6 +226,7 @@ void DataSource::close()
         }
     }
     m_conn.reset();
+    m_open = false;
     m_pages.clear();
     m_keyed = false;
     m_keys.clear();
@@ -349,10 +350,29 @@ void DataSource::openScanning(const QString& scan,
     opened();
 }
 
-void DataSource::newConnection()
+void DataSource::newConnection() const
 {
-    m_conn = std::make_unique<ScopedConnection>(m_path);
-    ++m_connection;
+    auto* self = const_cast<DataSource*>(this);
+    self->m_conn = std::make_unique<ScopedConnection>(m_path);
+    ++self->m_connection;
+    if (!dialectFor(m_path).isServer() || m_releaseQueued)
+        return;
+    self->m_releaseQueued = true;
+    QTimer::singleShot(0, self, [self] {
+        self->m_releaseQueued = false;
+        if (!self->m_batch)
+            self->m_conn.reset();
+    });
+}
+
+void DataSource::ensureConnection() const
+{
+    if (m_conn && m_conn->db().isOpen())
+        return;
+    auto* self = const_cast<DataSource*>(this);
+    self->m_conn.reset();
+    self->m_batch = false;
+    newConnection();
 }
 
 // Every way of opening begins alike: nothing kept of the last read.
@@ -369,6 +389,8 @@ void DataSource::resetReading()
 QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
 {
     resetReading();
+    // Open again only once read.
+    m_open = false;
     for (;;) {
         // A connection closed under a statement the server left unanswered
         // is of no more use.
@@ -432,14 +454,12 @@ QSqlQuery DataSource::readAgain(const QString& sql, const QVariantList& values) 
 
 void DataSource::reconnectIfClosed()
 {
-    if (m_conn && !m_conn->db().isOpen()) {
-        m_conn = std::make_unique<ScopedConnection>(m_path);
-        m_batch = false;
-    }
+    ensureConnection();
 }
 
 void DataSource::opened()
 {
+    m_open = true;
     m_pendingLast = false;
     m_viewReadFailed = false;
     ++m_generation;
@@ -498,7 +518,7 @@ QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields
 
 void DataSource::fetchPage(int page) const
 {
-    if (m_pages.contains(page) || !m_conn)
+    if (m_pages.contains(page) || !isOpen())
         return;
     if (m_pages.size() >= kMaxPages)
         m_pages.clear();
@@ -547,7 +567,7 @@ int DataSource::recordCount() const
 
 void DataSource::ensureCount() const
 {
-    if (countKnown() || !m_conn)
+    if (countKnown() || !isOpen())
         return;
     // Ordering plays no part in a count; dropping it spares a sort.
     static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+.*$"),
@@ -569,7 +589,7 @@ void DataSource::ensureCount() const
 
 void DataSource::fetchMore()
 {
-    if (countKnown() || !m_conn)
+    if (countKnown() || !isOpen())
         return;
     const int page = m_known / kPageSize;
     fetchPage(page);
@@ -848,7 +868,7 @@ void DataSource::discardRow(int row)
 
 void DataSource::beginBatch()
 {
-    if (!m_conn)
+    if (!isOpen())
         throw StoreError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (m_batch)
         return;
@@ -863,6 +883,9 @@ void DataSource::endBatch()
         return;
     m_batch = false;
     commitTransaction(m_conn->db());
+    // Given back now the batch is over.
+    if (dialectFor(m_path).isServer() && !m_releaseQueued)
+        m_conn.reset();
 }
 
 void DataSource::deleteCurrent()
@@ -891,7 +914,7 @@ QVariant DataSource::rowKey(int row) const
 
 void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
 {
-    if (!m_conn)
+    if (!isOpen())
         throw EndOfFileError();
     const Dialect& dialect = dialectFor(m_path);
     const QString sql =
@@ -908,8 +931,9 @@ void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
 QVector<QVariant> DataSource::columnValues(int column) const
 {
     QVector<QVariant> values;
-    if (!m_conn || column < 0 || column >= m_fields.size())
+    if (!isOpen() || column < 0 || column >= m_fields.size())
         return values;
+    ensureConnection();
     const QSqlDatabase db = m_conn->db();
     QSqlQuery q = execBound(db, keyedSql(), m_values, kForwardOnly);
     if (m_keyed) {

@@ -71,7 +71,7 @@ public:
     // keep that order. Throws StoreError.
     void openScanning(const QString& scan, const std::function<void(const QVariantList&)>& visit);
     void close();
-    bool isOpen() const { return m_conn != nullptr; }
+    bool isOpen() const { return m_open; }
 
     // Rows of the record set. A large record set is counted only when this is
     // asked; knownCount() tells the rows read so far without counting.
@@ -169,7 +169,10 @@ private:
     Row* mutableRow(int row);
     void fetchPage(int page) const;
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
-    void newConnection();
+    void newConnection() const;
+    // The connection for a write or a read: a closed or given-back one is
+    // replaced (the rows read stay).
+    void ensureConnection() const;
     void resetReading();
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
     // A read after the first: repeated once on a new connection when the
@@ -192,7 +195,12 @@ private:
     QString m_path;
     QString m_source;
     QVariantList m_values;
+    // On a shared store the connection is given back to the thread's kept
+    // one when the event loop next runs (not inside a batch), so a window's
+    // sources share one server connection between reads.
     std::unique_ptr<ScopedConnection> m_conn;
+    bool m_open = false;
+    bool m_releaseQueued = false;
     // Counts the connections this source made, so what was read on one is
     // never taken for the next one's.
     quint64 m_connection = 0;

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void twoDesktopsShareTheirCalls();
     void windowAnswersWhileTheStoreIsLockedOrStopped();
     void updateOfACallDeletedElsewhereIsSaidAndKept();
+    void anOpenWindowKeepsOneConnection();
     void lastAndScrollingMeetAFaultyServer_data();
     void lastAndScrollingMeetAFaultyServer();
 
@@ -383,6 +384,43 @@ void TestSharedWindows::updateOfACallDeletedElsewhereIsSaidAndKept()
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, toner replaced"));
     QCOMPARE(stored(store, QStringLiteral("select ReqBy || ' ' || TimeStart from events")),
              QStringLiteral("Carl Jensen 09:10:00"));
+}
+
+// The server's connections to one database.
+int connectionsTo(const QString& store)
+{
+    const QString db = store::parseServerAddress(store, nullptr)->database;
+    return test::sharedCluster()
+        .psql(QStringLiteral("postgres"),
+              QStringLiteral("select count(*) from pg_stat_activity where datname = '%1'").arg(db))
+        .toInt();
+}
+
+// Its sources (calls, three lists) read through one kept connection: some
+// 25 desktops no longer fill a server's default max_connections.
+void TestSharedWindows::anOpenWindowKeepsOneConnection()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    Desktop d(store, "ann");
+    QVERIFY(d.activate());
+    QTRY_COMPARE(connectionsTo(store), 1);
+    // And after the person works in it: a call saved, the selection read
+    // again, the listing shown.
+    d.retype(d.e()->field(4), QStringLiteral("9:40"));
+    d.click(d.e()->field(9));
+    d.type(QStringLiteral("60"));
+    d.click(d.e()->field(6)); // leaving the rate computes the charge
+    d.type(QStringLiteral("Printer jam"));
+    d.click(d.e()->cmdBtr(2)); // Insert
+    d.click(d.refresh());
+    MainMenus menus = d.w->menus();
+    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
+                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTRY_VERIFY(d.w->activity()->grid()->isVisible());
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(storedNotes(store), QStringLiteral("Printer jam"));
+    QTRY_COMPARE(connectionsTo(store), 1);
 }
 
 // How the server fails a window that reads on by itself: the returned object
