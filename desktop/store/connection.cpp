@@ -130,6 +130,17 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
         // it leaves unanswered is.
         if (error.contains(QLatin1String("timeout expired")) && lockWaitLimit() > 0)
             throw StoreBusyError(lockWaitLimit(), false);
+        // A full server (too_many_connections): what to tell the one who
+        // runs it, not its words.
+        if (error.contains(QLatin1String("too many clients"), Qt::CaseInsensitive) ||
+            error.contains(QLatin1String("too many connections"), Qt::CaseInsensitive) ||
+            error.contains(QLatin1String("remaining connection slots"), Qt::CaseInsensitive))
+            throw StoreError(QStringLiteral(
+                "The shared store's server takes no more connections: it is full. Nothing was "
+                "written; try again in a moment, and ask the administrator to raise the "
+                "server's max_connections (or the connection limit of your login or database) or "
+                "to put a "
+                "connection pooler such as PgBouncer before it."));
         throw ConnectionLostError(error, ConnectionLostError::NotReached);
     }
     try {

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void severalHostsReachTheWritableOne_data();
     void severalHostsReachTheWritableOne();
     void valuesWithSpacesReachTheServer();
+    void fullServerSaysWhatToTellTheAdministrator();
 
 private:
     QString m_url;
@@ -741,6 +742,42 @@ void TestSharedStore::valuesWithSpacesReachTheServer()
         execBound(c.db(), QStringLiteral("select current_setting('application_name')"), {});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Ann's front desk"));
+}
+
+void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    // A login allowed one connection, as a full server allows none more.
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral("create role tv_one_seat login connection limit 1;\n"
+                       "grant select, insert, update, delete on all tables in schema public to "
+                       "tv_one_seat;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString seat =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_one_seat@"));
+    std::optional<ScopedConnection> first;
+    try {
+        first.emplace(seat);
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QString said;
+    try {
+        const ScopedConnection second(seat);
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.contains(QLatin1String("takes no more connections")) &&
+                 said.contains(QLatin1String("max_connections")) &&
+                 said.contains(QLatin1String("pooler")) && !said.contains(QLatin1String("FATAL")),
+             qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
