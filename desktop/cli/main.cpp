@@ -8,6 +8,7 @@
 #include "cli/reportlibrary.h"
 #include "lists/purge/purge.h"
 #include "store/connection.h"
+#include "store/drivermessages.h"
 #include "store/storeaddress.h"
 #include "store/storeerror.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
 {
     using namespace tv::cli;
     holdClosedStandardStreams();
+    tv::store::quietDriverWarnings();
 
     // The arguments as given: QCoreApplication::arguments() would already have
     // changed bytes that are not UTF-8.

@@ -2,6 +2,7 @@
 
 #include "store/datafiles.h"
 #include "store/dialect.h"
+#include "store/pqhandle.h"
 #include "store/schema.h"
 #include "store/storeaddress.h"
 #include "store/storeerror.h"
@@ -143,6 +144,7 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
                 "connection pooler such as PgBouncer before it."));
         throw ConnectionLostError(error, ConnectionLostError::NotReached);
     }
+    silenceNotices(db);
     try {
         // A statement of a store command gives up after as long as one on
         // the SQLite file waits for its lock; the connection serves commands

@@ -13,11 +13,16 @@ namespace
 // A function of libpq. libpq is there only with the PostgreSQL driver,
 // which loaded it; it is looked up, not linked, so the program runs
 // without it.
+void* libpqSymbol(const char* name)
+{
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+
 using ConnectionFunction = int (*)(const void*);
 ConnectionFunction libpqFunction(const char* name)
 {
-    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-    return lib ? reinterpret_cast<ConnectionFunction>(dlsym(lib, name)) : nullptr;
+    return reinterpret_cast<ConnectionFunction>(libpqSymbol(name));
 }
 
 } // namespace
@@ -55,6 +60,18 @@ bool inServerTransaction(const QSqlDatabase& db)
         return false;
     const int status = statusOf(conn);
     return status == 2 || status == 3;
+}
+
+void silenceNotices(const QSqlDatabase& db)
+{
+    using NoticeProcessor = void (*)(void*, const char*);
+    using SetNoticeProcessor = NoticeProcessor (*)(void*, NoticeProcessor, void*);
+    static const auto setProcessor =
+        reinterpret_cast<SetNoticeProcessor>(libpqSymbol("PQsetNoticeProcessor"));
+    void* conn = serverConnection(db);
+    if (conn && setProcessor)
+        setProcessor(
+            conn, [](void*, const char*) {}, nullptr);
 }
 
 } // namespace tv::store

@@ -18,4 +18,8 @@ int serverSocket(const QSqlDatabase& db);
 // transaction when the connection goes, so nothing of it is written.
 bool inServerTransaction(const QSqlDatabase& db);
 
+// Keeps the server's notices and warnings (NOTICE: ...) off standard error,
+// where libpq prints them: they are no message of the program's.
+void silenceNotices(const QSqlDatabase& db);
+
 } // namespace tv::store

@@ -3,6 +3,7 @@
 #include "store/serverroundtrip.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QtMath>
@@ -34,6 +35,34 @@ StoreError errorOf(const QSqlDatabase& db, const QSqlError& error)
 }
 
 } // namespace
+
+QString serverWords(const QSqlError& error)
+{
+    // libpq's "ERROR:  text" (a DETAIL and HINT on lines of their own), the
+    // driver's "(SQLSTATE)" after it.
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    static const QRegularExpression severity(
+        QStringLiteral("^(ERROR|FATAL|PANIC|WARNING|NOTICE):\\s*"));
+    text.remove(severity);
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)$"));
+    text.remove(code);
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.simplified();
+}
+
+QString serverRefusal(const QSqlError& error)
+{
+    const QString words = serverWords(error);
+    if (error.nativeErrorCode() == QLatin1String("42501"))
+        return QStringLiteral("Your login may not do this on the shared store (the server said: "
+                              "%1). Ask the administrator for the grants the README lists.")
+            .arg(words);
+    return QStringLiteral("The shared store refused this: %1.").arg(words);
+}
 
 StoreBusyError::StoreBusyError(int waitedMs, bool mayHaveRun)
     : StoreError(
@@ -90,7 +119,7 @@ void throwQueryError(const QSqlDatabase& db, const QSqlError& error)
         const QString code = error.nativeErrorCode();
         if (code == QLatin1String("55P03") || code == QLatin1String("57014"))
             throw StoreBusyError(statementLimitMs(), false);
-        throw StoreError(error.databaseText());
+        throw StoreError(serverRefusal(error));
     }
     throw errorOf(db, error);
 }

@@ -88,6 +88,11 @@ public:
 // Whether a failed statement failed because the connection to a shared
 // store is gone (server stopped or restarted, network down).
 bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);
+// The server's own words of a failed statement, once, without its severity,
+// SQLSTATE or further lines ("permission denied for table events").
+QString serverWords(const QSqlError& error);
+// A shared store's refusal in a sentence of the program's own.
+QString serverRefusal(const QSqlError& error);
 // Throws the error of a failed statement: ConnectionLostError for a lost
 // connection, else StoreError with the database's text.
 [[noreturn]] void throwQueryError(const QSqlDatabase& db, const QSqlError& error);

@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 using namespace tv::store;
 
@@ -53,6 +56,8 @@ private Q_SLOTS:
     void severalHostsReachTheWritableOne();
     void valuesWithSpacesReachTheServer();
     void fullServerSaysWhatToTellTheAdministrator();
+    void refusalsSayTheServersWordsOnceInASentence();
+    void serverNoticesStayOffStandardError();
 
 private:
     QString m_url;
@@ -778,6 +783,68 @@ void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
                  said.contains(QLatin1String("max_connections")) &&
                  said.contains(QLatin1String("pooler")) && !said.contains(QLatin1String("FATAL")),
              qPrintable(said));
+}
+
+// A login with only SELECT is refused a delete: the server's words once, in
+// a sentence, with neither its severity nor its SQLSTATE.
+void TestSharedStore::refusalsSayTheServersWordsOnceInASentence()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral("do $$ begin create role tv_reader login; exception when duplicate_object "
+                       "then null; end $$;\ngrant select on all tables in schema public to "
+                       "tv_reader;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString reader =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_reader@"));
+    QString said;
+    try {
+        runStoreCommand(reader, QStringLiteral("delete from events"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QCOMPARE(said, QStringLiteral("Your login may not do this on the shared store (the server "
+                                  "said: permission denied for table events). Ask the "
+                                  "administrator for the grants the README lists."));
+}
+
+void TestSharedStore::serverNoticesStayOffStandardError()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    QTemporaryDir dir;
+    const QByteArray captured = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(captured.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(saved >= 0 && file >= 0);
+    ::dup2(file, 2);
+    ::close(file);
+    QString failure;
+    try {
+        const ScopedConnection c(url);
+        QSqlQuery q(c.db());
+        execPlain(c.db(), q,
+                  QStringLiteral("do $$ begin raise notice 'tv-notice-here'; raise warning "
+                                 "'tv-warning-here'; end $$"));
+    } catch (const StoreError& e) {
+        failure = e.description();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QFile f(QString::fromLocal8Bit(captured));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(!text.contains("tv-notice-here") && !text.contains("tv-warning-here"),
+             text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
