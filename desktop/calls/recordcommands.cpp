@@ -230,6 +230,24 @@ CallDeletedError::CallDeletedError(qint64 id)
 {
 }
 
+CallOfAnotherError::CallOfAnotherError(const QString& owner)
+    : StoreError(QStringLiteral("This call belongs to %1; your login may change only your own "
+                                "calls.")
+                     .arg(owner))
+{
+}
+
+void refuseIfAnothersCall(const QString& storePath, qint64 id)
+{
+    const QString sql = tv::store::dialectFor(storePath).ownerOfARefusedCall();
+    if (sql.isEmpty())
+        return;
+    const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q = tv::store::execBound(conn.db(), sql, {id});
+    if (q.next())
+        throw CallOfAnotherError(q.value(0).toString());
+}
+
 int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
                const QVariantList& asRead, const FieldNames& names)
 {
@@ -245,8 +263,12 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     QVariantList values = callValues(fields, locale, names);
     const qint64 id = entryKey(fields[FieldUniqueID], locale, names);
     values << id;
-    if (asRead.size() != 12)
-        return tv::store::runStoreCommand(storePath, sql, values);
+    if (asRead.size() != 12) {
+        const int changed = tv::store::runStoreCommand(storePath, sql, values);
+        if (changed == 0)
+            refuseIfAnothersCall(storePath, id);
+        return changed;
+    }
     const tv::store::Dialect& dialect = tv::store::dialectFor(storePath);
     QStringList unchanged;
     for (const QString& c : tv::store::eventColumns())
@@ -255,7 +277,8 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
         storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
         values + asRead);
     if (changed == 0) {
-        // No row: the call is gone, or it is there and holds other values.
+        // No row: the call is another's, gone, or there holding other values.
+        refuseIfAnothersCall(storePath, id);
         const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q = tv::store::execBound(
             conn.db(), QStringLiteral("select count(*) from events where UniqueID = ?"), {id});
@@ -268,8 +291,11 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
 
 int deleteCall(const QString& storePath, qint64 id)
 {
-    return tv::store::runStoreCommand(
+    const int deleted = tv::store::runStoreCommand(
         storePath, QStringLiteral("delete from events where UniqueID = ?"), {id});
+    if (deleted == 0)
+        refuseIfAnothersCall(storePath, id);
+    return deleted;
 }
 
 } // namespace tv::logic

@@ -344,13 +344,17 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
 
 void runList(const Context& c, const Invocation& inv)
 {
-    const SelectionQuery query =
-        buildSelection(selectionCriteria(c, inv), c.locale, tv::store::dialectFor(c.storePath));
+    const tv::store::Dialect& dialect = tv::store::dialectFor(c.storePath);
+    SelectionQuery query = buildSelection(selectionCriteria(c, inv), c.locale, dialect);
     std::unique_ptr<ListOutput> out;
-    if (inv.values.value(QStringLiteral("format")) == QLatin1String("json"))
+    if (inv.values.value(QStringLiteral("format")) == QLatin1String("json")) {
+        // Objects take a further member without harm; the CSV keeps its
+        // columns as they were.
+        query.sql = dialect.withLastWriter(query.sql);
         out = std::make_unique<JsonOutput>(c.out);
-    else
+    } else {
         out = std::make_unique<CsvOutput>(c.out);
+    }
     forEachSelected(
         c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
         [&](const QVariantList& values) { out->row(values); });

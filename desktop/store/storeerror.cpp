@@ -57,6 +57,11 @@ QString serverWords(const QSqlError& error)
 QString serverRefusal(const QSqlError& error)
 {
     const QString words = serverWords(error);
+    // The row-level security of the README's SQL refused a call of
+    // another's user.
+    if (words.contains(QLatin1String("row-level security")))
+        return QStringLiteral("This call is not yours; your login may add or change only "
+                              "calls whose user is your login name.");
     if (error.nativeErrorCode() == QLatin1String("42501"))
         return QStringLiteral("Your login may not do this on the shared store (the server said: "
                               "%1). Ask the administrator for the grants the README lists.")

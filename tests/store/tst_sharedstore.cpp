@@ -58,6 +58,7 @@ private Q_SLOTS:
     void fullServerSaysWhatToTellTheAdministrator();
     void refusalsSayTheServersWordsOnceInASentence();
     void serverNoticesStayOffStandardError();
+    void eachCallNamesTheLoginThatLastWroteIt();
 
 private:
     QString m_url;
@@ -625,12 +626,20 @@ void TestSharedStore::olderSchemaIsBroughtUpToDate()
         const ScopedConnection c(url);
         QSqlQuery q(c.db());
         QVERIFY(q.exec(QStringLiteral("drop table tv_imports")));
+        QVERIFY(q.exec(QStringLiteral("drop table tv_written")));
+        QVERIFY(q.exec(QStringLiteral("drop function tv_note_writer() cascade")));
+        QVERIFY(q.exec(QStringLiteral("drop table tv_copied")));
         QVERIFY(q.exec(QStringLiteral("update tv_schema_version set version = 1")));
         QVERIFY(q.exec(QStringLiteral("insert into events (UserID) values ('kept')")));
     }
     // A desktop of this version connecting now (a fresh spelling of the address).
     const ScopedConnection c(url + QStringLiteral("&application_name=updated"));
     QSqlQuery q(c.db());
+    // Calls written from now on name their writer.
+    QVERIFY(q.exec(QStringLiteral("update events set Notes = 'noted'")));
+    QVERIFY(q.exec(QStringLiteral("select count(*) from tv_written")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
     QVERIFY(q.exec(QStringLiteral("select (select count(*) from tv_imports), (select "
                                   "string_agg(cast(version as text), ',' order by version) from "
                                   "tv_schema_version), (select UserID from events)")));
@@ -845,6 +854,65 @@ void TestSharedStore::serverNoticesStayOffStandardError()
     const QByteArray text = f.readAll();
     QVERIFY2(!text.contains("tv-notice-here") && !text.contains("tv-warning-here"),
              text.constData());
+}
+
+// Per-person logins: the server notes who wrote a call last, whatever the
+// call says of its user, and a login with only the README's grants (no
+// CREATE) runs copy-store --new-keys.
+void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral(
+            "do $$ begin create role tv_ann login; exception when duplicate_object then null; "
+            "end $$;\n"
+            // The README's grants for a team's login.
+            "grant select, insert, update, delete on events, TaskID, Requester, QuickNotes, "
+            "UserID, tv_imports, tv_copied to tv_ann;\n"
+            "grant select on tv_schema_version, tv_written to tv_ann;\n"
+            "grant usage on sequence events_uniqueid_seq to tv_ann;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString ann =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_ann@"));
+    try {
+        runStoreCommand(ann, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                        {QStringLiteral("sam"), QStringLiteral("typed by ann as sam")});
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    const auto writer = [&] {
+        return tv::test::sharedCluster().psql(
+            database, QStringLiteral("select w.WrittenBy from events e join tv_written w using "
+                                     "(UniqueID)"));
+    };
+    QCOMPARE(writer(), QStringLiteral("tv_ann"));
+    runStoreCommand(url, QStringLiteral("update events set Notes = ?"), {QStringLiteral("fixed")});
+    QCOMPARE(writer(), QStringLiteral("postgres"));
+    // Nobody writes the note in another's name.
+    QString said;
+    try {
+        runStoreCommand(ann, QStringLiteral("update tv_written set WrittenBy = 'sam'"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.contains(QLatin1String("may not do this")), qPrintable(said));
+    QCOMPARE(writer(), QStringLiteral("postgres"));
+    // Calls appended under new keys by the same login.
+    const QString other = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(other, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                    {QStringLiteral("kim"), QStringLiteral("from elsewhere")});
+    try {
+        QCOMPARE(appendStore(other, ann).appended, 1);
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
