@@ -211,8 +211,36 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields, const QLo
         QStringLiteral("insert into events (%1) values (%2)")
             .arg(tv::store::eventColumns().join(QStringLiteral(", ")),
                  QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")));
-    return tv::store::runStoreInsert(storePath, sql, callValues(fields, locale, names));
+    const QVariantList values = callValues(fields, locale, names);
+    try {
+        return tv::store::runStoreInsert(storePath, sql, values);
+    } catch (tv::store::StoreError& e) {
+        // Added twice, a call would be charged twice.
+        if (e.mayHaveBeenSaved())
+            e.addSentence(QStringLiteral("Look for the call of %1 on %2 from %3 before adding "
+                                         "it again.")
+                              .arg(values.at(0).toString(), values.at(2).toString(),
+                                   values.at(3).toString()));
+        throw;
+    }
 }
+
+namespace
+{
+
+// A write of a known call whose outcome is not known names the call.
+template <typename Write> int namingTheCall(qint64 id, Write write)
+{
+    try {
+        return write();
+    } catch (tv::store::StoreError& e) {
+        if (e.mayHaveBeenSaved())
+            e.addSentence(QStringLiteral("Check call %1 before trying again.").arg(id));
+        throw;
+    }
+}
+
+} // namespace
 
 CallChangedError::CallChangedError(qint64 id)
     : StoreError(QStringLiteral("The call %1 was changed by someone else since you read it, so "
@@ -264,7 +292,8 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     const qint64 id = entryKey(fields[FieldUniqueID], locale, names);
     values << id;
     if (asRead.size() != 12) {
-        const int changed = tv::store::runStoreCommand(storePath, sql, values);
+        const int changed =
+            namingTheCall(id, [&] { return tv::store::runStoreCommand(storePath, sql, values); });
         if (changed == 0)
             refuseIfAnothersCall(storePath, id);
         return changed;
@@ -273,9 +302,11 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     QStringList unchanged;
     for (const QString& c : tv::store::eventColumns())
         unchanged << dialect.unchangedCondition(c);
-    const int changed = tv::store::runStoreCommand(
-        storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
-        values + asRead);
+    const int changed = namingTheCall(id, [&] {
+        return tv::store::runStoreCommand(
+            storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
+            values + asRead);
+    });
     if (changed == 0) {
         // No row: the call is another's, gone, or there holding other values.
         refuseIfAnothersCall(storePath, id);
@@ -291,8 +322,10 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
 
 int deleteCall(const QString& storePath, qint64 id)
 {
-    const int deleted = tv::store::runStoreCommand(
-        storePath, QStringLiteral("delete from events where UniqueID = ?"), {id});
+    const int deleted = namingTheCall(id, [&] {
+        return tv::store::runStoreCommand(
+            storePath, QStringLiteral("delete from events where UniqueID = ?"), {id});
+    });
     if (deleted == 0)
         refuseIfAnothersCall(storePath, id);
     return deleted;

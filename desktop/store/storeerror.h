@@ -20,6 +20,13 @@ public:
     {
     }
     const QString& description() const { return m_description; }
+    // Whether the command may have been written all the same.
+    bool mayHaveBeenSaved() const
+    {
+        return m_description.contains(QLatin1String("may not have been saved"));
+    }
+    // A sentence more, for the one who knows what the command was.
+    void addSentence(const QString& sentence) { m_description += QLatin1Char(' ') + sentence; }
 
 private:
     QString m_description;

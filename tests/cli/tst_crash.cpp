@@ -195,7 +195,10 @@ private Q_SLOTS:
                 return line.startsWith(QLatin1String("fail "));
             });
             QVERIFY(cut != after.cend());
-            QVERIFY2(cut->contains(QLatin1String("connection to the shared store was lost")),
+            // It may have been saved: it says so, and which call to look for.
+            QVERIFY2(cut->contains(QLatin1String("connection to the shared store was lost")) &&
+                         cut->contains(QLatin1String("may not have been saved")) &&
+                         cut->contains(QLatin1String("Look for the call of ")),
                      qPrintable(*cut));
             for (auto line = after.cbegin(); line != cut; ++line)
                 QVERIFY2(line->startsWith(QLatin1String("ok ")), qPrintable(*line));
