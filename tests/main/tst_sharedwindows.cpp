@@ -508,24 +508,30 @@ void TestSharedWindows::lastAndScrollingMeetAFaultyServer()
             last = b;
     QVERIFY(last && last->isEnabled());
 
-    // Last: the last call, or one message and the window as it was.
+    // Last: the window asks about the typed change; the person lets it go.
+    // Then the last call, or one message and the window as it was.
+    const QString question = QStringLiteral("The new call in the fields is not stored");
     {
         const std::shared_ptr<void> held = fault(store);
+        m_dialogs.pushAnswer(Dialogs::Answer::No);
         d.click(last);
         if (readsOn) {
             QTRY_COMPARE(events->position(), 1499);
             QCOMPARE(e->text(6), QStringLiteral("call 1500"));
         } else {
-            QTRY_COMPARE(m_dialogs.shown().size(), size_t(1));
-            const QString said = m_dialogs.messageTexts().join(QLatin1Char('|'));
+            QTRY_COMPARE(m_dialogs.shown().size(), size_t(2));
+            const QString said = m_dialogs.messageTexts().at(1);
             QVERIFY2(said.contains(QLatin1String("busy or unreachable")), qPrintable(said));
+            // Where it was: the first call shown, as the typed text was let go.
             QCOMPARE(events->position(), 0);
-            QCOMPARE(e->text(6), QStringLiteral("Half typed"));
+            QCOMPARE(e->text(6), QStringLiteral("call 1"));
         }
+        QVERIFY2(m_dialogs.messageTexts().value(0).startsWith(question),
+                 qPrintable(m_dialogs.messageTexts().join('|')));
     }
     QVERIFY(d.w->isVisible());
     QCoreApplication::processEvents();
-    QCOMPARE(m_dialogs.shown().size(), size_t(readsOn ? 0 : 1));
+    QCOMPARE(m_dialogs.shown().size(), size_t(readsOn ? 1 : 2));
     // The person clicks Last again once the server answers.
     m_dialogs.clear();
     d.click(last);
