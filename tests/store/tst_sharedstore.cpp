@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void refusalsSayTheServersWordsOnceInASentence();
     void serverNoticesStayOffStandardError();
     void eachCallNamesTheLoginThatLastWroteIt();
+    void failoverToASynchronousStandbyLosesAndDoublesNothing();
 
 private:
     QString m_url;
@@ -913,6 +916,111 @@ void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
     } catch (const StoreError& e) {
         QFAIL(qPrintable(e.description()));
     }
+}
+
+// A primary with a synchronous standby (pg_basebackup -R), both named in the
+// address, the standby first: eight writers add calls while the primary
+// stops and the standby is promoted. Every add that said it stored its call
+// did, once; nothing is stored twice; every failure says the shared store was
+// the cause, and one whose call is stored said it may have been saved.
+void TestSharedStore::failoverToASynchronousStandbyLosesAndDoublesNothing()
+{
+    tv::test::PgCluster primary;
+    QVERIFY2(primary.isRunning(), qPrintable(primary.error()));
+    const QString url = primary.createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    primary.psqlScript(QStringLiteral("postgres"),
+                       QStringLiteral("alter system set synchronous_standby_names = '*';\n"
+                                      "select pg_reload_conf();\n"),
+                       &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    tv::test::PgCluster::Options options;
+    options.standbyOf = primary.socketDir();
+    tv::test::PgCluster standby(options);
+    QVERIFY2(standby.isRunning(), qPrintable(standby.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        primary.psql(QStringLiteral("postgres"),
+                     QStringLiteral("select sync_state from pg_stat_replication")),
+        QStringLiteral("sync"), 60000);
+    const auto encoded = [](const QString& dir) {
+        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
+    };
+    const QString address =
+        QStringLiteral("postgresql://postgres@/%1?host=%2,%3&target_session_attrs=read-write")
+            .arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));
+
+    constexpr int kWriters = 8;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    QSet<QString> ok;
+    QMap<QString, QString> failed;
+    std::atomic<int> okCount{0};
+    QList<QFuture<void>> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers << QtConcurrent::run([&, w] {
+            for (int n = 1; !stop; ++n) {
+                const QString tag = QStringLiteral("w%1 c%2").arg(w).arg(n);
+                try {
+                    runStoreCommand(address,
+                                    QStringLiteral("insert into events (UserID, Notes) values "
+                                                   "('failover', ?)"),
+                                    {tag});
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ok << tag;
+                    ++okCount;
+                } catch (const StoreError& e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failed.insert(tag, e.description());
+                }
+            }
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(okCount >= 80, 60000);
+    primary.stop();
+    QVERIFY(standby.promote());
+    QTRY_COMPARE(
+        standby.psql(QStringLiteral("postgres"), QStringLiteral("select pg_is_in_recovery()")),
+        QStringLiteral("f"));
+    // Alone now: its commits wait for no standby.
+    standby.psqlScript(QStringLiteral("postgres"),
+                       QStringLiteral("alter system reset synchronous_standby_names;\n"
+                                      "select pg_reload_conf();\n"),
+                       &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const int atPromotion = okCount;
+    const auto lastFailure = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failed.isEmpty() ? QString() : failed.last();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(okCount >= atPromotion + 80, qPrintable(lastFailure()), 60000);
+    stop = true;
+    for (QFuture<void>& f : writers)
+        f.waitForFinished();
+
+    QMap<QString, int> stored;
+    for (const QString& line :
+         standby
+             .psql(database, QStringLiteral("select Notes || '=' || count(*) from events "
+                                            "group by Notes"))
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        stored.insert(line.section(QLatin1Char('='), 0, 0),
+                      line.section(QLatin1Char('='), 1).toInt());
+    for (const QString& tag : ok)
+        QVERIFY2(stored.value(tag) == 1, qPrintable(tag + QLatin1String(" lost or doubled")));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key() + QLatin1String(" doubled")));
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
+        QVERIFY2(it.value().contains(QLatin1String("shared store")),
+                 qPrintable(it.key() + QLatin1String(": ") + it.value()));
+        if (stored.contains(it.key()))
+            QVERIFY2(it.value().contains(QLatin1String("may not have been saved")),
+                     qPrintable(it.key() + QLatin1String(": ") + it.value()));
+    }
+    qInfo("%lld adds stored, %lld failed during the failover", qint64(ok.size()),
+          qint64(failed.size()));
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)
