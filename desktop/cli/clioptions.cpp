@@ -217,9 +217,20 @@ QString helpText(const QString& command)
                 "elsewhere the same text may be another day or none. A date that does not\n"
                 "read and --from after --to are bad input; summary prints the days as read:\n"
                 "  tickvale-cli summary --by task --from 2026-12-01 --to 2026-12-31\n"
-                "Times and numbers are read by the user's locale. A charge is needed to\n"
-                "store a call: it is computed when minutes and rate are both non-zero, else\n"
-                "give --charge. A stop time before the start time is on the next day.\n"
+                "Numbers (--rate, --charge, --minutes) follow one rule on every machine:\n"
+                "a \".\" is always the decimal point (--rate 37.5, --charge 1234.56). A \",\"\n"
+                "is read only where it means one number in every locale: 12,50 is 12.5 and\n"
+                "1,234.50 is 1234.5, while 1,234 (1234 in en_US, 1.234 in de_DE) and\n"
+                "1.234,50 are refused, naming their readings.\n"
+                "Times are read by the user's locale. A charge is needed to store a call:\n"
+                "give --charge (no --rate is needed then), or minutes and a rate to compute\n"
+                "it from. A stop time before the start time is on the next day.\n"
+                "\n"
+                "CSV is for scripts and spreadsheets alike: a text that begins with =, +, -,\n"
+                "@, a tab or a carriage return is written after an apostrophe, so that no\n"
+                "spreadsheet runs it as a formula; --exact-texts (or JSON) gives every text\n"
+                "as stored. --format xlsx --output FILE writes a spreadsheet file with dates,\n"
+                "times, minutes and amounts as typed cells and a total row.\n"
                 "\n"
                 "'tickvale-cli COMMAND --help' shows the options of that command only.\n"
                 "\n"
@@ -266,15 +277,22 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
 
     if (positional.isEmpty())
         return QStringLiteral("No command given.");
-    if (positional.size() > 1)
-        return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
     const CommandRow* command = findCommand(out.command);
+    const qsizetype taken = command && *command->argument ? 2 : 1;
+    if (positional.size() > taken)
+        return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(taken)));
     if (!command)
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
     // The command's own help, whatever else the line holds.
     if (out.help)
         return std::nullopt;
+    if (taken == 2) {
+        if (positional.size() < 2)
+            return QStringLiteral("%1 needs a %2.")
+                .arg(out.command, QLatin1String(command->argument));
+        out.argument = positional.at(1);
+    }
 
     for (const QString& name : parser.optionNames()) {
         QString longForm = name;
@@ -286,6 +304,10 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     }
     for (const QString& name : valued) {
         const QStringList given = parser.values(name);
+        if (!given.isEmpty() && rowFor(out.command, name)->value == Value::Repeated) {
+            out.lists.insert(name, given);
+            continue;
+        }
         if (given.size() > 1)
             return QStringLiteral("Option --%1 is given more than once.").arg(name);
         if (given.isEmpty())
@@ -303,6 +325,8 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     out.yes = parser.isSet(QStringLiteral("yes"));
     out.newKeys = parser.isSet(QStringLiteral("new-keys"));
+    out.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    out.exactTexts = parser.isSet(QStringLiteral("exact-texts"));
     for (const OptionRow& o : optionsOf(out.command)) {
         if (!isRequiredIn(o, out.command) || out.values.contains(longName(o)))
             continue;
@@ -327,6 +351,21 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
             .arg(what, quoted(given), words.mid(0, words.size() - 1).join(QStringLiteral(", ")),
                  last);
     }
+    // A spreadsheet file is a file; the other formats are text on standard
+    // output, and only CSV has texts to guard.
+    QString format = out.values.value(QStringLiteral("format"));
+    for (const OptionRow& o : optionsOf(out.command))
+        if (format.isEmpty() && longName(o) == QLatin1String("format"))
+            format = choices(o).value(0);
+    const bool output = out.values.contains(QStringLiteral("output"));
+    if (format == QLatin1String("xlsx") && !output)
+        return QStringLiteral("--format xlsx needs --output FILE.");
+    if (format != QLatin1String("xlsx") && output)
+        return QStringLiteral("--output is for --format xlsx; the other formats go to standard "
+                              "output.");
+    if (out.exactTexts && format != QLatin1String("csv"))
+        return QStringLiteral("--exact-texts is for CSV; JSON and spreadsheet files hold every "
+                              "text as stored.");
     return std::nullopt;
 }
 

@@ -28,6 +28,9 @@ public:
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
+        // Enter answers Cancel or No: for a question a shared mnemonic can
+        // open by surprise, so a second Enter does nothing lasting.
+        bool harmlessDefault = false;
     };
 
     struct FileRequest {
@@ -124,6 +127,11 @@ private:
 // QtDialogs (tv_dialogs) or ConsoleDialogs (tv_consoledialogs).
 Dialogs& dialogs();
 void setDialogs(Dialogs* d); // nullptr restores the default
+
+// Where a save dialog opens: the first of the folders given that exists, else
+// the last one. A dialog given a folder that is not there offers its name as
+// the file's ("Documents", and Enter writes ~/Documents.pdf).
+QString existingFolder(const QStringList& candidates);
 
 // RAII hourglass: the wait cursor is shown while the object lives and restored
 // on every path out, failures included.

@@ -17,11 +17,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -62,7 +64,7 @@ ActivityListing::ActivityListing(frmTickvale& window)
             &ActivityListing::followSelection);
     connect(window.events(), &store::DataSource::reset, this, &ActivityListing::showSortIndicator);
     connect(window.menus().mnuActivity, &QAction::triggered, this, &ActivityListing::open);
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         connect(panel->command(i), &QPushButton::clicked, this, [this, i] { click(i); });
     panel->installEventFilter(this);
 }
@@ -106,7 +108,7 @@ void ActivityListing::takeLetters()
     giveBackLetters();
     ActivityPanel* panel = m_window.activity();
     QList<QKeySequence> own;
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         if (!panel->command(i)->shortcut().isEmpty())
             own << panel->command(i)->shortcut();
     for (QAbstractButton* b : m_window.findChildren<QAbstractButton*>()) {
@@ -167,6 +169,7 @@ void ActivityListing::open()
 
 void ActivityListing::click(int index)
 {
+    const QPointer<QWidget> before = QApplication::focusWidget();
     runReported([this, index] {
         switch (index) {
         case 0:
@@ -193,10 +196,31 @@ void ActivityListing::click(int index)
             if (m_sendTasks)
                 m_sendTasks();
             break;
+        case ActivityPanel::kSpreadsheetCommand:
+            if (m_spreadsheet)
+                m_spreadsheet();
+            break;
         default:
             break;
         }
     });
+    keepFocusInListing(before);
+}
+
+// The grid is hidden while the criteria apply (Refresh, Delete), which hands
+// the focus on to the entry area below: the person would hear the grid still
+// while typing into User Name, and Escape would no longer close the listing.
+// The focus goes back where it was, or to the grid.
+void ActivityListing::keepFocusInListing(const QPointer<QWidget>& before)
+{
+    ActivityPanel* panel = m_window.activity();
+    if (!panel->isVisible() || !before || !panel->isAncestorOf(before))
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && (panel->isAncestorOf(now) || now->window() != &m_window))
+        return;
+    QWidget* target = before->isVisible() && before->isEnabled() ? before.data() : panel->grid();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool ActivityListing::rowSelected() const
