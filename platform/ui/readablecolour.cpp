@@ -1,6 +1,8 @@
 #include "ui/readablecolour.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLabel>
 #include <QTextCharFormat>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,18 @@ void keepWeekendsReadable(QCalendarWidget* calendar)
         format.setForeground(red);
         calendar->setWeekdayTextFormat(day, format);
     }
+}
+
+void keepLabelsReadable(QWidget* surface)
+{
+    const QPalette& p = surface->palette();
+    const bool dark =
+        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
+    for (QWidget* child : surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
+            child->setBackgroundRole(QPalette::Window);
+            child->setAutoFillBackground(dark);
+        }
 }
 
 } // namespace tv::ui

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 class QCalendarWidget;
+class QWidget;
 
 namespace tv::ui
 {
@@ -22,5 +23,11 @@ QColor readableOn(const QColor& wanted, std::initializer_list<QColor> background
 // read on the days and the heads behind them. Run again when the palette
 // changes.
 void keepWeekendsReadable(QCalendarWidget* calendar);
+
+// Labels and check boxes laid straight over a wallpaper: under a dark colour
+// scheme their light text does not read on the picture, so they fill their
+// box with the window colour; under a light one they stay clear. Run again
+// when the palette changes.
+void keepLabelsReadable(QWidget* surface);
 
 } // namespace tv::ui

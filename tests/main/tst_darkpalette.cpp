@@ -7,6 +7,7 @@
 #include "main/ui/activitylisting.h"
 #include "main/ui/activitypanel.h"
 #include "main/ui/entryarea.h"
+#include "main/ui/frmabout.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/mainmenus.h"
 #include "reports/graph/frmgraph.h"
@@ -96,6 +97,30 @@ QPalette darkPalette()
     return p;
 }
 
+// Checks that every visible label of `window` reads at 4.5:1 on the pixels
+// drawn; gives the number of labels measured.
+int labelsRead(QWidget* window)
+{
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    int labels = 0;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty())
+            continue;
+        ++labels;
+        const QRect text = label->contentsRect().intersected(QStyle::alignedRect(
+            label->layoutDirection(), label->alignment(),
+            label->fontMetrics().size(Qt::TextShowMnemonic, label->text()), label->contentsRect()));
+        const QRect mapped(label->mapTo(window, text.topLeft()), text.size());
+        const double c = textContrast(shot, QRect((QPointF(mapped.topLeft()) * ratio).toPoint(),
+                                                  (QSizeF(mapped.size()) * ratio).toSize()));
+        const QString what = QStringLiteral("%1: %2:1").arg(label->text()).arg(c, 0, 'f', 2);
+        if (!QTest::qVerify(c >= 4.5, "c >= 4.5", qPrintable(what), __FILE__, __LINE__))
+            return labels;
+    }
+    return labels;
+}
+
 } // namespace
 
 class TestDarkPalette : public QObject
@@ -113,6 +138,7 @@ private Q_SLOTS:
 
     void everyTextReads();
     void graphWindowTextsRead();
+    void aboutWindowTextsRead();
 };
 
 void TestDarkPalette::everyTextReads()
@@ -233,19 +259,9 @@ void TestDarkPalette::graphWindowTextsRead()
         return QRect((QPointF(mapped.topLeft()) * ratio).toPoint(),
                      (QSizeF(mapped.size()) * ratio).toSize());
     };
-    int labels = 0;
-    for (QLabel* label : graph->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().trimmed().isEmpty())
-            continue;
-        ++labels;
-        const QRect text = label->contentsRect().intersected(QStyle::alignedRect(
-            label->layoutDirection(), label->alignment(),
-            label->fontMetrics().size(Qt::TextShowMnemonic, label->text()), label->contentsRect()));
-        const double c = textContrast(shot, inShot(label, text));
-        QVERIFY2(c >= 4.5,
-                 qPrintable(QStringLiteral("%1: %2:1").arg(label->text()).arg(c, 0, 'f', 2)));
-    }
-    QVERIFY2(labels >= 6, qPrintable(QString::number(labels)));
+    QVERIFY2(labelsRead(graph) >= 6, "too few labels");
+    if (QTest::currentTestFailed())
+        return;
     QMenuBar* menu = graph->menuBar();
     for (QAction* item : menu->actions()) {
         const double c = textContrast(shot, inShot(menu, menu->actionGeometry(item)));
@@ -253,6 +269,16 @@ void TestDarkPalette::graphWindowTextsRead()
                  qPrintable(QStringLiteral("%1: %2:1").arg(item->text()).arg(c, 0, 'f', 2)));
     }
     graph->close();
+}
+
+// The About window lays its title and description over the wallpaper.
+void TestDarkPalette::aboutWindowTextsRead()
+{
+    FreshWindow fx(true);
+    frmAbout about(fx.w->wallpaper(), fx.w.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY2(labelsRead(&about) >= 3, "too few labels");
 }
 
 QTEST_MAIN(TestDarkPalette)

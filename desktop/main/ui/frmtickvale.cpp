@@ -386,16 +386,9 @@ void frmTickvale::changeEvent(QEvent* event)
 
 void frmTickvale::keepLabelsReadable()
 {
-    const QPalette& p = palette();
-    const bool dark =
-        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
     for (QWidget* target : {m_surface, static_cast<QWidget*>(m_settings),
                             static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
-        for (QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
-                child->setBackgroundRole(QPalette::Window);
-                child->setAutoFillBackground(dark);
-            }
+        ui::keepLabelsReadable(target);
     keepWeekendsReadable(m_entry->calendar());
 }
 
