@@ -3,9 +3,11 @@
 // 4.5:1 or more against what is drawn behind them, the wallpaper included,
 // measured on the pixels drawn. With TICKVALE_SCREENSHOT_DIR set it saves the window
 // there (main-window-dark.png).
+#include "cedefaults/frmcedefaults.h"
 #include "main/timegrid/timegrid.h"
 #include "main/ui/activitylisting.h"
 #include "main/ui/activitypanel.h"
+#include "main/ui/defaultsopener.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmabout.h"
 #include "main/ui/frmtickvale.h"
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void everyTextReads();
     void graphWindowTextsRead();
     void aboutWindowTextsRead();
+    void handheldDefaultsTextsRead();
 };
 
 void TestDarkPalette::everyTextReads()
@@ -279,6 +282,21 @@ void TestDarkPalette::aboutWindowTextsRead()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QVERIFY2(labelsRead(&about) >= 3, "too few labels");
+}
+
+// The handheld defaults window, opened from the File menu, lays its
+// captions and headings over the wallpaper too.
+void TestDarkPalette::handheldDefaultsTextsRead()
+{
+    FreshWindow fx(true);
+    frmTickvale* w = fx.w.get();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->menus().mnuPocketPCDefaults->trigger();
+    QWidget* defaults = w->handheldDefaults()->window();
+    QVERIFY(defaults);
+    QVERIFY(QTest::qWaitForWindowExposed(defaults));
+    QVERIFY2(labelsRead(defaults) >= 6, "too few labels");
+    defaults->close();
 }
 
 QTEST_MAIN(TestDarkPalette)
