@@ -33,16 +33,18 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// The days from the sample day on that hold about 10,000 calls, all users.
+// The days from the sample day on that hold about 10,000 calls, all users, or
+// as many as the store holds from then on.
 std::pair<QDate, int> tenThousandCalls(const QString& folder)
 {
+    const QDate end = tv::bench::lastCallDay(folder);
     tv::store::ScopedConnection conn(folder + QStringLiteral("/PCDizudavar.mdb"),
                                      tv::store::ScopedConnection::ReadOnly);
     QSqlQuery q(conn.db());
     const QDate first = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);
     int calls = 0;
     QDate last = first.addDays(-1);
-    while (calls < 10000) {
+    while (calls < 10000 && last < end) {
         last = last.addDays(1);
         q.prepare(QStringLiteral("select count(*) from events where DateComplete = ?"));
         q.addBindValue(last.toString(Qt::ISODate));
@@ -72,6 +74,7 @@ double runTimed(const QString& program, const QStringList& args)
 int main(int argc, char* argv[])
 {
     tv::bench::useOffscreenUnlessChosen();
+    tv::bench::takeCallsOption(argc, argv);
     QApplication app(argc, argv);
     const QString million = tv::bench::ensureMillionCallStore();
     const QDate from = QDate::fromString(tv::bench::MillionCallStore::sampleDay(), Qt::ISODate);
@@ -128,7 +131,7 @@ int main(int argc, char* argv[])
         // The rest of the report is still being laid out: all of it before
         // the next run, and all of it there.
         p->finishLayout();
-        if (!p->pp1()->isComplete() || p->pp1()->pageCount() < 250) {
+        if (!p->pp1()->isComplete() || p->pp1()->pageCount() < qMax(1, calls / 40)) {
             std::fprintf(stderr, "the preview holds %d pages\n", p->pp1()->pageCount());
             return 1;
         }
