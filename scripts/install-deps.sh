@@ -8,8 +8,8 @@ packages=(
     libqt6sql6-psql postgresql-15 postgresql-client-15
     libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev sqlite3
     fonts-liberation2 fonts-dejavu-core
-    xvfb xauth poppler-utils imagemagick
-    python3 help2man dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
+    xvfb xauth poppler-utils imagemagick python3-pil
+    python3 help2man mdbtools-dev mdbtools dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

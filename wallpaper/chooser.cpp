@@ -58,9 +58,11 @@ int Vorn_TILO::GetNewWallpaper(const QVariant& appname, QObject* frm)
         const QString chosen = *answer.chosen;
 
         vorn::Picture loaded;
-        const vorn::LoadFailure result = vorn::loadPictureFile(chosen, &loaded, shownPixels());
+        QString reason;
+        const vorn::LoadFailure result =
+            vorn::loadPictureFile(chosen, &loaded, shownPixels(), &reason);
         if (result == vorn::LoadFailure::InvalidPicture) {
-            showMessage(frm, kInvalidChoice);
+            showMessage(frm, withReason(kInvalidChoice, reason));
             continue; // the dialog again, in the same folder
         }
         if (result == vorn::LoadFailure::None)

@@ -3,6 +3,7 @@
 #include "wallpaper/emfplus_player.h"
 
 #include "wallpaper/gdi_player.h"
+#include "wallpaper/record_types.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -365,7 +366,7 @@ void PlusPlayer::transform(const QTransform& m, quint16 flags)
 
 void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
 {
-    if (type == 0x4001) { // header: the dual flag, the reference's dots per inch
+    if (type == emfplus::Header) { // header: the dual flag, the reference's dots per inch
         m_plusOnly = !(flags & 0x0001);
         if (d.u32(8) > 0 && d.u32(12) > 0 && d.u32(8) < 100000 && d.u32(12) < 100000)
             m_dpi = QSizeF(d.u32(8), d.u32(12));
@@ -374,10 +375,10 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
     if (!m_plusOnly)
         return;
     switch (type) {
-    case 0x4004: // GetDC: plain records follow
+    case emfplus::GetDc: // GetDC: plain records follow
         m_afterGetDc = true;
         break;
-    case 0x4008: { // object: id, kind; continued objects (too large for one) are skipped
+    case emfplus::Object: { // object: id, kind; continued objects (too large for one) are skipped
         const quint32 id = flags & 0xff;
         if (id >= kObjects || (flags & 0x8000))
             break;
@@ -409,7 +410,7 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
         m_objects[id] = o;
         break;
     }
-    case 0x4009: { // clear
+    case emfplus::Clear: { // clear
         m_painter.save();
         m_painter.resetTransform();
         m_painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -418,9 +419,9 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
         m_painter.restore();
         break;
     }
-    case 0x400A:   // fill rectangles: brush, count, rectangles
-    case 0x400B: { // draw rectangles: count, rectangles
-        const bool filled = type == 0x400A;
+    case emfplus::FillRects:   // fill rectangles: brush, count, rectangles
+    case emfplus::DrawRects: { // draw rectangles: count, rectangles
+        const bool filled = type == emfplus::FillRects;
         const qsizetype at = filled ? 8 : 4;
         const qint64 count = d.u32(filled ? 4 : 0);
         const qsizetype each = (flags & 0x4000) ? 8 : 16;
@@ -435,14 +436,14 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
             draw(path, flags & 0xff);
         break;
     }
-    case 0x400C: { // fill polygon: brush, count, points
+    case emfplus::FillPolygon: { // fill polygon: brush, count, points
         QPainterPath path;
         path.addPolygon(pointsAt(d, 8, d.u32(4), flags));
         path.closeSubpath();
         fill(path, brushOf(flags, d.u32(0)));
         break;
     }
-    case 0x400D: { // draw lines: count, points; closed when 0x2000
+    case emfplus::DrawLines: { // draw lines: count, points; closed when 0x2000
         const QPolygonF points = pointsAt(d, 4, d.u32(0), flags);
         QPainterPath path;
         path.addPolygon(points);
@@ -451,36 +452,37 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
         draw(path, flags & 0xff);
         break;
     }
-    case 0x400E:   // fill ellipse: brush, rectangle
-    case 0x400F: { // draw ellipse: rectangle
+    case emfplus::FillEllipse:   // fill ellipse: brush, rectangle
+    case emfplus::DrawEllipse: { // draw ellipse: rectangle
         QPainterPath path;
-        path.addEllipse(rectAt(d, type == 0x400E ? 4 : 0, flags));
-        if (type == 0x400E)
+        path.addEllipse(rectAt(d, type == emfplus::FillEllipse ? 4 : 0, flags));
+        if (type == emfplus::FillEllipse)
             fill(path, brushOf(flags, d.u32(0)));
         else
             draw(path, flags & 0xff);
         break;
     }
-    case 0x4010: // fill pie: brush, start and sweep angles, rectangle
+    case emfplus::FillPie: // fill pie: brush, start and sweep angles, rectangle
         fill(arcPath(rectAt(d, 12, flags), d.f32(4), d.f32(8), true), brushOf(flags, d.u32(0)));
         break;
-    case 0x4011: // draw pie: start and sweep angles, rectangle
-    case 0x4012: // draw arc
-        draw(arcPath(rectAt(d, 8, flags), d.f32(0), d.f32(4), type == 0x4011), flags & 0xff);
+    case emfplus::DrawPie: // draw pie: start and sweep angles, rectangle
+    case emfplus::DrawArc: // draw arc
+        draw(arcPath(rectAt(d, 8, flags), d.f32(0), d.f32(4), type == emfplus::DrawPie),
+             flags & 0xff);
         break;
-    case 0x4014: // fill path: the path's id in the flags, then the brush
+    case emfplus::FillPath: // fill path: the path's id in the flags, then the brush
         if (const Object* o = object(flags & 0xff, Kind::Path))
             fill(o->path, brushOf(flags, d.u32(0)));
         break;
-    case 0x4015: // draw path: the path's id in the flags, then the pen's
+    case emfplus::DrawPath: // draw path: the path's id in the flags, then the pen's
         if (const Object* o = object(flags & 0xff, Kind::Path))
             draw(o->path, d.u32(0));
         break;
-    case 0x4025: // save: the state's number
+    case emfplus::Save: // save: the state's number
         if (m_saved.size() < kMaxSaved)
             m_saved.push_back({d.u32(0), m_world, m_pageUnit, m_pageScale, m_clip});
         break;
-    case 0x4026: { // restore the state of that number, and drop those saved after it
+    case emfplus::Restore: { // restore the state of that number, and drop those saved after it
         const quint32 which = d.u32(0);
         for (std::size_t i = m_saved.size(); i-- > 0;) {
             if (m_saved[i].number == which) {
@@ -494,57 +496,57 @@ void PlusPlayer::record(quint16 type, quint16 flags, const View& d)
         }
         break;
     }
-    case 0x402A: // set world transform
+    case emfplus::SetWorldTransform: // set world transform
         if (const auto m = matrix(d, 0))
             m_world = *m;
         break;
-    case 0x402B: // reset it
+    case emfplus::ResetWorldTransform: // reset it
         m_world = QTransform();
         break;
-    case 0x402C: // multiply it
+    case emfplus::MultiplyWorldTransform: // multiply it
         if (const auto m = matrix(d, 0))
             transform(*m, flags);
         break;
-    case 0x402D: { // translate
+    case emfplus::TranslateWorldTransform: { // translate
         const double dx = d.f32(0);
         const double dy = d.f32(4);
         if (finite({dx, dy}))
             transform(QTransform::fromTranslate(dx, dy), flags);
         break;
     }
-    case 0x402E: { // scale
+    case emfplus::ScaleWorldTransform: { // scale
         const double sx = d.f32(0);
         const double sy = d.f32(4);
         if (finite({sx, sy}))
             transform(QTransform::fromScale(sx, sy), flags);
         break;
     }
-    case 0x402F: { // rotate, degrees
+    case emfplus::RotateWorldTransform: { // rotate, degrees
         const double angle = d.f32(0);
         if (finite({angle}))
             transform(QTransform().rotate(std::fmod(angle, 360.0)), flags);
         break;
     }
-    case 0x4030: { // page transform: the unit in the flags, then the scale
+    case emfplus::SetPageTransform: { // page transform: the unit in the flags, then the scale
         const double scale = d.f32(0);
         m_pageUnit = flags & 0xff;
         m_pageScale = finite({scale}) && scale != 0 ? scale : 1;
         break;
     }
-    case 0x4031: // reset the clip
+    case emfplus::ResetClip: // reset the clip
         m_clip.reset();
         break;
-    case 0x4032: { // clip by a rectangle: the combination in the flags
+    case emfplus::SetClipRect: { // clip by a rectangle: the combination in the flags
         QPainterPath shape;
         shape.addRect(rectAt(d, 0, 0).normalized());
         combineClip(shape, (flags >> 8) & 0xf);
         break;
     }
-    case 0x4033: // clip by a path object
+    case emfplus::SetClipPath: // clip by a path object
         if (const Object* o = object(flags & 0xff, Kind::Path))
             combineClip(o->path, (flags >> 8) & 0xf);
         break;
-    case 0x4019: { // draw Béziers: count, points (a start, then three a curve)
+    case emfplus::DrawBeziers: { // draw Béziers: count, points (a start, then three a curve)
         const QPolygonF points = pointsAt(d, 4, d.u32(0), flags);
         QPainterPath path;
         if (points.size() >= 4) {

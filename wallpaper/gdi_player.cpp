@@ -1,5 +1,8 @@
 #include "wallpaper/gdi_player.h"
 
+#include "wallpaper/bmp_reader.h"
+#include "wallpaper/gdi_raster.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,13 +23,6 @@ namespace
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
 
-// Raster operations of bitmaps.
-constexpr unsigned kSrcCopy = 0x00CC0020;
-constexpr unsigned kSrcPaint = 0x00EE0086; // OR
-constexpr unsigned kSrcAnd = 0x008800C6;
-
-// Clip paths larger than this together are not combined (see combineClip).
-constexpr int kMaxClipElements = 4096;
 
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
@@ -102,82 +98,39 @@ QColor colourRef(unsigned value)
 
 QImage decodeDib(const QByteArray& dib, int bitsOffset, bool alpha)
 {
-    if (dib.size() < 12)
-        return {};
+    // Blending bitmaps carry premultiplied alpha in their fourth byte, which a plain bitmap
+    // leaves unused: those are read here, the rest by the bitmap reader. Rows run bottom up
+    // unless the height is negative.
     const auto* data = reinterpret_cast<const uchar*>(dib.constData());
+    const bool blending = alpha && dib.size() >= 40 && qFromLittleEndian<quint32>(data) >= 40 &&
+                          qFromLittleEndian<quint32>(data) <= quint32(dib.size()) &&
+                          qFromLittleEndian<quint16>(data + 14) == 32 &&
+                          qFromLittleEndian<quint32>(data + 16) == 0;
+    if (!blending)
+        return bmp::decodeDib(dib, bitsOffset, kMaxBitmapPixels);
     const quint32 headerSize = qFromLittleEndian<quint32>(data);
-    if (headerSize < 12 || headerSize > quint32(dib.size()))
+    const qint64 width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
+    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
+    const qint64 bits = bitsOffset >= 0 ? bitsOffset : headerSize;
+    if (width == 0 || height == 0 || width * height > kMaxBitmapPixels || bits > dib.size() ||
+        width * 4 * height > dib.size() - bits)
         return {};
-    int bitCount = 0;
-    quint32 colours = 0;
-    int entrySize = 4;
-    quint32 masks = 0;
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(data + 4);
-        height = qFromLittleEndian<quint16>(data + 6);
-        bitCount = qFromLittleEndian<quint16>(data + 10);
-        entrySize = 3;
-    } else {
-        if (headerSize < 40)
-            return {};
-        width = std::abs(qint64(qFromLittleEndian<qint32>(data + 4)));
-        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 8)));
-        bitCount = qFromLittleEndian<quint16>(data + 14);
-        compression = qFromLittleEndian<quint32>(data + 16);
-        colours = qFromLittleEndian<quint32>(data + 32);
-        if (compression == 3 && headerSize == 40) // BI_BITFIELDS: three masks follow
-            masks = 12;
-    }
-    if (colours == 0 && bitCount <= 8)
-        colours = 1u << bitCount;
-    if (colours > 256 || bitCount < 1 || bitCount > 32)
+    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
         return {};
-    // A bitmap says how large it is before its bits: the size is checked first, and
-    // uncompressed bits must all be there, so a few bytes never ask for a huge image.
-    if (width * height > kMaxBitmapPixels)
-        return {};
-    const qint64 tableEnd = qint64(headerSize) + masks + qint64(colours) * entrySize;
-    const qint64 bits = bitsOffset >= 0 ? bitsOffset : tableEnd;
-    if (bits > dib.size())
-        return {};
-    const bool uncompressed = compression == 0 || compression == 3;
-    if (uncompressed && ((width * bitCount + 31) / 32) * 4 * height > dib.size() - bits)
-        return {};
-
-    // Blending bitmaps carry premultiplied alpha in their fourth byte, which the BMP reader
-    // drops: those are read here. Rows run bottom up unless the height is negative.
-    if (alpha && bitCount == 32 && compression == 0 && headerSize >= 40) {
-        QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return {};
-        const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar* row =
-                data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const uchar* p = row + qint64(x) * 4;
-                const int a = p[3];
-                // Colour never above its alpha, as premultiplied pixels must be.
-                line[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a),
-                                std::min<int>(p[0], a), a);
-            }
+    const bool topDown = qFromLittleEndian<qint32>(data + 8) < 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = data + bits + qint64(topDown ? y : image.height() - 1 - y) * width * 4;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uchar* p = row + qint64(x) * 4;
+            const int a = p[3];
+            // Colour never above its alpha, as premultiplied pixels must be.
+            line[x] =
+                qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
         }
-        return image;
     }
-
-    // A BMP file is the bitmap behind a 14-byte file header.
-    QByteArray file(14, '\0');
-    auto* header = reinterpret_cast<uchar*>(file.data());
-    header[0] = 'B';
-    header[1] = 'M';
-    qToLittleEndian<quint32>(quint32(14 + dib.size()), header + 2);
-    qToLittleEndian<quint32>(quint32(14 + bits), header + 10);
-    file += dib;
-    return QImage::fromData(file, "BMP");
+    return image;
 }
 
 Player::Player(QPainter& painter, const QTransform& deviceToImage)
@@ -225,6 +178,49 @@ void Player::setViewportExt(QSizeF ext)
 {
     if (!m_fixedViewport && ext.width() != 0 && ext.height() != 0)
         m_dc.viewportExt = ext;
+}
+
+void Player::offsetViewportOrg(QPointF by)
+{
+    if (!m_fixedViewport)
+        m_dc.viewportOrg += by;
+}
+
+namespace
+{
+
+// An extent scaled, or nothing when a denominator or the result is 0 or not a number.
+std::optional<QSizeF> scaled(QSizeF ext, double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return std::nullopt;
+    const QSizeF result(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    if (result.width() == 0 || result.height() == 0 || !std::isfinite(result.width()) ||
+        !std::isfinite(result.height()))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+void Player::scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (const auto ext = scaled(m_dc.windowExt, xNum, xDenom, yNum, yDenom))
+        m_dc.windowExt = *ext;
+}
+
+void Player::scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (m_fixedViewport)
+        return;
+    if (const auto ext = scaled(m_dc.viewportExt, xNum, xDenom, yNum, yDenom))
+        m_dc.viewportExt = *ext;
+}
+
+void Player::setRop2(int mode)
+{
+    if (mode >= R2_BLACK && mode <= R2_WHITE)
+        m_dc.rop2 = mode;
 }
 
 QTransform Player::logicalToImage() const
@@ -346,6 +342,9 @@ void Player::selectObject(std::size_t slot)
     case Object::Kind::Font:
         m_dc.font = object.font;
         break;
+    case Object::Kind::Region: // selecting a region clips by it
+        selectClipObject(slot);
+        break;
     case Object::Kind::Other:
         break;
     }
@@ -380,7 +379,7 @@ QPen Player::qtPen() const
 {
     const Pen& pen = m_dc.pen;
     QPen qpen(pen.colour);
-    qpen.setWidthF(pen.width); // 0: one pixel, as the records mean it
+    qpen.setWidthF(thinPen() ? 0.0 : pen.width); // 0: one pixel, as the records mean it
     switch (pen.style & 0xf) {
     case 1:
         qpen.setStyle(Qt::DashLine);
@@ -438,6 +437,28 @@ QPen Player::qtPen() const
         break;
     }
     return qpen;
+}
+
+bool Player::thinPen() const
+{
+    // A pen of no width is one pixel wide. So is a dashed or dotted pen a unit wide: GDI
+    // makes those cosmetic, one pixel whatever the mapping (wider ones it draws solid).
+    const Pen& pen = m_dc.pen;
+    if (pen.width <= 0)
+        return true;
+    const unsigned style = pen.style & 0xf;
+    if (pen.geometric || style < 1 || style > 4 || pen.width > 1)
+        return false;
+    const double pixel = std::sqrt(std::abs(logicalToImage().determinant()));
+    return !std::isfinite(pixel) || pen.width * pixel < 1;
+}
+
+QTransform Player::penTransform() const
+{
+    // A pixel's coordinate names its corner; a line one pixel wide runs through its centre.
+    if (thinPen())
+        return logicalToImage() * QTransform::fromTranslate(0.5, 0.5);
+    return logicalToImage();
 }
 
 void Player::applyPen()
@@ -576,7 +597,7 @@ void Player::widenPath()
     if (m_path.isEmpty())
         return;
     QPen pen = qtPen();
-    if (m_dc.pen.width <= 0) { // a one-pixel pen widens by a pixel of the picture
+    if (thinPen()) { // a one-pixel pen widens by a pixel of the picture
         const QTransform map = logicalToImage();
         const double pixel = std::sqrt(std::abs(map.determinant()));
         if (!std::isfinite(pixel) || pixel <= 0)
@@ -640,16 +661,80 @@ void Player::selectClipRegion(const QList<QRectF>& deviceRects, int mode)
     combineClip(m_deviceToImage.map(path).simplified(), mode);
 }
 
+void Player::selectClipObject(std::size_t slot)
+{
+    if (slot >= m_objects.size() || !m_objects[slot] ||
+        m_objects[slot]->kind != Object::Kind::Region) {
+        m_dc.clip.reset();
+        ++m_clipVersion;
+        return;
+    }
+    QPainterPath path;
+    for (const QRectF& rect : m_objects[slot]->region)
+        path.addRect(rect.normalized());
+    path.setFillRule(Qt::WindingFill);
+    combineClip(logicalToImage().map(path).simplified(), 5);
+}
+
+void Player::offsetClip(QPointF logical)
+{
+    if (!m_dc.clip)
+        return;
+    const QTransform map = logicalToImage();
+    const QPointF by = map.map(logical) - map.map(QPointF(0, 0));
+    if (!std::isfinite(by.x()) || !std::isfinite(by.y()))
+        return;
+    m_dc.clip->translate(by);
+    ++m_clipVersion;
+}
+
 void Player::stroke(const QPainterPath& path)
 {
     if (addToPath(path))
         return;
     finish();
+    if (m_dc.rop2 != R2_COPYPEN) {
+        mixPath(path, false, true);
+        return;
+    }
     applyClip();
-    m_painter.setTransform(logicalToImage());
+    m_painter.setTransform(penTransform());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
+}
+
+QBrush Player::qtBrush(const Brush& brush, bool& hollow) const
+{
+    hollow = brush.style == 1;
+    switch (brush.style) {
+    case 2:
+        return QBrush(brush.colour, hatchStyle(brush.hatch));
+    case 3:
+    case 5:
+        return brush.pattern.isNull() ? QBrush(brush.colour) : QBrush(brush.pattern);
+    default:
+        return QBrush(brush.colour);
+    }
+}
+
+// Fills a path with a brush: toImage takes the path to image pixels, base the image onto the
+// painter's device. Hatches lie over the background colour when the background is opaque;
+// patterns are laid from the image's corner, not the shape's.
+void Player::paintFill(QPainter& painter, const QPainterPath& path, const QTransform& toImage,
+                       const QTransform& base, const QBrush& brush, bool hollow, QColor background)
+{
+    if (hollow)
+        return;
+    if (brush.style() == Qt::TexturePattern) {
+        painter.setTransform(base);
+        painter.fillPath(toImage.map(path), brush);
+        return;
+    }
+    painter.setTransform(toImage * base);
+    if (background.isValid())
+        painter.fillPath(path, background);
+    painter.fillPath(path, brush);
 }
 
 void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
@@ -657,37 +742,23 @@ void Player::fillAndStroke(const QPainterPath& shape, bool fill, bool outline)
     if (addToPath(shape))
         return;
     finish();
+    if (m_dc.rop2 != R2_COPYPEN) {
+        mixPath(shape, fill, outline);
+        return;
+    }
     QPainterPath path = shape;
     path.setFillRule(fillRule());
     applyClip();
-    m_painter.setTransform(logicalToImage());
     m_painter.setPen(Qt::NoPen);
-    const Brush& brush = m_dc.brush;
-    switch (fill ? brush.style : 1u) {
-    case 1: // hollow
-        break;
-    case 2: // hatched, over the background colour when the background is opaque
-        if (m_dc.bkOpaque)
-            m_painter.fillPath(path, m_dc.bkColour);
-        m_painter.fillPath(path, QBrush(brush.colour, hatchStyle(brush.hatch)));
-        break;
-    case 3:
-    case 5:
-        if (!brush.pattern.isNull()) {
-            m_painter.save();
-            m_painter.resetTransform();
-            m_painter.fillPath(logicalToImage().map(path), QBrush(brush.pattern));
-            m_painter.restore();
-        } else {
-            m_painter.fillPath(path, brush.colour);
-        }
-        break;
-    default:
-        m_painter.fillPath(path, brush.colour);
-        break;
+    if (fill) {
+        bool hollow = false;
+        const QBrush brush = qtBrush(m_dc.brush, hollow);
+        const QColor background = m_dc.brush.style == 2 && m_dc.bkOpaque ? m_dc.bkColour : QColor();
+        paintFill(m_painter, path, logicalToImage(), QTransform(), brush, hollow, background);
     }
     if (!outline)
         return;
+    m_painter.setTransform(penTransform());
     applyPen();
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawPath(path);
@@ -974,12 +1045,12 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
     // A transparent bitmap comes as a mask ORed in and the picture ANDed over it at the same
     // place. With no background here to combine with, the pair is drawn as one picture whose
     // opacity is the mask's lightness.
-    if (rop == kSrcPaint && !image.isNull()) {
+    if (rop == SRCPAINT && !image.isNull()) {
         finish();
         m_pendingMask = PendingMask{destination, image, source};
         return;
     }
-    if (rop == kSrcAnd && m_pendingMask && m_pendingMask->destination == destination &&
+    if (rop == SRCAND && m_pendingMask && m_pendingMask->destination == destination &&
         m_pendingMask->image.size() == image.size()) {
         const QImage mask = m_pendingMask->image.convertToFormat(QImage::Format_RGB32);
         QImage combined = image.convertToFormat(QImage::Format_ARGB32);
@@ -990,7 +1061,7 @@ void Player::stretchDib(const QRectF& destination, const QImage& image, const QR
                 line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qGray(alpha[x]));
         }
         m_pendingMask.reset();
-        drawBitmap(destination, combined, source, kSrcCopy);
+        drawBitmap(destination, combined, source, SRCCOPY);
         return;
     }
     finish();
@@ -1073,7 +1144,7 @@ void Player::alphaBlend(const QRectF& destination, const QImage& image, const QR
         return;
     m_painter.save();
     m_painter.setOpacity(std::clamp(constantAlpha, 0, 255) / 255.0);
-    drawBitmap(destination, image, source, kSrcCopy);
+    drawBitmap(destination, image, source, SRCCOPY);
     m_painter.restore();
 }
 
@@ -1083,27 +1154,30 @@ void Player::finish()
         return;
     const PendingMask mask = *m_pendingMask;
     m_pendingMask.reset();
-    drawBitmap(mask.destination, mask.image, mask.source, kSrcPaint);
+    drawBitmap(mask.destination, mask.image, mask.source, SRCPAINT);
 }
 
 void Player::drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
                         unsigned rop)
 {
     applyClip();
-    m_painter.setTransform(logicalToImage());
+    const QTransform map = logicalToImage();
+    m_painter.setTransform(map);
     const QRectF target = destination.normalized();
     switch (rop) {
-    case 0x00000042: // BLACKNESS
+    case BLACKNESS:
         m_painter.fillRect(target, Qt::black);
         return;
-    case 0x00FF0062: // WHITENESS
+    case WHITENESS:
         m_painter.fillRect(target, Qt::white);
         return;
-    case 0x00F00021: // PATCOPY
-        m_painter.fillRect(target, m_dc.brush.colour);
-        return;
-    default:
+    case SRCCOPY:
+    case SRCPAINT:
+    case SRCAND:
         break;
+    default:
+        rasterBitmap(destination, image, source, ropTable(rop));
+        return;
     }
     if (image.isNull())
         return;
@@ -1112,9 +1186,9 @@ void Player::drawBitmap(const QRectF& destination, const QImage& image, const QR
     // A picture has no background under it to combine with: where a combining bitmap would
     // leave what lies below unchanged (black for OR, white for AND), it draws nothing. That
     // keeps the usual mask-then-image pair of a transparent bitmap right.
-    if (rop == kSrcPaint)
+    if (rop == SRCPAINT)
         drawn = withoutPixels(drawn, qRgb(0, 0, 0));
-    else if (rop == kSrcAnd)
+    else if (rop == SRCAND)
         drawn = withoutPixels(drawn, qRgb(255, 255, 255));
     QRectF from = source.normalized();
     if (from.isEmpty())
@@ -1122,9 +1196,9 @@ void Player::drawBitmap(const QRectF& destination, const QImage& image, const QR
     m_painter.save();
     // Bitmaps stretch by repeating pixels, as the records' default stretch mode does.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (rop == kSrcAnd)
+    if (rop == SRCAND)
         m_painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    else if (rop == kSrcPaint)
+    else if (rop == SRCPAINT)
         m_painter.setCompositionMode(QPainter::CompositionMode_Lighten);
     m_painter.drawImage(target, drawn, from);
     m_painter.restore();

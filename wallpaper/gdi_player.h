@@ -41,6 +41,7 @@ struct Pen {
     unsigned endsAndJoins = 0; // geometric pens: PS_ENDCAP_SQUARE 0x100, FLAT 0x200;
                                // PS_JOIN_BEVEL 0x1000, MITER 0x2000; 0 is round
     QList<double> dashes;      // PS_USERSTYLE 7: dash and gap lengths, logical units
+    bool geometric = false;    // made with PS_GEOMETRIC: its width is always its own
 };
 
 struct Brush {
@@ -62,11 +63,15 @@ struct Font {
 };
 
 struct Object {
-    enum class Kind { Pen, Brush, Font, Other } kind = Kind::Other;
+    enum class Kind { Pen, Brush, Font, Region, Other } kind = Kind::Other;
     Pen pen;
     Brush brush;
     Font font;
+    QList<QRectF> region; // logical units
 };
+
+// What a region record does with its region.
+enum class RegionUse { Fill, Paint, Frame, Invert };
 
 // Text alignment flags.
 constexpr unsigned TA_UPDATECP = 1;
@@ -93,6 +98,11 @@ public:
     void setWindowExt(QSizeF ext);
     void setViewportOrg(QPointF org);
     void setViewportExt(QSizeF ext);
+    void offsetWindowOrg(QPointF by) { m_dc.windowOrg += by; }
+    void offsetViewportOrg(QPointF by);
+    // Each extent times its numerator, divided by its denominator.
+    void scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
+    void scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
     // Millimetres of the reference device per device unit, for the fixed mapping modes.
     void setDeviceMillimetres(QSizeF perUnit) { m_mmPerDeviceUnit = perUnit; }
     void setBkMode(int mode) { m_dc.bkOpaque = mode == 2; }
@@ -100,6 +110,8 @@ public:
     void setTextColour(QColor colour) { m_dc.textColour = colour; }
     void setTextAlign(unsigned align) { m_dc.textAlign = align; }
     void setPolyFillMode(int mode) { m_dc.winding = mode == 2; }
+    // How pens and brushes mix with what is drawn: R2_BLACK 1 to R2_WHITE 16 (gdi_raster.h).
+    void setRop2(int mode);
     void setMiterLimit(double limit) { m_dc.miterLimit = limit; }
     // AD_COUNTERCLOCKWISE 1 (the default), AD_CLOCKWISE 2: the way arcs, chords and pies run
     // from their start to their end in logical space.
@@ -126,6 +138,9 @@ public:
     void excludeClipRect(const QRectF& rect);
     // A region in device units; an empty list with COPY removes the clipping.
     void selectClipRegion(const QList<QRectF>& deviceRects, int mode);
+    // The region of an object slot (WMF) as the clip; an empty slot removes the clipping.
+    void selectClipObject(std::size_t slot);
+    void offsetClip(QPointF logical);
     const Font& font() const { return m_dc.font; }
     void saveDc();
     void restoreDc(int which); // negative: relative to the current one; positive: absolute
@@ -161,8 +176,22 @@ public:
     void angleArc(QPointF centre, double radius, double startAngle, double sweepAngle);
     void textOut(QPointF reference, const QString& text, unsigned options = 0,
                  const QRectF& rect = {});
+    // A bitmap stretched from source onto destination through a raster operation; a null
+    // image is a source of black, so that the operations of no source (PatBlt) draw as well.
     void stretchDib(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
+    void patBlt(const QRectF& rect, unsigned rop) { stretchDib(rect, QImage(), rect, rop); }
+    // One device pixel, whatever the mix mode.
+    void setPixel(QPointF point, QColor colour);
+    // Fills with the brush from a point: the area of the point's colour (surface), or up to
+    // a border of the colour.
+    void floodFill(QPointF point, QColor colour, bool surface);
+    // Regions given as rectangles in device units (EMF) or by object slot (WMF). Fill and
+    // Frame take the brush of a handle (the top bit set: a stock object); Frame draws a band
+    // of the given logical width and height inside the region's edges.
+    void deviceRegion(const QList<QRectF>& deviceRects, RegionUse use, quint32 brush = 0,
+                      QSizeF frame = {});
+    void objectRegion(std::size_t slot, RegionUse use, quint32 brush = 0, QSizeF frame = {});
     // Gradient fills: a rectangle from one colour to another across (or down) it, and a
     // triangle shaded between the colours of its corners.
     void gradientRect(const QRectF& rect, QColor from, QColor to, bool across);
@@ -193,6 +222,7 @@ private:
         bool clockwise = false;
         QTransform world;
         std::optional<QPainterPath> clip; // image pixels; none: nothing clipped
+        int rop2 = 13;                    // R2_COPYPEN
     };
 
     static qint64 patternPixels(const std::optional<Object>& slot);
@@ -207,9 +237,27 @@ private:
         return m_dc.winding || m_pathWidened ? Qt::WindingFill : Qt::OddEvenFill;
     }
     void applyClip();
+    // Whether the pen is drawn one pixel wide, through the centres of the pixels it names.
+    bool thinPen() const;
+    QTransform penTransform() const;
+    // Draws through the mix mode or a raster operation: paint draws into a layer over area
+    // (image pixels), and the covered pixels combine with what is drawn by the table.
+    template <typename Paint> QImage layer(const QRect& area, bool clipped, Paint paint);
+    QRect layerArea(const QRectF& imageRect) const;
+    void mixPath(const QPainterPath& logical, bool fill, bool outline);
+    QBrush qtBrush(const Brush& brush, bool& hollow) const;
+    // Fills a path with a brush: toImage takes the path to image pixels, base the image onto
+    // the painter's device.
+    static void paintFill(QPainter& painter, const QPainterPath& path, const QTransform& toImage,
+                          const QTransform& base, const QBrush& brush, bool hollow,
+                          QColor background);
+    std::optional<Brush> brushOf(quint32 handle) const;
+    void drawRegion(const QPainterPath& image, RegionUse use, quint32 brush, QSizeF frame);
     void combineClip(const QPainterPath& imagePath, int mode);
     void drawBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
                     unsigned rop);
+    void rasterBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
+                      quint8 table);
     // Adds a closed shape to the open path; false when no path is open.
     bool addToPath(const QPainterPath& shape);
 
@@ -240,6 +288,9 @@ private:
 constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
 constexpr qint64 kMaxPatternPixels = 16 * 1024 * 1024;
 constexpr qsizetype kMaxShapePoints = 1024 * 1024;
+// Clip paths (and regions) larger than this together are not combined: combining costs more
+// than the square of their sizes.
+constexpr int kMaxClipElements = 4096;
 // A shaded triangle is computed at no more pixels than this and stretched over its place.
 constexpr int kMaxShadingSide = 512;
 

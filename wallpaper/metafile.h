@@ -38,8 +38,14 @@ struct DrawLimits {
 
 struct DrawnMetafile {
     QImage image;   // the part drawn, transparent where the picture draws nothing; null: refused
-    QSizeF natural; // the whole picture in pixels
+    QSizeF natural; // the whole picture in pixels; with a null image, set when it was too large
+    bool outOfTime = false; // refused for taking more than its budget
 };
+
+inline DrawnMetafile outOfTime()
+{
+    return {QImage(), QSizeF(), true};
+}
 
 // Draws a metafile at dotsPerInch, its top-left part within limits.shown. The image is null
 // when the bytes are not a metafile, cannot be played, give a size of nothing or of more than

@@ -1,5 +1,6 @@
 #include "wallpaper/picture.h"
 
+#include "wallpaper/bmp_reader.h"
 #include "wallpaper/metafile.h"
 
 #include <QBuffer>
@@ -112,6 +113,55 @@ DrawnMetafile drawWithinBudget(const QByteArray& bytes, QSize shown, bool* left)
     return {};
 }
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
+
+QString refusedFormat()
+{
+    return QStringLiteral("The file is not a picture in a known format (BMP, GIF, JPEG, PNG, "
+                          "WMF or EMF).");
+}
+
+QString refusedDamaged()
+{
+    return QStringLiteral("The picture is damaged: its data is cut short or contradicts itself.");
+}
+
+QString refusedPixels(QSize size)
+{
+    return QStringLiteral("The picture is too large: %1 x %2 pixels, more than the %3 megapixels "
+                          "a picture may have.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kMaxPicturePixels / (1024 * 1024));
+}
+
+QString refusedSide(QSizeF size)
+{
+    return QStringLiteral("The picture is too large: %1 x %2 pixels, more than the %3 pixels a "
+                          "side a drawing may have.")
+        .arg(qint64(size.width()))
+        .arg(qint64(size.height()))
+        .arg(int(kMaxMetafileSide));
+}
+
+QString refusedSlow()
+{
+    return QStringLiteral("The picture is too large to draw: it takes longer than the %1 seconds "
+                          "a drawing may take.")
+        .arg(kDrawBudgetMs / 1000);
+}
+
+QString refusedFileSize(qint64 bytes)
+{
+    return QStringLiteral("The file is too large: %1 MB, more than the %2 MB a picture file may "
+                          "have.")
+        .arg(QString::number(double(bytes) / (1024 * 1024), 'f', 1))
+        .arg(megabytes(kMaxPictureFileBytes));
+}
+
 // The last picture decoded, so that a window painted again and again with the same remembered
 // file does not decode (or refuse) it each time.
 struct LastDecoded {
@@ -121,6 +171,7 @@ struct LastDecoded {
     bool valid = false;
     QImage image;
     QSizeF natural;
+    QString reason;
 };
 
 LastDecoded& lastDecoded()
@@ -139,9 +190,9 @@ QSize withinPictureCap(QSize shown)
 }
 
 // *certain is false when the answer depends on how busy the machine was (the caller stopped
-// waiting), so that it is not remembered.
+// waiting), so that it is not remembered. *reason says why a picture is refused.
 bool decodeImage(const QByteArray& bytes, QSize shown, QImage* image, QSizeF* natural,
-                 bool* certain)
+                 bool* certain, QString* reason)
 {
     *certain = true;
     // Metafiles are known by their headers; anything else goes to Qt's image readers.
@@ -149,8 +200,16 @@ bool decodeImage(const QByteArray& bytes, QSize shown, QImage* image, QSizeF* na
         bool left = false;
         const DrawnMetafile drawn = drawWithinBudget(bytes, shown, &left);
         *certain = !left;
-        if (drawn.image.isNull())
+        if (drawn.image.isNull()) {
+            if (left || drawn.outOfTime)
+                *reason = refusedSlow();
+            else if (drawn.natural.width() > kMaxMetafileSide ||
+                     drawn.natural.height() > kMaxMetafileSide)
+                *reason = refusedSide(drawn.natural);
+            else
+                *reason = refusedDamaged();
             return false;
+        }
         *image = drawn.image;
         *natural = drawn.image.size() == drawn.natural.toSize() ? QSizeF() : drawn.natural;
         return true;
@@ -161,9 +220,30 @@ bool decodeImage(const QByteArray& bytes, QSize shown, QImage* image, QSizeF* na
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kMaxPictureMegabytes);
-    *image = reader.read();
+    // Photos stand as they were taken: a camera's orientation tag turns them upright.
+    reader.setAutoTransform(true);
     *natural = QSizeF();
-    return !image->isNull();
+    // BMP files are read here, every variant a paint program writes.
+    if (bmp::isBitmapFile(bytes)) {
+        *image = bmp::decodeFile(bytes, kMaxPicturePixels, reason);
+        return !image->isNull();
+    }
+    if (!reader.canRead()) {
+        *reason = refusedFormat();
+        return false;
+    }
+    // The size is in the header: a picture over the cap is refused before it is decoded.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        *reason = refusedPixels(size);
+        return false;
+    }
+    *image = reader.read();
+    if (image->isNull()) {
+        *reason = refusedDamaged();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -177,8 +257,12 @@ QSize desktopPixels()
     return withinPictureCap(pixels);
 }
 
-LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown)
+LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown, QString* reason)
 {
+    QString ignored;
+    if (!reason)
+        reason = &ignored;
+    reason->clear();
     if (!QFileInfo::exists(path))
         return LoadFailure::NotFound;
     if (path.startsWith(QLatin1Char(':'))) { // built into the library
@@ -186,7 +270,7 @@ LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown)
         if (!resource.open(QIODevice::ReadOnly))
             return LoadFailure::Unreadable;
         Picture loaded;
-        if (!decodePicture(resource.read(kMaxPictureFileBytes), &loaded, shown))
+        if (!decodePicture(resource.read(kMaxPictureFileBytes), &loaded, shown, reason))
             return LoadFailure::InvalidPicture;
         *picture = loaded;
         return LoadFailure::None;
@@ -203,6 +287,7 @@ LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown)
     }
     if (status.st_size > kMaxPictureFileBytes) {
         ::close(fd);
+        *reason = refusedFileSize(status.st_size);
         return LoadFailure::InvalidPicture;
     }
     QFile file;
@@ -213,21 +298,24 @@ LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown)
     const QByteArray bytes = file.read(kMaxPictureFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return LoadFailure::Unreadable;
-    if (bytes.size() > kMaxPictureFileBytes)
+    if (bytes.size() > kMaxPictureFileBytes) {
+        *reason = refusedFileSize(bytes.size());
         return LoadFailure::InvalidPicture;
+    }
     Picture loaded;
-    if (!decodePicture(bytes, &loaded, shown))
+    if (!decodePicture(bytes, &loaded, shown, reason))
         return LoadFailure::InvalidPicture;
     *picture = loaded;
     return LoadFailure::None;
 }
 
-bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown)
+bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown, QString* reason)
 {
     shown = shown.isEmpty() ? desktopPixels() : withinPictureCap(shown);
     LastDecoded& last = lastDecoded();
     QImage image;
     QSizeF natural;
+    QString why;
     bool valid = false;
     {
         const std::lock_guard lock(last.mutex);
@@ -236,18 +324,23 @@ bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown)
             valid = last.valid;
             image = last.image;
             natural = last.natural;
+            why = last.reason;
         } else {
             bool certain = true;
-            valid = decodeImage(bytes, shown, &image, &natural, &certain);
+            valid = decodeImage(bytes, shown, &image, &natural, &certain, &why);
             last.bytes = certain ? bytes : QByteArray();
             last.shown = shown;
             last.valid = valid;
             last.image = image;
             last.natural = natural;
+            last.reason = why;
         }
     }
-    if (!valid)
+    if (!valid) {
+        if (reason)
+            *reason = why;
         return false;
+    }
     picture->pixmap = QPixmap::fromImage(image);
     picture->encoded = bytes;
     picture->natural = natural;

@@ -40,15 +40,20 @@ enum class LoadFailure {
 // size of the whole desktop, and never less than a 1920 x 1080 screen.
 QSize desktopPixels();
 
-// Loads a picture file (BMP, GIF, JPEG, PNG, whatever Qt's image readers know, and WMF and
-// EMF metafiles drawn at their natural size) by its content, not its name. A metafile is
+// Loads a picture file (BMP of every variant, GIF, JPEG upright by its orientation tag, PNG,
+// whatever Qt's image readers know, and WMF and EMF metafiles drawn at their natural size) by
+// its content, not its name. A metafile is
 // drawn only as far as shown (pixels from its top-left corner; empty: desktopPixels()), and
 // only within its time budget: one that takes longer is refused as not a valid picture, and
 // the caller never waits longer than kLongestWaitMs.
-LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown = {});
+// A refused picture's *reason (when given) says why in a sentence: too large, with the limit;
+// damaged; not a known format.
+LoadFailure loadPictureFile(const QString& path, Picture* picture, QSize shown = {},
+                            QString* reason = nullptr);
 
 // Decodes encoded picture bytes, as saved with a form.
-bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown = {});
+bool decodePicture(const QByteArray& bytes, Picture* picture, QSize shown = {},
+                   QString* reason = nullptr);
 
 // The bytes to save for a picture: its own when known, else PNG.
 QByteArray encodePicture(const Picture& picture);

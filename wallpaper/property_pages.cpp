@@ -158,7 +158,8 @@ void StandardPicturePage::browse()
             return;
         m_folder = QFileInfo(*answer.chosen).path();
         Picture loaded;
-        switch (loadPictureFile(*answer.chosen, &loaded, m_control->shownPixels())) {
+        QString reason;
+        switch (loadPictureFile(*answer.chosen, &loaded, m_control->shownPixels(), &reason)) {
         case LoadFailure::None:
             m_pending = loaded;
             m_changed = true;
@@ -166,7 +167,8 @@ void StandardPicturePage::browse()
             emit changed();
             return;
         case LoadFailure::InvalidPicture:
-            m_control->showMessage(this, QStringLiteral("Invalid picture"));
+            m_control->showMessage(
+                this, Vorn_TILO::withReason(QStringLiteral("Invalid picture"), reason));
             break;
         case LoadFailure::NotFound:
         case LoadFailure::Unreadable:

@@ -69,10 +69,11 @@ void Vorn_TILO::LoadWallpaper(const QVariant& appname, QObject* frm)
     late::set(frm, "AutoRedraw", true);
 
     const QString application = appname.toString();
+    QString reason;
     if (!application.isEmpty() &&
-        lookUpRememberedPicture(application, frm) == Lookup::InvalidPicture) {
+        lookUpRememberedPicture(application, frm, &reason) == Lookup::InvalidPicture) {
         // The target stays in twips with persistent drawing on, as it was prepared.
-        showMessage(frm, kInvalidPicture);
+        showMessage(frm, withReason(kInvalidPicture, reason));
         return;
     }
 
@@ -96,7 +97,13 @@ void Vorn_TILO::LoadWallpaper(const QVariant& appname, QObject* frm)
     late::set(frm, "AutoRedraw", false);
 }
 
-Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QObject* frm)
+QString Vorn_TILO::withReason(const QString& text, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason;
+}
+
+Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QObject* frm,
+                                                     QString* reason)
 {
     const auto section = late::targetSection(frm);
     if (!section)
@@ -110,7 +117,7 @@ Vorn_TILO::Lookup Vorn_TILO::lookUpRememberedPicture(const QString& appname, QOb
         return Lookup::Continue;
 
     vorn::Picture loaded;
-    switch (vorn::loadPictureFile(file, &loaded, shownPixels())) {
+    switch (vorn::loadPictureFile(file, &loaded, shownPixels(), reason)) {
     case vorn::LoadFailure::None:
         m_picture = loaded;
         return Lookup::Continue;

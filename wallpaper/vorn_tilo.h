@@ -126,7 +126,7 @@ signals:
 
 private:
     enum class Lookup { Continue, InvalidPicture };
-    Lookup lookUpRememberedPicture(const QString& appname, QObject* frm);
+    Lookup lookUpRememberedPicture(const QString& appname, QObject* frm, QString* reason);
     void showWholeOn(QObject* frm);
     bool tile(QObject* frm, QSizeF pictureTwips);
     void centre(QObject* frm, QSizeF pictureTwips);
@@ -148,6 +148,8 @@ private:
 
     // An empty title shows the control's own.
     void showMessage(QObject* frm, const QString& text, const QString& title = {});
+    // A message on a refused picture: its text, then why the picture was refused.
+    static QString withReason(const QString& text, const QString& reason);
     static std::unique_ptr<QSettings> rememberedPictures(const QString& appname);
 
     vorn::Picture m_picture;

@@ -4,6 +4,8 @@
 
 #include "wallpaper/codepage.h"
 #include "wallpaper/gdi_player.h"
+#include "wallpaper/gdi_raster.h"
+#include "wallpaper/record_types.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,75 +92,228 @@ Object wmfFont(const View& r)
     return object;
 }
 
+// A region object: its header, then scans of rectangles between a top and a bottom.
+Object wmfRegion(const View& r)
+{
+    Object object;
+    object.kind = Object::Kind::Region;
+    const qsizetype scans = r.u16(10);
+    qsizetype at = 22;
+    for (qsizetype i = 0; i < scans && r.has(at, 8); ++i) {
+        const qsizetype count = r.u16(at);
+        const double top = r.i16(at + 2);
+        const double bottom = r.i16(at + 4);
+        if (object.region.size() + count / 2 > gdi::kMaxShapePoints || !r.has(at + 6, count * 2))
+            break;
+        for (qsizetype j = 0; j + 1 < count; j += 2)
+            object.region << QRectF(QPointF(r.i16(at + 6 + 2 * j), top),
+                                    QPointF(r.i16(at + 8 + 2 * j), bottom));
+        at += 8 + count * 2;
+    }
+    // A region of no scans is its bounds.
+    if (scans == 0)
+        object.region << QRectF(QPointF(r.i16(14), r.i16(16)), QPointF(r.i16(18), r.i16(20)));
+    return object;
+}
+
+// The device-dependent bitmap of the old blitting records: type, width, height, bytes a row,
+// planes, bits a pixel, then rows top down. Monochrome and true-colour bitmaps are read.
+QImage wmfBitmap16(const View& r, qsizetype at)
+{
+    const qint64 width = r.i16(at + 2);
+    const qint64 height = r.i16(at + 4);
+    const qint64 rowBytes = r.i16(at + 6);
+    const int planes = r.u8(at + 8);
+    const int bits = r.u8(at + 9);
+    const qsizetype data = at + 10;
+    if (width <= 0 || height <= 0 || planes != 1 || width * height > gdi::kMaxBitmapPixels ||
+        rowBytes * 8 < width * bits || !r.has(data, qsizetype(rowBytes * height)))
+        return {};
+    if (bits != 1 && bits != 24 && bits != 32)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y) {
+        const qsizetype row = data + qsizetype(y) * qsizetype(rowBytes);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (bits == 1) {
+                line[x] =
+                    (r.u8(row + x / 8) >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            } else {
+                const qsizetype p = row + qsizetype(x) * (bits / 8);
+                line[x] = qRgb(r.u8(p + 2), r.u8(p + 1), r.u8(p));
+            }
+        }
+    }
+    return image;
+}
+
+// Clipping and the region records.
+bool playWmfClipOrRegion(gdi::Player& player, quint16 function, const View& r)
+{
+    switch (function) {
+    case wmr::IntersectClipRect:
+        player.intersectClipRect(wmfRect(r, 0));
+        return true;
+    case wmr::ExcludeClipRect:
+        player.excludeClipRect(wmfRect(r, 0));
+        return true;
+    case wmr::SelectClipRegion:
+        player.selectClipObject(r.u16(0));
+        return true;
+    case wmr::OffsetClipRgn: // y, x
+        player.offsetClip(QPointF(r.i16(2), r.i16(0)));
+        return true;
+    case wmr::FillRegion: // region, brush
+        player.objectRegion(r.u16(0), gdi::RegionUse::Fill, r.u16(2));
+        return true;
+    case wmr::PaintRegion:
+        player.objectRegion(r.u16(0), gdi::RegionUse::Paint);
+        return true;
+    case wmr::InvertRegion:
+        player.objectRegion(r.u16(0), gdi::RegionUse::Invert);
+        return true;
+    case wmr::FrameRegion: // region, brush, height, width
+        player.objectRegion(r.u16(0), gdi::RegionUse::Frame, r.u16(2), QSizeF(r.i16(6), r.i16(4)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pixels, fills and bitmaps, each through its raster operation. A blitting record without a
+// bitmap has one more word before the destination and draws with the brush alone.
+bool playWmfRaster(gdi::Player& player, quint16 function, const View& r)
+{
+    const auto withoutBitmap = [&](qsizetype words) { return r.size() == words * 2; };
+    switch (function) {
+    case wmr::SetPixel: // colour, y, x
+        player.setPixel(QPointF(r.i16(6), r.i16(4)), gdi::colourRef(r.u32(0)));
+        return true;
+    case wmr::FloodFill: // colour, y, x: up to a border of the colour
+        player.floodFill(QPointF(r.i16(6), r.i16(4)), gdi::colourRef(r.u32(0)), false);
+        return true;
+    case wmr::ExtFloodFill: // mode, colour, y, x
+        player.floodFill(QPointF(r.i16(8), r.i16(6)), gdi::colourRef(r.u32(2)), r.u16(0) == 1);
+        return true;
+    case wmr::PatBlt: // rop, height, width, y, x
+        player.patBlt(QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4)), r.u32(0));
+        return true;
+    case wmr::BitBlt:
+    case wmr::DibBitBlt: { // rop, source y, x, [reserved], height, width, destination y, x
+        const qsizetype at = withoutBitmap(9) ? 2 : 0;
+        const QRectF destination(r.i16(at + 14), r.i16(at + 12), r.i16(at + 10), r.i16(at + 8));
+        const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
+        const QImage bitmap = at ? QImage()
+                              : function == wmr::BitBlt
+                                  ? wmfBitmap16(r, 16)
+                                  : gdi::decodeDib(r.bytes(16, r.size() - 16));
+        player.stretchDib(destination, bitmap, source, r.u32(0));
+        return true;
+    }
+    case wmr::StretchBlt:
+    case wmr::DibStretchBlt: { // rop, source h, w, y, x, [reserved], destination h, w, y, x
+        const qsizetype at = withoutBitmap(11) ? 2 : 0;
+        const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
+        const QRectF destination(r.i16(at + 18), r.i16(at + 16), r.i16(at + 14), r.i16(at + 12));
+        const QImage bitmap = at ? QImage()
+                              : function == wmr::StretchBlt
+                                  ? wmfBitmap16(r, 20)
+                                  : gdi::decodeDib(r.bytes(20, r.size() - 20));
+        player.stretchDib(destination, bitmap, source, r.u32(0));
+        return true;
+    }
+    case wmr::StretchDib: { // rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
+        const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
+        const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
+                          r.u32(0));
+        return true;
+    }
+    case wmr::SetDibToDev: { // usage, scans, first scan, source y, x, height, width,
+                             // destination y, x, bitmap
+        const QRectF source(r.i16(8), r.i16(6), r.i16(12), r.i16(10));
+        const QRectF destination(QPointF(r.i16(16), r.i16(14)), source.size());
+        player.stretchDib(destination, gdi::decodeDib(r.bytes(18, r.size() - 18)), source,
+                          gdi::SRCCOPY);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
 {
     switch (function) {
-    case 0x0201: // SETBKCOLOR
+    case wmr::SetBkColor:
         player.setBkColour(gdi::colourRef(r.u32(0)));
         break;
-    case 0x0102: // SETBKMODE
+    case wmr::SetBkMode:
         player.setBkMode(r.u16(0));
         break;
-    case 0x0103: // SETMAPMODE
+    case wmr::SetMapMode:
         player.setMapMode(r.u16(0));
         break;
-    case 0x0106: // SETPOLYFILLMODE
+    case wmr::SetPolyFillMode:
         player.setPolyFillMode(r.u16(0));
         break;
-    case 0x0209: // SETTEXTCOLOR
+    case wmr::SetTextColor:
         player.setTextColour(gdi::colourRef(r.u32(0)));
         break;
-    case 0x012E: // SETTEXTALIGN
+    case wmr::SetTextAlign:
         player.setTextAlign(r.u16(0));
         break;
-    case 0x020B: // SETWINDOWORG
+    case wmr::SetWindowOrg:
         player.setWindowOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x020C: // SETWINDOWEXT
+    case wmr::SetWindowExt:
         player.setWindowExt(QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x020D: // SETVIEWPORTORG
+    case wmr::SetViewportOrg:
         player.setViewportOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x020E: // SETVIEWPORTEXT
+    case wmr::SetViewportExt:
         player.setViewportExt(QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x001E: // SAVEDC
+    case wmr::SaveDc:
         player.saveDc();
         break;
-    case 0x0127: // RESTOREDC
+    case wmr::RestoreDc:
         player.restoreDc(r.i16(0));
         break;
-    case 0x0214: // MOVETO
+    case wmr::MoveTo:
         player.moveTo(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x0213: // LINETO
+    case wmr::LineTo:
         player.lineTo(QPointF(r.i16(2), r.i16(0)));
         break;
-    case 0x041B: // RECTANGLE
+    case wmr::Rectangle:
         player.rectangle(wmfRect(r, 0));
         break;
-    case 0x0418: // ELLIPSE
+    case wmr::Ellipse:
         player.ellipse(wmfRect(r, 0));
         break;
-    case 0x0817: // ARC: end y, x, start y, x, then the box (bottom, right, top, left)
-    case 0x0830: // CHORD
-    case 0x081A: // PIE
+    case wmr::Arc: // end y, x, start y, x, then the box (bottom, right, top, left)
+    case wmr::Chord:
+    case wmr::Pie:
         player.arc(wmfRect(r, 8), QPointF(r.i16(6), r.i16(4)), QPointF(r.i16(2), r.i16(0)),
-                   function == 0x0817   ? gdi::Player::ArcKind::Arc
-                   : function == 0x0830 ? gdi::Player::ArcKind::Chord
-                                        : gdi::Player::ArcKind::Pie);
+                   function == wmr::Arc     ? gdi::Player::ArcKind::Arc
+                   : function == wmr::Chord ? gdi::Player::ArcKind::Chord
+                                            : gdi::Player::ArcKind::Pie);
         break;
-    case 0x061C: // ROUNDRECT: corner height, corner width, then the rectangle
+    case wmr::RoundRect: // corner height, corner width, then the rectangle
         player.roundRect(wmfRect(r, 4), QSizeF(r.i16(2), r.i16(0)));
         break;
-    case 0x0324: // POLYGON
+    case wmr::Polygon:
         player.polygon(wmfPoints(r, 2, r.i16(0)));
         break;
-    case 0x0325: // POLYLINE
+    case wmr::Polyline:
         player.polyline(wmfPoints(r, 2, r.i16(0)));
         break;
-    case 0x0538: { // POLYPOLYGON
+    case wmr::PolyPolygon: {
         const qsizetype count = r.u16(0);
         QList<QPolygonF> polygons;
         qsizetype at = 2 + 2 * count;
@@ -174,14 +329,14 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.polyPolygon(polygons);
         break;
     }
-    case 0x0521: { // TEXTOUT: length, text (padded to a word), y, x
+    case wmr::TextOut: { // length, text (padded to a word), y, x
         const qsizetype length = r.i16(0);
         const qsizetype padded = (length + 1) & ~qsizetype(1);
         const QString text = gdi::decodeText(r.bytes(2, length), player.font().charset);
         player.textOut(QPointF(r.i16(2 + padded + 2), r.i16(2 + padded)), text);
         break;
     }
-    case 0x0A32: { // EXTTEXTOUT: y, x, length, options, [rectangle], text
+    case wmr::ExtTextOut: { // y, x, length, options, [rectangle], text
         const qsizetype length = r.i16(4);
         const unsigned options = r.u16(6);
         qsizetype at = 8;
@@ -194,7 +349,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.textOut(QPointF(r.i16(2), r.i16(0)), text, options, rect);
         break;
     }
-    case 0x02FA: { // CREATEPENINDIRECT: style, width (a point), colour
+    case wmr::CreatePenIndirect: { // style, width (a point), colour
         Object object;
         object.kind = Object::Kind::Pen;
         object.pen.style = r.u16(0);
@@ -203,7 +358,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x02FC: { // CREATEBRUSHINDIRECT: style, colour, hatch
+    case wmr::CreateBrushIndirect: { // style, colour, hatch
         Object object;
         object.kind = Object::Kind::Brush;
         object.brush.style = r.u16(0);
@@ -212,7 +367,7 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x0142: { // DIBCREATEPATTERNBRUSH: style, colour usage, bitmap
+    case wmr::DibCreatePatternBrush: { // style, colour usage, bitmap
         Object object;
         object.kind = Object::Kind::Brush;
         object.brush.style = 5;
@@ -221,43 +376,41 @@ void playWmfRecord(gdi::Player& player, quint16 function, const View& r)
         player.createObject(object);
         break;
     }
-    case 0x02FB: // CREATEFONTINDIRECT
+    case wmr::CreateFontIndirect:
         player.createObject(wmfFont(r));
         break;
-    case 0x00F7:                       // CREATEPALETTE
-    case 0x01F9:                       // CREATEPATTERNBRUSH
-    case 0x06FF:                       // CREATEREGION
+    case wmr::CreatePalette:
+    case wmr::CreatePatternBrush:
         player.createObject(Object{}); // takes a slot all the same
         break;
-    case 0x012D: // SELECTOBJECT
+    case wmr::CreateRegion:
+        player.createObject(wmfRegion(r));
+        break;
+    case wmr::SelectObject:
         player.selectObject(r.u16(0));
         break;
-    case 0x01F0: // DELETEOBJECT
+    case wmr::DeleteObject:
         player.deleteObject(r.u16(0));
         break;
-    case 0x0F43: { // STRETCHDIB: rop, usage, source h, w, y, x, destination h, w, y, x, bitmap
-        const QRectF source(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
-        const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(22, r.size() - 22)), source,
-                          r.u32(0));
+    case wmr::SetRop2:
+        player.setRop2(r.u16(0));
         break;
-    }
-    case 0x0B41: { // DIBSTRETCHBLT: rop, source h, w, y, x, destination h, w, y, x, bitmap
-        const QRectF source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
-        const QRectF destination(r.i16(18), r.i16(16), r.i16(14), r.i16(12));
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(20, r.size() - 20)), source,
-                          r.u32(0));
+    case wmr::OffsetWindowOrg: // y, x
+        player.offsetWindowOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    }
-    case 0x0940: { // DIBBITBLT: rop, source y, x, height, width, destination y, x, bitmap
-        const QRectF destination(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
-        const QRectF source(QPointF(r.i16(6), r.i16(4)), destination.size());
-        player.stretchDib(destination, gdi::decodeDib(r.bytes(16, r.size() - 16)), source,
-                          r.u32(0));
+    case wmr::OffsetViewportOrg:
+        player.offsetViewportOrg(QPointF(r.i16(2), r.i16(0)));
         break;
-    }
+    case wmr::ScaleWindowExt: // y denominator, y numerator, x denominator, x numerator
+        player.scaleWindowExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
+        break;
+    case wmr::ScaleViewportExt:
+        player.scaleViewportExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
+        break;
     default:
-        break; // palettes, clipping, escapes and the rest draw nothing here
+        // Palettes, escapes and the rest draw nothing here.
+        playWmfClipOrRegion(player, function, r) || playWmfRaster(player, function, r);
+        break;
     }
 }
 
@@ -284,16 +437,16 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
     while (at + 6 <= file.size()) {
         const qint64 words = file.u32(at);
         const quint16 function = file.u16(at + 4);
-        if (function == 0x0000)
+        if (function == wmr::Eof)
             break;
         // A record that runs past the file's end was cut short: the file is damaged.
         if (words < 3 || words * 2 > file.size() - at)
             return {};
         // A plain metafile has no frame of its own: its window gives it.
         const View r = file.sub(at + 6, qsizetype(words * 2 - 6));
-        if (layout->start == 0 && function == 0x020C && frame.size().isEmpty())
+        if (layout->start == 0 && function == wmr::SetWindowExt && frame.size().isEmpty())
             frame.setSize(QSizeF(r.i16(2), r.i16(0)));
-        if (layout->start == 0 && function == 0x020B && frame.isNull())
+        if (layout->start == 0 && function == wmr::SetWindowOrg && frame.isNull())
             frame.moveTopLeft(QPointF(r.i16(2), r.i16(0)));
         at += qsizetype(words * 2);
     }
@@ -304,7 +457,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
                         std::abs(frame.height()) / layout->unitsPerInch);
     const QSizeF natural = inches * dotsPerInch;
     if (!drawableSize(natural))
-        return {};
+        return {QImage(), natural}; // a null image with the size it would have had
     QImage image = canvasFor(natural, limits.shown);
     if (image.isNull())
         return {};
@@ -316,7 +469,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
         const Budget budget(limits);
         for (at = h + 18; at < end;) {
             if (budget.spent())
-                return {};
+                return outOfTime();
             const qsizetype words = qsizetype(file.u32(at));
             playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
             at += words * 2;

@@ -2,6 +2,7 @@
 // the million-call store.
 #include "bench/common/benchdata.h"
 #include "bench/common/measure.h"
+#include "calls/callhistory.h"
 #include "calls/criteria.h"
 #include "calls/recordcommands.h"
 #include "store/connection.h"
@@ -221,6 +222,15 @@ void benchInsert(const QString& store)
     std::vector<qint64> ids;
     const double ms = medianMs(100, [&] { ids.push_back(tv::logic::insertCall(store, f)); });
     print("insert_ms_median", ms);
+    // The main window's Insert also keeps the call for Undo: its values, in
+    // memory, beside the one statement.
+    tv::logic::CallHistory history;
+    const double kept = medianMs(100, [&] {
+        const qint64 id = tv::logic::insertCall(store, f);
+        history.record({id, std::nullopt, tv::logic::callValues(f)});
+        ids.push_back(id);
+    });
+    print("insert_with_undo_ms_median", kept);
     // What one flush to disk costs here: a durable commit of the rollback
     // journal needs several.
     QFile probe(QDir(QFileInfo(store).path()).filePath(QStringLiteral("fsync-probe")));

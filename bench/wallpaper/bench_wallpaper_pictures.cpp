@@ -79,6 +79,8 @@ int main(int argc, char** argv)
         {"emf_1000_shapes", hostile::manyShapesEmf(1000)},
         {"emf_100000_shapes", hostile::manyShapesEmf(100000)},
         {"emf_100000_shaded_triangles", hostile::manyTrianglesEmf(100000)},
+        {"emf_10000_xor_shapes", hostile::manyPixelRecordsEmf(10000, false)},
+        {"emf_10000_flood_fills", hostile::manyPixelRecordsEmf(10000, true)},
     };
     QList<std::pair<QString, QString>> files;
     for (const auto& [name, bytes] : made) {

@@ -10,6 +10,7 @@
 #include "cli/listoutput.h"
 #include "cli/reportlibrary.h"
 #include "cli/summaryoutput.h"
+#include "legacy/conversion.h"
 #include "reports/graphdata/graphquery.h"
 #include "store/clock.h"
 #include "store/connection.h"
@@ -26,6 +27,7 @@
 #include "store/storeerror.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -234,11 +236,20 @@ QString dataFolder(const Invocation& inv)
     return QStringLiteral(".");
 }
 
+void convertEarlierFiles(const QString& folder)
+{
+    // Said on standard error: standard output stays the command's own.
+    const QString notice = tv::legacy::conversionNotice(tv::legacy::convertFolder(folder));
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "tickvale-cli: %s\n", notice.toLocal8Bit().constData());
+}
+
 void prepareStore(Context& c, const QString& folder, const QString& storeOption)
 {
     if (!tv::store::DataFolder::ensure(folder))
         throw tv::store::StoreError(QStringLiteral("Cannot create the data folder \"%1\".")
                                         .arg(QDir::toNativeSeparators(folder)));
+    convertEarlierFiles(folder);
     tv::store::createMissingFiles(folder, {tv::store::loginName()});
     c.profilePath = tv::store::profileLocation(folder);
     tv::store::verifyFile(c.profilePath, tv::store::kDesktopStoreFile);
@@ -361,6 +372,11 @@ void runCopyStore(const Context& c, const Invocation& inv)
 {
     const QString from = inv.values.value(QStringLiteral("from"));
     const QString to = inv.values.value(QStringLiteral("to"));
+    // A folder of the earlier program's files is converted where it lies,
+    // as opening it anywhere else would: the copy then meets store files.
+    for (const QString& folder : {from, to})
+        if (!tv::store::isServerAddress(folder) && QFileInfo(folder).isDir())
+            convertEarlierFiles(folder);
     if (inv.newKeys) {
         const tv::store::AppendOutcome o = tv::store::appendStore(from, to);
         QString done = QStringLiteral("%1 calls appended under new keys from %2 to %3")

@@ -59,9 +59,14 @@ struct DateRange {
 };
 DateRange dateRange(const Context& c, const Invocation& inv);
 
-// Makes the data folder and its files on first use, as the program does, and
-// checks the store file, which holds the profile on a shared store too. Sets
-// the context's store: the shared store chosen by --store (`storeOption`),
+// Converts the files of the earlier program in a data folder, saying so on
+// standard error. Throws StoreError naming a file it refuses.
+void convertEarlierFiles(const QString& folder);
+
+// Makes the data folder and its files on first use, as the program does
+// (converting the earlier program's files first), and checks the store
+// file, which holds the profile on a shared store too. Sets the context's
+// store: the shared store chosen by --store (`storeOption`),
 // $TICKVALE_STORE or the settings file, else the store file's path; and its
 // profile. Throws StoreError.
 void prepareStore(Context& c, const QString& folder, const QString& storeOption = {});

@@ -151,7 +151,8 @@ const QList<CommandRow>& commandTable()
          "Copies every call of one store into another, all or nothing, keys kept: a\n"
          "data folder's store file or a shared store (postgresql://...). With\n"
          "--new-keys the calls are appended to a shared store under new keys: how\n"
-         "every member of a team after the first brings their calls.",
+         "every member of a team after the first brings their calls. A folder of the\n"
+         "earlier Windows program's files (Access) is converted where it lies first.",
          "copy every call of the store --from FOLDER|URL into the\n"
          "store --to FOLDER|URL, all or nothing, keys kept: a data\n"
          "folder's store file or a shared store (postgresql://...).\n"

@@ -8,6 +8,7 @@
 #include "exchange/importcopy.h"
 #include "exchange/setaside.h"
 #include "exchange/transfer.h"
+#include "legacy/conversion.h"
 #include "rapi/rapi.h"
 #include "store/datafiles.h"
 #include "store/importlog.h"
@@ -135,6 +136,14 @@ ImportOutcome runImport(const ImportRequest& request)
     const QString events = folder + QLatin1String(handheld::kEventsFileName);
     const QString templatePath =
         store::existingSpelling(request.desktopLocation + store::kEventsTemplateFile);
+    // The earlier program's template, converted once where it lies.
+    try {
+        if (const auto done = legacy::convertIfLegacy(templatePath, store::kEventsTemplateFile))
+            dialogs().inform(legacy::conversionNotice({*done}), QString(),
+                             Dialogs::Icon::Information);
+    } catch (const store::StoreError& e) {
+        throw ExchangeError(e.description());
+    }
     if (!QFileInfo(templatePath).isFile())
         throw ExchangeError(notFound(request.desktopLocation + store::kEventsTemplateFile) +
                             QStringLiteral("  The desktop folder holds it: please select File "

@@ -5,6 +5,7 @@
 #include "dialogs/dialogs.h"
 #include "exchange/conversionlibrary.h"
 #include "exchange/setaside.h"
+#include "legacy/conversion.h"
 #include "rapi/devicepath.h"
 #include "rapi/rapi.h"
 #include "store/connection.h"
@@ -200,6 +201,16 @@ void subSendToDevice(const QString& desktopFile, const QString& deviceFile,
                      const QString& tableList)
 {
     WaitCursor hourglass;
+    // A file of the earlier program at the desktop location is converted as
+    // the program's start converts those of the data folder.
+    try {
+        const QString local = store::existingSpelling(desktopFile);
+        if (const auto done = legacy::convertIfLegacy(local, QFileInfo(desktopFile).fileName()))
+            dialogs().inform(legacy::conversionNotice({*done}), QString(), Icon::Information);
+    } catch (const store::StoreError& e) {
+        dialogs().inform(e.description(), kErrorTitle, Icon::Critical);
+        return;
+    }
     DeviceConnection connection;
     // The handheld file is not deleted first: the conversion builds the new
     // file beside it and swaps it in only when complete, so a failed send

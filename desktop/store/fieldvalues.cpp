@@ -64,7 +64,9 @@ std::optional<QDate> localeFormDate(const QString& t, const QLocale& locale)
 
 // "H:mm" or "H:mm:ss" in ASCII digits, hours below 24: what the first two
 // forms of readTime take, read without the locale's parser, which would cost
-// an import of many calls as much as all the rest of its reading.
+// an import of many calls as much as all the rest of its reading. A dot in
+// place of every colon ("15.10", "9.05.30") reads the same: it is how many
+// people type a time on the number pad, and no time form reads it otherwise.
 std::optional<QTime> plainTime(QStringView t)
 {
     const auto digitAt = [&](qsizetype i) {
@@ -80,7 +82,9 @@ std::optional<QTime> plainTime(QStringView t)
         hour = hour * 10 + digitAt(i++);
     int parts[2] = {0, 0};
     int n = 0;
-    while (n < 2 && i < t.size() && t[i] == QLatin1Char(':')) {
+    const QChar separator =
+        i < t.size() && t[i] == QLatin1Char('.') ? QLatin1Char('.') : QLatin1Char(':');
+    while (n < 2 && i < t.size() && t[i] == separator) {
         const int tens = digitAt(i + 1);
         const int ones = digitAt(i + 2);
         if (tens < 0 || ones < 0)

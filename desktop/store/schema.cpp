@@ -1,5 +1,6 @@
 #include "store/schema.h"
 
+#include "store/buildfile.h"
 #include "store/connection.h"
 #include "store/datafiles.h"
 #include "store/storeerror.h"
@@ -147,53 +148,6 @@ QString loginName()
     }
     return name.left(kTextLimit);
 }
-
-namespace
-{
-
-// A file under construction: removed with its journal unless it was moved in.
-class BuildFile
-{
-public:
-    explicit BuildFile(const QString& finalPath)
-    {
-        // A name of this process's own, made exclusively, so concurrent
-        // first runs never build in each other's file.
-        for (int attempt = 0; m_path.isEmpty(); ++attempt) {
-            const QString candidate =
-                QStringLiteral("%1.%2.new")
-                    .arg(finalPath)
-                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-            const int fd = ::open(QFile::encodeName(candidate).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = candidate;
-            } else if (errno != EEXIST || attempt > 8) {
-                throw StoreError(QStringLiteral("Cannot create %1: %2")
-                                     .arg(QDir::toNativeSeparators(finalPath),
-                                          QString::fromLocal8Bit(std::strerror(errno))));
-            }
-        }
-    }
-    ~BuildFile()
-    {
-        QFile::remove(m_path + QStringLiteral("-journal"));
-        if (!m_moved)
-            QFile::remove(m_path);
-    }
-    BuildFile(const BuildFile&) = delete;
-    BuildFile& operator=(const BuildFile&) = delete;
-
-    const QString& path() const { return m_path; }
-    void setMoved() { m_moved = true; }
-
-private:
-    QString m_path;
-    bool m_moved = false;
-};
-
-} // namespace
 
 bool createFile(const QString& path, const QString& fileName, const Profile& profile)
 {

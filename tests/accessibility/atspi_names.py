@@ -64,8 +64,8 @@ def start_x_server(log):
     return xvfb, ":" + display
 
 
-def outer(program):
-    """Starts the X server and re-runs this script on a private session bus."""
+def outer(program, script=__file__):
+    """Starts the X server and re-runs `script` on a private session bus."""
     for tool in ("Xvfb", "dbus-run-session"):
         if not shutil.which(tool):
             skip(tool + " is not installed (xvfb, dbus)")
@@ -83,7 +83,7 @@ def outer(program):
                 env.pop("AT_SPI_BUS_ADDRESS", None)
                 try:
                     inner = subprocess.run(
-                        ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
+                        ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script),
                          program], env=env, timeout=DEADLINE_S * 2)
                 except subprocess.TimeoutExpired:
                     raise SystemExit("FAIL: the accessibility session did not end in time")
@@ -122,6 +122,32 @@ def find_application(name, deadline, app):
                         return frame
         time.sleep(0.5)
     return None
+
+
+def start_program(program, work):
+    """Starts the program on a fresh data folder; returns it and its main
+    window as the accessibility bus shows it (None when it did not appear)."""
+    data = os.path.join(work, "data")
+    env = dict(os.environ,
+               QT_QPA_PLATFORM="xcb",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               QT_ACCESSIBILITY="1",
+               NO_AT_BRIDGE="0",
+               LANG="en_US.UTF-8",
+               TZ="UTC")
+    deadline = time.monotonic() + DEADLINE_S
+    frame = None
+    for attempt in range(3):
+        with open(os.path.join(work, "tickvale.log"), "w") as log:
+            app = subprocess.Popen([program, "--data-dir", data], env=env, stdout=log, stderr=log)
+        frame = find_application("Tickvale", deadline, app)
+        if frame is not None or app.poll() is None:
+            break
+        with open(os.path.join(work, "tickvale.log")) as log:
+            if "could not connect to display" not in log.read():
+                break
+        time.sleep(1)
+    return app, frame
 
 
 def inner(program):

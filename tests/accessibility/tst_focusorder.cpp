@@ -116,12 +116,13 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
                                "txtTickvale(5)"};
     QTest::addRow("main window")
         << Window::Main
-        << entryTop + QStringList{"cboReqBy",           "cboAction",      "txtTickvale(9)",
-                                  "txtTickvale(10)",    "cboQuickNote",   "txtTickvale(6)",
-                                  "txtTickvale(8)",     "txtTickvale(7)", "cmdBtr(1)",
-                                  "cmdBtr(2)",          "cmdBtr(3)",      "cmdBtr(4)",
-                                  "chkAllDates2",       "chkAllUsers2",   "txtActivityDate(2)",
-                                  "txtActivityDate(3)", "txtUserName2",   "cmdBtr(0)"};
+        << entryTop + QStringList{"cboReqBy",           "cboAction",          "txtTickvale(9)",
+                                  "txtTickvale(10)",    "cboQuickNote",       "txtTickvale(6)",
+                                  "txtTickvale(8)",     "txtTickvale(7)",     "cmdBtr(1)",
+                                  "cmdBtr(2)",          "cmdBtr(3)",          "cmdBtr(4)",
+                                  "Next call",          "chkAllDates2",       "chkAllUsers2",
+                                  "txtActivityDate(2)", "txtActivityDate(3)", "txtUserName2",
+                                  "cmdBtr(0)"};
     // The listing covers the lower entry area; Tab passes it by and leaves the grid.
     QTest::addRow("activity listing")
         << Window::ActivityListing

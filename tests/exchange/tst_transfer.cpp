@@ -255,6 +255,40 @@ private slots:
         assertConnectionClosed();
     }
 
+    // The earlier program's events template (an Access file) at the
+    // desktop location: converted once, said once, and the clearing goes on.
+    void clearOverTheEarlierProgramsTemplate()
+    {
+        tv::exchange::setConversionLibrary(nullptr);
+        Fixture f;
+        tv::store::createMissingFiles(f.data, {QStringLiteral("ann")});
+        const QString templ = f.data + QStringLiteral("/CEEVENTS.MDB");
+        QProcess xz;
+        xz.setStandardOutputFile(templ);
+        xz.start(QStringLiteral("xz"),
+                 {QStringLiteral("-dc"),
+                  QStringLiteral(TV_LEGACY_FIXTURES "/store-2000/CEEVENTS.MDB.xz")});
+        QVERIFY(xz.waitForFinished(60000) && xz.exitCode() == 0);
+        const QByteArray jet = fixture::bytes(templ);
+        fixture::eventsFile(f.deviceFolder + QStringLiteral("/ceevents.cdb"),
+                            {QStringLiteral("x")});
+
+        tv::exchange::subClearDeviceEvents({f.data + QLatin1Char('/'), kDefaultLocation});
+
+        const QStringList said = m_dialogs->messageTexts();
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].contains(QStringLiteral("CEEVENTS.jet-original.MDB")),
+                 qPrintable(said[0]));
+        QCOMPARE(said[1], QStringLiteral("Transfer Complete."));
+        QCOMPARE(fixture::bytes(f.data + QStringLiteral("/CEEVENTS.jet-original.MDB")), jet);
+        QCOMPARE(fixture::column(f.deviceFolder + QStringLiteral("/ceevents.cdb"),
+                                 QStringLiteral("SELECT count(*) FROM events")),
+                 QStringList{"0"});
+        m_dialogs->clear();
+        tv::exchange::subClearDeviceEvents({f.data + QLatin1Char('/'), kDefaultLocation});
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{"Transfer Complete."});
+    }
+
     // A file that is no database cannot be carried over: it is replaced
     // whole and kept beside under a dated name.
     void damagedHandheldFileIsReplacedWhole()

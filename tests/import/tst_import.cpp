@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -230,6 +231,40 @@ private slots:
                  (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
         QCOMPARE(storeRows(), after);
         QCOMPARE(tv::test::handheldRows(QStringLiteral("events")).size(), 0);
+    }
+
+    // The earlier program's events template (an Access file) at the desktop
+    // location: converted once, kept, and the import goes on.
+    void importsOverTheEarlierProgramsTemplate()
+    {
+        const QString templ = m_data + QStringLiteral("/CEEVENTS.MDB");
+        QProcess xz;
+        xz.setStandardOutputFile(templ);
+        xz.start(QStringLiteral("xz"),
+                 {QStringLiteral("-dc"),
+                  QStringLiteral(TV_LEGACY_FIXTURES "/store-2000/CEEVENTS.MDB.xz")});
+        QVERIFY(xz.waitForFinished(60000) && xz.exitCode() == 0);
+        const QByteArray jet = bytes(templ);
+        QVERIFY(jet.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)));
+        QCOMPARE(runHandheld({"init", "--user", "ann"}).exitCode, 0);
+        record({"--task", "Printer", "--date", "2024-03-01", "--start", "09:00", "--stop", "09:45",
+                "--hourly", "60"});
+        const std::size_t before = storeRows().size();
+        tv::exchange::importFromHandheld(m_request);
+        const QStringList said = m_dialogs->messageTexts();
+        QCOMPARE(said.size(), 6);
+        QVERIFY2(said[2].contains(QStringLiteral("CEEVENTS.jet-original.MDB")),
+                 qPrintable(said[2]));
+        QCOMPARE(said.mid(0, 2), (QStringList{kAskImport, kAskExit}));
+        QCOMPARE(said.mid(3), (QStringList{kTransferred, kImported, kCleared}));
+        QCOMPARE(storeRows().size(), before + 1);
+        QCOMPARE(bytes(m_data + QStringLiteral("/CEEVENTS.jet-original.MDB")), jet);
+        QVERIFY(bytes(templ).startsWith("SQLite format 3"));
+        // Said once: the next import finds the template converted.
+        m_dialogs->clear();
+        tv::exchange::importFromHandheld(m_request);
+        QCOMPARE(m_dialogs->messageTexts(),
+                 (QStringList{kAskImport, kAskExit, kTransferred, kImported, kCleared}));
     }
 
     void cancelChangesNothing_data()

@@ -14,7 +14,7 @@ LAYERS = [
     ("platform", {"tv_installpaths", "tv_profile", "tv_dialogbase", "tv_dialogs",
                   "tv_consoledialogs", "tv_ui", "tv_canvas", "tv_components", "tv_registry",
                   "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
-    ("store", {"tv_store"}),
+    ("store", {"tv_store", "tv_legacy"}),
     ("calls", {"tv_calls"}),
     ("subsystems", {"tv_exchange", "tv_outgoing", "tv_handhelddefaults", "tv_listrules", "tv_purge",
                     "tv_report", "tv_graphdata", "tv_activeform"}),

@@ -317,7 +317,9 @@ void TestActivityListing::deleteRemovesTheChosenCall()
     win.clickViewActivity();
     win.clickRow(1);
     win.clickCommand(4);
-    QVERIFY(m_dialogs.shown().empty());
+    // The one box is the question before the call goes.
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(m_dialogs.shown().front().message.text.startsWith(QLatin1String("Delete call ")));
     QCOMPARE(fx.storedCalls(), 4);
     QCOMPARE(win.shown(win.column("Task")), QStringList{QStringLiteral("Password reset")});
     QVERIFY(win.panel()->isVisible());

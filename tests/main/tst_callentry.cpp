@@ -6,6 +6,7 @@
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/recordbuttons.h"
+#include "main/ui/recordnavigator.h"
 #include "store/clock.h"
 #include "store/datasource.h"
 #include "store/fieldvalues.h"
@@ -149,10 +150,18 @@ void TestCallEntry::startupSelectsTodaysCallsOfEveryUser()
     for (int r = 0; r < 3; ++r)
         order << ev->value(r, 1).toString() + QLatin1Char(' ') + ev->value(r, 4).toString();
     QCOMPARE(order, (QStringList{"amy 08:00:00", "amy 11:00:00", "bob 09:00:00"}));
-    // The first call shows, with user, date and start of the new entry over it.
-    QCOMPARE(fx.e()->text(6), QStringLiteral("seeded"));
+    // The window starts on a fresh entry: nothing of the first call (another
+    // person's) and not its key, only user, date and start of the new entry.
+    const logic::EntryFields shown = fx.e()->texts();
+    for (int i = 0; i < EntryArea::kFieldCount; ++i)
+        if (i != logic::FieldUserID && i != logic::FieldDateComplete && i != logic::FieldTimeStart)
+            QVERIFY2(shown[i].isEmpty(), qPrintable(QString::number(i) + ": " + shown[i]));
     QCOMPARE(fx.e()->text(0), QStringLiteral("alice"));
     QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
+    // Next shows the call under the navigator, the first.
+    fx.e()->navigator()->move(RecordNavigator::Move::Next);
+    QCOMPARE(fx.e()->text(6), QStringLiteral("seeded"));
+    QCOMPARE(fx.e()->text(0), QStringLiteral("amy"));
 }
 
 void TestCallEntry::insertStoresTheCallAndPreparesTheNext()
@@ -240,7 +249,8 @@ void TestCallEntry::deleteRemovesTheRowUnderTheNavigator()
     fx.w->events()->moveLast();
     fx.e()->setText(12, QStringLiteral("1")); // typed over: the navigator's row counts
     fx.click(Delete);
-    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    // The one box is the question before the call goes.
+    QCOMPARE(m_dialogs.messageTexts(), QStringList{QStringLiteral("Delete call 2?")});
     const auto left = fx.rows(QStringLiteral("UserID"));
     QCOMPARE(left.size(), 1);
     QCOMPARE(left[0][0].toString(), QStringLiteral("amy"));
@@ -253,18 +263,21 @@ void TestCallEntry::clearKeepsTheKeySoUpdateWritesOverIt()
     Fixture fx([](Fixture& f) {
         f.addCall(QStringLiteral("amy"), QStringLiteral("2026-12-15"), QStringLiteral("08:00:00"));
     });
-    const QString key = fx.e()->text(12);
-    QVERIFY2(!key.isEmpty(), qPrintable(fx.e()->text(6) + "|" + fx.e()->text(0)));
+    fx.e()->navigator()->move(RecordNavigator::Move::Next);
+    QVERIFY2(!fx.e()->text(12).isEmpty(), qPrintable(fx.e()->text(6) + "|" + fx.e()->text(0)));
     fx.click(Clear);
-    QCOMPARE(fx.e()->text(12), key);
+    QCOMPARE(fx.e()->text(12), QString());
     QCOMPARE(fx.e()->text(3), QStringLiteral("14:05:09"));
     fx.fill(
         {"alice", "Advice", "12-15-2026", "13:00", "13:20", "20", "done", "", "", "0", "0", "Ann"});
     fx.click(Update);
-    QVERIFY(m_dialogs.shown().empty());
-    const auto rows = fx.rows(QStringLiteral("UserID, Notes, TimeStop"));
+    // Update says there is no call to update, and writes nothing.
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.shown()[0].message.text.contains(QLatin1String("No call is in the fields")),
+             qPrintable(m_dialogs.messageTexts().join('|')));
+    const auto rows = fx.rows(QStringLiteral("UserID, Notes, TimeStart"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0], (QVariantList{"alice", "done", "13:20:00"}));
+    QCOMPARE(rows[0], (QVariantList{"amy", "seeded", "08:00:00"}));
 }
 
 void TestCallEntry::hostileTextComesBackByteForByte()
@@ -443,6 +456,8 @@ void TestCallEntry::secondDesktopsUpdateOfAChangedCallIsRefused()
         location);
     strCurrentUser().clear(); // the other desktop is a program of its own
     Fixture second({}, location);
+    for (Fixture* desktop : {&first, &second})
+        desktop->e()->navigator()->move(RecordNavigator::Move::Next);
     QCOMPARE(second.e()->text(12), first.e()->text(12));
 
     first.e()->setText(6, QStringLiteral("first"));
@@ -461,12 +476,18 @@ void TestCallEntry::secondDesktopsUpdateOfAChangedCallIsRefused()
         qPrintable(m_dialogs.shown().front().message.text));
     QCOMPARE(first.rows(QStringLiteral("Notes")), (QList<QVariantList>{{"first, again"}}));
 
-    // Refreshed, the second desktop sees the change and may make its own.
+    // Refreshed, the second desktop sees the change and may make its own;
+    // asked first, it discards what it typed.
+    m_dialogs.clear();
+    m_dialogs.pushAnswer(Dialogs::Answer::No);
     second.click(Refresh);
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(m_dialogs.shown().front().message.buttons, Dialogs::Buttons::YesNoCancel);
+    m_dialogs.clear();
     QCOMPARE(second.e()->text(6), QStringLiteral("first, again"));
     second.e()->setText(6, QStringLiteral("second"));
     second.click(Update);
-    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(first.rows(QStringLiteral("Notes")), (QList<QVariantList>{{"second"}}));
 }
 

@@ -6,6 +6,7 @@
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/program.h"
+#include "main/ui/recordnavigator.h"
 #include "store/clock.h"
 #include "store/datasource.h"
 #include "store/schema.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -101,6 +103,14 @@ struct Window {
         return ds.recordCount();
     }
 };
+
+QToolButton* navButton(const EntryArea* e, const char* tip)
+{
+    for (QToolButton* b : e->navigator()->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String(tip))
+            return b;
+    qFatal("no navigator button %s", tip);
+}
 
 bool holdsFocus(QWidget* control)
 {
@@ -527,6 +537,7 @@ void TestEntryArea::emptySelectionLeavesNoCallInTheFields()
     Window fx({QStringLiteral("insert into events (UserID, DateComplete, TimeStart, Notes) "
                               "values ('bob', '2026-04-03', '09:00:00', 'seeded')")});
     EntryArea* e = fx.e();
+    fx.click(navButton(e, "Next call")); // the window starts on a fresh entry
     QCOMPARE(e->text(6), QStringLiteral("seeded"));
     QVERIFY(!e->text(12).isEmpty());
     CriteriaPanel* c = fx.w->criteria();

@@ -226,12 +226,18 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, toner replaced"));
 
     // Refreshed, the second desktop shows the first one's change and may
-    // make its own over it.
+    // make its own over it. What it typed is not dropped unasked: Sam
+    // discards it.
+    m_dialogs.clear();
+    m_dialogs.pushAnswer(Dialogs::Answer::No);
     second.click(second.refresh());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QCOMPARE(m_dialogs.shown().front().message.buttons, Dialogs::Buttons::YesNoCancel);
+    m_dialogs.clear();
     QCOMPARE(second.e()->text(6), QStringLiteral("Printer jam, toner replaced"));
     second.retype(second.e()->field(6), QStringLiteral("Printer jam, cable loose"));
     second.click(second.e()->cmdBtr(3));
-    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, cable loose"));
 
     // Sam corrects his profile on the settings panel: his desktop's alone.
@@ -243,7 +249,7 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     second.retype(panel->txtUser(), QStringLiteral("Sam Berg"));
     second.retype(panel->txtUserID(1), QStringLiteral("Ticket"));
     second.click(panel->saveButton());
-    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(profileOf(second.paths.profilePath()), QStringLiteral("Sam Berg|Ticket|UserField2"));
     QCOMPARE(profileOf(first.paths.profilePath()), QStringLiteral("ann|UserField1|UserField2"));
     QCOMPARE(profileOf(store), QStringLiteral("lead|Lead's field|UserField2"));
@@ -268,7 +274,7 @@ void TestSharedWindows::twoDesktopsShareTheirCalls()
     first.click(first.e()->field(6));
     first.type(QStringLiteral("VPN token"));
     first.click(first.e()->cmdBtr(2));
-    QVERIFY2(m_dialogs.shown().size() == 1, qPrintable(m_dialogs.messageTexts().join('|')));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
     QCOMPARE(stored(store, QStringLiteral("select UserID || ':' || Notes from events order by "
                                           "UniqueID")),
              QStringLiteral("ann:Printer jam, cable loose|Sam Berg:Password reset|ann:VPN token"));
@@ -296,8 +302,10 @@ void TestSharedWindows::windowAnswersWhileTheStoreIsLockedOrStopped()
 
     // Clicks a record button and returns what the window said; it must
     // answer long before a statement's own ten minutes.
-    const auto answerOf = [&](QWidget* button) {
+    const auto answerOf = [&](QWidget* button, std::optional<Dialogs::Answer> answer = {}) {
         m_dialogs.clear();
+        if (answer)
+            m_dialogs.pushAnswer(*answer);
         QElapsedTimer waited;
         waited.start();
         d.click(button);
@@ -327,7 +335,8 @@ void TestSharedWindows::windowAnswersWhileTheStoreIsLockedOrStopped()
     // selection's own) say so within seconds.
     test::sharedCluster().freeze(true);
     const QString insertSaid = answerOf(e->cmdBtr(2));
-    const QString refreshSaid = answerOf(d.refresh());
+    // Asked about the call typed and not stored, the person lets Refresh go on.
+    const QString refreshSaid = answerOf(d.refresh(), Dialogs::Answer::No);
     test::sharedCluster().freeze(false);
     QVERIFY2(insertSaid.contains(QLatin1String("busy or unreachable")), qPrintable(insertSaid));
     QVERIFY2(refreshSaid.contains(QLatin1String("busy or unreachable")), qPrintable(refreshSaid));

@@ -871,6 +871,21 @@ void TestStore::readsTypedValues_data()
     QTest::newRow("blanks around a time") << "de_DE"
                                           << " 07:30 "
                                           << "time" << QVariant(QTime(7, 30));
+    QTest::newRow("dotted time") << "en_GB"
+                                 << "15.10"
+                                 << "time" << QVariant(QTime(15, 10));
+    QTest::newRow("dotted time with seconds") << "de_DE"
+                                              << "9.05.30"
+                                              << "time" << QVariant(QTime(9, 5, 30));
+    QTest::newRow("dotted time in en_US") << "en_US"
+                                          << "9.05"
+                                          << "time" << QVariant(QTime(9, 5));
+    QTest::newRow("mixed separators are no time") << "en_US"
+                                                  << "9.05:30"
+                                                  << "time" << none;
+    QTest::newRow("dotted hour over 23 is no time") << "de_DE"
+                                                    << "25.10"
+                                                    << "time" << none;
     QTest::newRow("german decimal comma") << "de_DE"
                                           << "37,5"
                                           << "number" << QVariant(37.5);

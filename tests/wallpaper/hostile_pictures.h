@@ -87,6 +87,23 @@ inline QByteArray manyShapesEmf(int count)
     return bytes + end.bytes();
 }
 
+// An A4 page with `count` records that each work on every pixel of the page through the
+// pixels themselves: rectangles in XOR mode, or flood fills of the whole page.
+inline QByteArray manyPixelRecordsEmf(int count, bool floodFills)
+{
+    Bytes body;
+    body.u32(20).u32(12).u32(7); // SETROP2 XOR
+    for (int i = 0; i < count; ++i) {
+        if (floodFills) // from the middle, up to a border of a colour never drawn
+            body.u32(53).u32(24).i32(397).i32(561).u32(0x00123456u + quint32(i % 2)).u32(0);
+        else
+            body.u32(43).u32(24).i32(0).i32(0).i32(794).i32(1123);
+    }
+    body.u32(14).u32(20).u32(0).u32(16).u32(20);
+    const QByteArray bytes = body.bytes();
+    return emfHeader(21000, 29700, quint32(88 + bytes.size()), quint32(count) + 3).bytes() + bytes;
+}
+
 // An A4 page and one gradient-fill record of `count` shaded triangles each covering half the
 // page: the budget has to stop it within its one record.
 inline QByteArray manyTrianglesEmf(int count)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private slots:
     void everyAccessKeyIsItsOwn();
     void screenshotReadsOnlyRegularPictureFiles_data();
     void screenshotReadsOnlyRegularPictureFiles();
+    void screenshotHasTheSizeAskedFor_data();
+    void screenshotHasTheSizeAskedFor();
 
 private:
     QTemporaryDir m_dir;
@@ -178,6 +181,33 @@ void TstVornContainer::screenshotReadsOnlyRegularPictureFiles()
         QString::fromLocal8Bit(container.readAllStandardError()).split(QLatin1Char('\n'));
     QVERIFY2(lines.contains("vorn-container: " + said), qPrintable(lines.join('|')));
     QVERIFY(!QFile::exists(m_dir.filePath("never.png")));
+}
+
+void TstVornContainer::screenshotHasTheSizeAskedFor_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smaller than the window's own minimum") << QSize(200, 100);
+    QTest::newRow("a strip one pixel high") << QSize(64, 1);
+    QTest::newRow("larger than the minimum") << QSize(400, 300);
+}
+
+void TstVornContainer::screenshotHasTheSizeAskedFor()
+{
+    QFETCH(QSize, size);
+    const QString shot = m_dir.filePath("sized.png");
+    QFile::remove(shot);
+    QProcess container;
+    container.start(tv::test::builtFile("vorn-container"),
+                    {"--picture", QStringLiteral(VORN_FIXTURES "/shapes.wmf"), "--size",
+                     QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "--screenshot",
+                     shot});
+    QVERIFY(container.waitForStarted());
+    if (!container.waitForFinished(60000)) {
+        tv::test::killIfRunning(container);
+        QFAIL("vorn-container did not finish");
+    }
+    QCOMPARE(container.exitCode(), 0);
+    QCOMPARE(QImage(shot).size(), size);
 }
 
 QTEST_MAIN(TstVornContainer)

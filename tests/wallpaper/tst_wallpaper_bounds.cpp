@@ -190,8 +190,11 @@ void TstWallpaperBounds::refusedRememberedPictureShowsTheMessageEachTime()
         f.control.LoadWallpaper(QStringLiteral("Slow"), &target);
         QVERIFY2(held.elapsed() < kLongestHeldMs, qPrintable(QString::number(held.elapsed())));
     }
-    QCOMPARE(f.messages, QStringList(2, QStringLiteral("Vorn_WallPaper: Invalid Picture Format "
-                                                       "Selected")));
+    // The message names why: the drawing ran out of its time.
+    QCOMPARE(f.messages,
+             QStringList(2, QStringLiteral("Vorn_WallPaper: Invalid Picture Format Selected\n\n"
+                                           "The picture is too large to draw: it takes longer "
+                                           "than the 2 seconds a drawing may take.")));
     QVERIFY(target.tiles.isEmpty());
     QCOMPARE(f.control.picture().size(), QSize(100, 100)); // the holder keeps its picture
 }

@@ -205,7 +205,10 @@ void TstWallpaperChooser::invalidChoicesAskAgainAndOnlyValidIsSaved()
     m_dialogs.pushFile(valid);
     QCOMPARE(choose("Tickle", &target), 0);
 
-    QCOMPARE(m_dialogs.messageTexts(), (QStringList{kInvalid, kInvalid}));
+    // Each refusal says why, after the message itself.
+    const QString damaged =
+        QStringLiteral("\n\nThe picture is damaged: its data is cut short or contradicts itself.");
+    QCOMPARE(m_dialogs.messageTexts(), (QStringList{kInvalid + damaged, kInvalid + damaged}));
     const auto dialogs = fileDialogs();
     QCOMPARE(dialogs.size(), 3);
     for (const auto& shown : dialogs)

@@ -2,6 +2,7 @@
 // the same decoding as a chosen file. None may crash (CI runs this under AddressSanitizer), hold
 // the caller past the drawing budget, or come out larger than is ever shown.
 #include "tests/wallpaper/hostile_pictures.h"
+#include "tests/wallpaper/metafile_writer.h"
 #include "wallpaper/metafile.h"
 #include "wallpaper/picture.h"
 
@@ -41,6 +42,21 @@ QByteArray encoded(const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// A WMF of the raster records: a region filled and clipped to, mix modes, a pattern blit, a
+// device bitmap stretched, a flood fill.
+QByteArray rasterWmf()
+{
+    const QList<QList<QRgb>> pixels = {{qRgb(255, 0, 255), qRgb(0, 255, 255)},
+                                       {qRgb(255, 255, 255), qRgb(128, 0, 0)}};
+    Wmf w;
+    w.fill(qRgb(255, 0, 0)).raw(0x06FF, {}, wmfRegion({QRect(20, 20, 100, 100)}));
+    w.rec(0x012B, {0}).rec(0x012C, {0}).rec(0x0104, {7}).box(0x0418, 0, 0, 200, 200);
+    w.rec(0x061D, {0x0049, 0x005A, 80, 80, 20, 20}).rec(0x0220, {30, 30});
+    w.raw(0x0B23, {0x0046, 0x0066, 2, 2, 0, 0, 80, 80, 20, 20}, bitmap16(pixels));
+    w.rec(0x0419, {0, 0, 120, 120}).rec(0x0410, {1, 2, 1, 2}).box(0x041B, 10, 10, 90, 90);
+    return w.bytes();
 }
 
 QByteArray mutated(const QByteArray& original, int n, QRandomGenerator& random)
@@ -102,6 +118,11 @@ void TstWallpaperFuzz::damagedPicturesAreBounded_data()
     QTest::newRow("EMF alpha-blended bitmap") << hostile::alphaBlendEmf(200);
     QTest::newRow("EMF of arcs, pies and text in a path") << hostile::curvesEmf();
     QTest::newRow("EMF+ records only") << hostile::emfPlusOnlyEmf();
+    QTest::newRow("WMF of regions and raster operations") << rasterWmf();
+    const QString bitmaps = QStringLiteral(VORN_BITMAPS);
+    for (const char* name :
+         {"rle8-skips", "rle4-skips", "pal8os2sp", "pal4os2v2-64", "pal8-300", "rgba16-5551"})
+        QTest::addRow("BMP %s", name) << readAll(bitmaps + "/" + name + ".bmp");
     QTest::newRow("GIF") << readAll(":/vorn/default.gif");
     QTest::newRow("PNG") << encoded("PNG");
     QTest::newRow("BMP") << encoded("BMP");

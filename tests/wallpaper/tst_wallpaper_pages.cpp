@@ -192,7 +192,10 @@ void TstWallpaperPages::picturePageBrowsesAndApplies()
     auto* browse = page->findChild<QPushButton*>(QStringLiteral("cmdBrowse"));
     QTest::mouseClick(browse, Qt::LeftButton);
 
-    QCOMPARE(dialogs.messageTexts(), QStringList{"Invalid picture"});
+    QCOMPARE(
+        dialogs.messageTexts(),
+        QStringList{"Invalid picture\n\nThe file is not a picture in a known format (BMP, GIF, "
+                    "JPEG, PNG, WMF or EMF)."});
     QCOMPARE(edited.size(), 1);
     auto* preview = page->findChild<QLabel*>(QStringLiteral("picPreview"));
     QCOMPARE(preview->pixmap().size(), QSize(149, 112)); // the 200 x 150 picture, fitted

@@ -369,7 +369,9 @@ void TstWallpaperTiling::invalidRememberedPictureShowsMessageAndPaintsNothing()
     RecordingTarget target("frmMain");
     f.control.LoadWallpaper(QStringLiteral("Tickle"), &target);
 
-    QCOMPARE(f.messages, QStringList{"Vorn_WallPaper: Invalid Picture Format Selected"});
+    QCOMPARE(f.messages,
+             QStringList{"Vorn_WallPaper: Invalid Picture Format Selected\n\nThe file is not a "
+                         "picture in a known format (BMP, GIF, JPEG, PNG, WMF or EMF)."});
     QVERIFY(target.tiles.isEmpty());
     // Not cleared, and left in twips with persistent drawing on.
     QCOMPARE(target.log, (QStringList{"read ScaleMode", "ScaleMode=1", "AutoRedraw=true"}));
@@ -401,7 +403,9 @@ void TstWallpaperTiling::messageGoesToLateBoundSink()
     QVERIFY(QMetaObject::invokeMethod(&control, "SetMessageSink", Q_ARG(QObject*, &collector)));
     RecordingTarget target("frmMain");
     control.LoadWallpaper(QStringLiteral("Tickle"), &target);
-    QCOMPARE(collector.shown, QStringList{"Vorn_WallPaper: Invalid Picture Format Selected"});
+    QCOMPARE(collector.shown,
+             QStringList{"Vorn_WallPaper: Invalid Picture Format Selected\n\nThe file is not a "
+                         "picture in a known format (BMP, GIF, JPEG, PNG, WMF or EMF)."});
 }
 
 void TstWallpaperTiling::targetWithoutNameSkipsLookup()

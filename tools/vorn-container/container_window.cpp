@@ -253,6 +253,8 @@ bool ContainerWindow::restoreProperties()
 void ContainerWindow::showBackgroundOnly()
 {
     m_controls->hide();
+    // A screenshot is of the size asked for, however small: the minimum is for a person.
+    m_background->setMinimumSize(1, 1);
 }
 
 void ContainerWindow::setApplication(const QString& name)

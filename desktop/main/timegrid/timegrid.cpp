@@ -46,7 +46,10 @@ TimeGrid::TimeGrid(QWidget* parent) : QTableWidget(1, kColumns, parent)
         p.setColor(g, QPalette::Highlight, kChosen);
         p.setColor(g, QPalette::HighlightedText, Qt::black);
     }
+    // The cells are white in every colour scheme, so their text is black in
+    // every one too: a dark scheme's light text would be white on white.
     p.setColor(QPalette::Base, kPlain);
+    p.setColor(QPalette::Text, Qt::black);
     setPalette(p);
 }
 
@@ -71,6 +74,7 @@ void TimeGrid::fill(const QTime& now)
                                                   .arg(minute, 2, 10, QLatin1Char('0')));
             item->setTextAlignment(Qt::AlignCenter);
             item->setBackground(kPlain);
+            item->setForeground(QColor(Qt::black));
             setItem(0, column, item);
             setColumnWidth(column, cellWidth());
             ++column;

@@ -142,7 +142,7 @@ void ActivityListing::open()
     twips::setWidth(panel->grid(), twips::fromPixels(panel->width(), panel) - 200);
     panel->show();
     panel->raise();
-    panel->txtUserName()->setText(m_window.entry()->text(0));
+    panel->txtUserName()->setText(m_window.entry()->text(logic::FieldUserID));
     // A long name shows from its start.
     panel->txtUserName()->setCursorPosition(0);
     const QString today = store::programDate(store::now().date());
@@ -153,7 +153,14 @@ void ActivityListing::open()
                                   m_window.entry()->lblUser2()->text());
     // A date that does not read is shown; the listing opens all the same so
     // that it can be corrected.
+    // What was typed and not stored stays in the fields: the selection read
+    // again would show its first call over it.
+    const bool typed = m_window.fieldsChanged();
+    const logic::EntryFields fields = m_window.entry()->texts();
+    const bool noCall = m_window.showsNoCall();
     runReported([this] { subApplyCriteria(m_window, &m_window); });
+    if (typed)
+        m_window.keepTyped(fields, noCall);
     m_window.entry()->grdTime()->setEnabled(false);
     panel->grid()->setFocus(Qt::OtherFocusReason);
 }
@@ -215,7 +222,7 @@ void ActivityListing::close()
     // the new entry fills user, date and start.
     m_window.events()->addNew();
     m_window.subStartNewEntry();
-    m_window.entry()->field(0)->setFocus(Qt::OtherFocusReason);
+    m_window.entry()->field(logic::FieldUserID)->setFocus(Qt::OtherFocusReason);
 }
 
 void ActivityListing::edit()

@@ -32,7 +32,7 @@ CallEntry::CallEntry(frmTickvale& window, timegrid::TimeGrid* grid)
     connect(e->cmdStartTimer(1), &QPushButton::clicked, this, &CallEntry::stopTimer);
     connect(m_grid, &timegrid::TimeGrid::cellsChosen, this, &CallEntry::onCellsChosen);
     connect(e->calendar(), &QCalendarWidget::clicked, this,
-            [e](const QDate& d) { e->setText(2, store::shownDate(d)); });
+            [e](const QDate& d) { e->setText(logic::FieldDateComplete, store::programDate(d)); });
     connect(e->cboAction(), &QComboBox::editTextChanged, this, &CallEntry::subSetActionandHourly);
     connect(e->cboAction(), &QComboBox::activated, this, &CallEntry::subSetActionandHourly);
     e->cboAction()->installEventFilter(this);
@@ -50,21 +50,48 @@ void CallEntry::subFillGrdTime()
 bool CallEntry::eventFilter(QObject* watched, QEvent* event)
 {
     EntryArea* e = m_window.entry();
-    if (event->type() == QEvent::FocusIn && watched != e->cboAction()) {
+    if (event->type() == QEvent::FocusIn && watched == e->cboAction()) {
+        EntryArea::noteFocusIn(e->cboAction());
+    } else if (event->type() == QEvent::FocusIn) {
         onFieldFocused();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == e->cboAction()) {
-            subSetActionandHourly();
+            if (EntryArea::changedSinceFocusIn(e->cboAction()))
+                subSetActionandHourly();
         } else {
             const QVariant index = watched->property("Index");
             const int i = index.isValid() ? index.toInt() : -1;
-            if (i == 1 || i == 3 || i == 4 || i == 5)
+            if (i == logic::FieldTimeStart || i == logic::FieldTimeStop) {
+                if (unreadTimeNoted())
+                    return QObject::eventFilter(watched, event);
+            }
+            if (i == logic::FieldTask || i == logic::FieldTimeStart || i == logic::FieldTimeStop ||
+                i == logic::FieldTotalMinutes)
                 subSetMinutes();
-            else if (i == 9)
+            else if (i == logic::FieldHourly)
                 setChargeFromRate();
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool CallEntry::unreadTimeNoted()
+{
+    // A time typed that does not read stays as typed and takes no message
+    // now, which would catch the keys typed next: the status line says so,
+    // and Insert or Update name the box when the call is stored.
+    EntryArea* e = m_window.entry();
+    for (const auto& [field, name] : {std::pair{logic::FieldTimeStart, "Start Time"},
+                                      std::pair{logic::FieldTimeStop, "Stop Time"}}) {
+        const QString typed = e->text(field).trimmed();
+        if (!typed.isEmpty() && !store::readTime(typed)) {
+            m_window.showStatus(QStringLiteral("The %1 \"%2\" is not a time; type it as 9:05 "
+                                               "or 9.05.")
+                                    .arg(QLatin1String(name), typed));
+            return true;
+        }
+    }
+    return false;
 }
 
 void CallEntry::onFieldFocused()
@@ -83,8 +110,8 @@ void CallEntry::onFieldFocused()
 void CallEntry::startTimer()
 {
     const QString now = store::programTime(store::now().time());
-    m_window.entry()->setText(3, now);
-    m_window.entry()->setText(4, now);
+    m_window.entry()->setText(logic::FieldTimeStart, now);
+    m_window.entry()->setText(logic::FieldTimeStop, now);
     subSetMinutes();
     m_timer->start();
 }
@@ -106,10 +133,14 @@ void CallEntry::onTick()
     if (m_inSetMinutes)
         return;
     EntryArea* e = m_window.entry();
-    e->setText(4, store::programTime(store::now().time()));
-    // A start time being typed is checked when its field is left, not at
-    // every tick while it is half written.
-    if (e->field(3)->hasFocus() && !store::readTime(e->text(3)))
+    // The field is written only when its text changes (once a second), so
+    // screen readers are not flooded with 100 unchanged texts a second.
+    e->setText(logic::FieldTimeStop, store::programTime(store::now().time()));
+    // A start time being typed, or left as typed without reading as a time,
+    // is not replaced by the clock at every tick.
+    const QString start = e->text(logic::FieldTimeStart).trimmed();
+    if ((e->field(logic::FieldTimeStart)->hasFocus() || !start.isEmpty()) &&
+        !store::readTime(start))
         return;
     subSetMinutes();
 }
@@ -117,8 +148,8 @@ void CallEntry::onTick()
 void CallEntry::onCellsChosen(const QString& start, const QString& stop)
 {
     EntryArea* e = m_window.entry();
-    e->setText(3, start);
-    e->setText(4, stop);
+    e->setText(logic::FieldTimeStart, start);
+    e->setText(logic::FieldTimeStop, stop);
     e->cboReqBy()->setFocus(Qt::MouseFocusReason);
     subSetMinutes();
 }
@@ -130,21 +161,22 @@ void CallEntry::subSetMinutes()
     m_inSetMinutes = true;
     EntryArea* e = m_window.entry();
     const logic::SetMinutesResult r =
-        logic::setMinutes(e->text(3), e->text(4), e->text(9), store::now().time());
+        logic::setMinutes(e->text(logic::FieldTimeStart), e->text(logic::FieldTimeStop),
+                          e->text(logic::FieldHourly), store::now().time());
     // Each field is replaced right after its own message, as the user reads it.
     // The start is written only when it did not read as a time, so a start
     // being corrected while the timer runs is left as typed.
     if (r.startInvalid) {
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
-        e->setText(3, r.start);
+        e->setText(logic::FieldTimeStart, r.start);
     }
     if (r.stopInvalid)
         dialogs().inform(logic::kInvalidTimeMessage, logic::kInvalidTimeTitle);
-    if (e->text(4) != r.stop)
-        e->setText(4, r.stop);
-    e->setText(5, r.minutes);
+    if (e->text(logic::FieldTimeStop) != r.stop)
+        e->setText(logic::FieldTimeStop, r.stop);
+    e->setText(logic::FieldTotalMinutes, r.minutes);
     if (r.charge)
-        e->setText(10, *r.charge);
+        e->setText(logic::FieldCharge, *r.charge);
     m_inSetMinutes = false;
 }
 
@@ -154,8 +186,9 @@ void CallEntry::setChargeFromRate()
     // nothing else: recomputing the minutes here would fill an empty stop
     // time with the clock when the person only passed through the rate.
     EntryArea* e = m_window.entry();
-    if (const auto charge = logic::chargeText(e->text(5), e->text(9)))
-        e->setText(10, *charge);
+    if (const auto charge =
+            logic::chargeText(e->text(logic::FieldTotalMinutes), e->text(logic::FieldHourly)))
+        e->setText(logic::FieldCharge, *charge);
 }
 
 void CallEntry::subSetActionandHourly()
@@ -166,13 +199,13 @@ void CallEntry::subSetActionandHourly()
     // A typed task is the call's task as typed; the rate stays as it is, for
     // no item's rate was chosen. The field never shows what is not stored.
     if (chosen < 0 || tasks->itemText(chosen) != tasks->currentText()) {
-        if (e->text(1) != tasks->currentText())
-            e->setText(1, tasks->currentText());
+        if (e->text(logic::FieldTask) != tasks->currentText())
+            e->setText(logic::FieldTask, tasks->currentText());
         return;
     }
-    e->setText(1, tasks->currentText());
-    e->setText(9, logic::rateText(m_window.dblHourly(chosen)));
-    e->setText(10, QString());
+    e->setText(logic::FieldTask, tasks->currentText());
+    e->setText(logic::FieldHourly, logic::rateText(m_window.dblHourly(chosen)));
+    e->setText(logic::FieldCharge, QString());
     subSetMinutes();
 }
 

@@ -42,6 +42,9 @@ private:
     void onTick();
     void onCellsChosen(const QString& start, const QString& stop);
     void onFieldFocused();
+    // True, and said on the status line, when a time field holds text that
+    // does not read as a time.
+    bool unreadTimeNoted();
     void setChargeFromRate();
 
     frmTickvale& m_window;

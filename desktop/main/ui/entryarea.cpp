@@ -78,7 +78,7 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     for (int i = 0; i < kFieldCount; ++i) {
         const FieldLayout& f = kFields[i];
         QWidget* w = nullptr;
-        if (i == 6) {
+        if (i == logic::FieldNotes) {
             auto* notes = new QPlainTextEdit(surface);
             notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             notes->setTabChangesFocus(true);
@@ -93,7 +93,7 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
             labelLeftOf(surface, QString::fromUtf8(f.label), f.left, f.top);
         m_fields[i] = w;
     }
-    m_fields[12]->hide();
+    m_fields[logic::FieldUniqueID]->hide();
 
     auto* minutes = addLabel(surface, QStringLiteral("lblMinutes"), -1, QStringLiteral("Minutes"),
                              2760, 1800, 855, 240);
@@ -106,13 +106,13 @@ EntryArea::EntryArea(QWidget* surface, QWidget* timeGrid) : QObject(surface), m_
     m_reqBy = addList(surface, QStringLiteral("cboReqBy"), 1080, 3600, 3375, 315);
     m_action = addList(surface, QStringLiteral("cboAction"), 1080, 4050, 3375, 315);
     m_quickNote = addList(surface, QStringLiteral("cboQuickNote"), 1080, 4440, 4935, 315);
-    m_fields[1]->lower();
-    m_fields[11]->lower();
+    m_fields[logic::FieldTask]->lower();
+    m_fields[logic::FieldReqBy]->lower();
     // Hidden under their lists, the two fields are reached through the lists.
-    m_fields[1]->setFocusPolicy(Qt::NoFocus);
-    m_fields[11]->setFocusPolicy(Qt::NoFocus);
-    m_fields[1]->setAccessibleName(QStringLiteral("Task"));
-    m_fields[11]->setAccessibleName(QStringLiteral("Req By"));
+    m_fields[logic::FieldTask]->setFocusPolicy(Qt::NoFocus);
+    m_fields[logic::FieldReqBy]->setFocusPolicy(Qt::NoFocus);
+    m_fields[logic::FieldTask]->setAccessibleName(QStringLiteral("Task"));
+    m_fields[logic::FieldReqBy]->setAccessibleName(QStringLiteral("Req By"));
 
     const struct {
         int top;
@@ -175,12 +175,39 @@ void EntryArea::setTabOrder()
     // Tab follows a call as it is written down: who and when, the timer beside
     // its time, the minutes, then requester, task, rate and charge, the notes,
     // the user fields, the record buttons and the navigator.
-    QWidget* const order[] = {m_fields[0],  m_fields[2],  m_fields[3],  m_timer[0],   m_fields[4],
-                              m_timer[1],   m_fields[5],  m_reqBy,      m_action,     m_fields[9],
-                              m_fields[10], m_quickNote,  m_fields[6],  m_fields[8],  m_fields[7],
-                              m_buttons[0], m_buttons[1], m_buttons[2], m_buttons[3], m_navigator};
+    QWidget* const order[] = {m_fields[logic::FieldUserID],
+                              m_fields[logic::FieldDateComplete],
+                              m_fields[logic::FieldTimeStart],
+                              m_timer[0],
+                              m_fields[logic::FieldTimeStop],
+                              m_timer[1],
+                              m_fields[logic::FieldTotalMinutes],
+                              m_reqBy,
+                              m_action,
+                              m_fields[logic::FieldHourly],
+                              m_fields[logic::FieldCharge],
+                              m_quickNote,
+                              m_fields[logic::FieldNotes],
+                              m_fields[logic::FieldUserField1],
+                              m_fields[logic::FieldUserField2],
+                              m_buttons[0],
+                              m_buttons[1],
+                              m_buttons[2],
+                              m_buttons[3],
+                              m_navigator};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void EntryArea::noteFocusIn(QComboBox* list)
+{
+    list->setProperty("textAtFocusIn", list->currentText());
+}
+
+bool EntryArea::changedSinceFocusIn(const QComboBox* list)
+{
+    const QVariant before = list->property("textAtFocusIn");
+    return !before.isValid() || before.toString() != list->currentText();
 }
 
 QString EntryArea::text(int index) const
@@ -193,11 +220,27 @@ QString EntryArea::text(int index) const
 
 void EntryArea::setText(int index, const QString& text)
 {
+    if (this->text(index) == text)
+        return;
     QWidget* w = m_fields.at(index);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
     else
         static_cast<QPlainTextEdit*>(w)->setPlainText(text);
+}
+
+logic::EntryFields EntryArea::texts() const
+{
+    logic::EntryFields f;
+    for (int i = 0; i < kFieldCount; ++i)
+        f[i] = text(i);
+    return f;
+}
+
+void EntryArea::setTexts(const logic::EntryFields& texts)
+{
+    for (int i = 0; i < kFieldCount; ++i)
+        setText(i, texts[i]);
 }
 
 } // namespace tv::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calls/entryfields.h"
+
 #include <QObject>
 #include <array>
 
@@ -26,14 +28,25 @@ class EntryArea : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kFieldCount = 13;
+    static constexpr int kFieldCount = int(std::tuple_size_v<logic::EntryFields>);
 
     EntryArea(QWidget* surface, QWidget* timeGrid);
 
-    // txtTickvale(i): text boxes, except Notes (6), which takes several lines.
+    // txtTickvale(i), i a logic::Field: text boxes, except Notes, which takes
+    // several lines.
     QWidget* field(int index) const { return m_fields.at(index); }
     QString text(int index) const;
+    // A text equal to the field's own is not written again: a screen reader
+    // is told of every write, and a running timer writes 100 times a second.
     void setText(int index, const QString& text);
+    logic::EntryFields texts() const;
+    void setTexts(const logic::EntryFields& texts);
+
+    // A list's text is copied into its field when the list is left only if
+    // it was chosen or changed there: passing through an untouched list
+    // (Shift+Tab back over Quick Notes) leaves what was typed in the field.
+    static void noteFocusIn(QComboBox* list);
+    static bool changedSinceFocusIn(const QComboBox* list);
 
     QComboBox* cboReqBy() const { return m_reqBy; }
     QComboBox* cboAction() const { return m_action; }

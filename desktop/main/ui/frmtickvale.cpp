@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDate>
@@ -47,6 +48,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTime>
 #include <array>
 
@@ -99,6 +101,15 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dtaUserID = new store::DataSource(QStringLiteral("dtaUserID"), this);
     m_ceImport = new store::DataSource(QStringLiteral("CEImport"), this);
     m_entry->navigator()->setSource(m_events);
+    m_entry->navigator()->setGuard([this] { return mayReplaceFields(); });
+    connect(m_entry->navigator(), &RecordNavigator::arrived, this, &frmTickvale::showCurrentCall);
+    // The status line says what each command did; its accessible name changes
+    // with it, so a screen reader says it too.
+    m_status = new QLabel(statusBar());
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
@@ -125,13 +136,13 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dateBoxes = new DateBoxes(*this);
 
     connect(m_entry->cboQuickNote(), &QComboBox::editTextChanged, this,
-            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+            [this] { copyListText(m_entry->cboQuickNote(), logic::FieldNotes); });
     connect(m_entry->cboQuickNote(), &QComboBox::activated, this,
-            [this] { copyListText(m_entry->cboQuickNote(), 6); });
+            [this] { copyListText(m_entry->cboQuickNote(), logic::FieldNotes); });
     connect(m_entry->cboReqBy(), &QComboBox::editTextChanged, this,
-            [this] { copyListText(m_entry->cboReqBy(), 11); });
+            [this] { copyListText(m_entry->cboReqBy(), logic::FieldReqBy); });
     connect(m_entry->cboReqBy(), &QComboBox::activated, this,
-            [this] { copyListText(m_entry->cboReqBy(), 11); });
+            [this] { copyListText(m_entry->cboReqBy(), logic::FieldReqBy); });
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
     // Screen readers name each control after the label beside it.
@@ -199,6 +210,7 @@ void frmTickvale::load()
     for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_settings),
                             static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
         m_wallpaper->paint(target);
+    keepLabelsReadable();
     subFillQuickNotes();
     subFillActions();
     subFillReqBy();
@@ -221,6 +233,9 @@ void frmTickvale::load()
     m_criteria->toDate()->setText(today);
     m_buttons->copyCriteriaPanel();
     subApplyCriteria(*this, this);
+    // The day's first call is someone's call: the window starts on a fresh
+    // entry, with no call's values and no call's key in its fields.
+    showNoCall();
     store::FileLocations l = locations();
     store::fillEmptyLocations(l, m_paths.withSeparator());
     m_settings->txtDesktopLocation()->setText(l.desktop);
@@ -274,7 +289,8 @@ void frmTickvale::bindEntryFields()
             return QString();
         if (column == dateColumn) {
             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
-            return d.isValid() ? store::shownDate(d) : v.toString();
+            // As the window writes today's date and a date picked: one form.
+            return d.isValid() ? store::programDate(d) : v.toString();
         }
         // As the window writes them when it computes them: the rate as its
         // shortest decimal (1500, not 1,500), the charge as ###.00.
@@ -290,14 +306,17 @@ void frmTickvale::bindEntryFields()
         QWidget* w = m_entry->field(i);
         const int column = m_events->fieldIndex(w->property("DataField").toString());
         if (column >= 0)
-            m_mapper->addMapping(
-                w, column, i == 6 ? QByteArrayLiteral("plainText") : QByteArrayLiteral("text"));
+            m_mapper->addMapping(w, column,
+                                 i == logic::FieldNotes ? QByteArrayLiteral("plainText")
+                                                        : QByteArrayLiteral("text"));
     }
     connect(m_events, &store::DataSource::currentChanged, m_mapper,
             &QDataWidgetMapper::setCurrentIndex, Qt::UniqueConnection);
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::showListsOfCall,
             Qt::UniqueConnection);
     connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::emptyWithoutACall,
+            Qt::UniqueConnection);
+    connect(m_events, &store::DataSource::currentChanged, this, &frmTickvale::callShown,
             Qt::UniqueConnection);
 }
 
@@ -328,6 +347,27 @@ void frmTickvale::applyResize(int w, int h)
                                twips::fromPixels(grid->y(), this) - 200);
     if (QWidget* editor = findControl(m_settings, QStringLiteral("grdDefaults2")))
         twips::setWidth(editor, w - twips::fromPixels(editor->x(), this) - 200);
+}
+
+void frmTickvale::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_loaded)
+        keepLabelsReadable();
+}
+
+void frmTickvale::keepLabelsReadable()
+{
+    const QPalette& p = palette();
+    const bool dark =
+        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
+    for (QWidget* target : {m_surface, static_cast<QWidget*>(m_settings),
+                            static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
+        for (QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
+                child->setBackgroundRole(QPalette::Window);
+                child->setAutoFillBackground(dark);
+            }
 }
 
 void frmTickvale::resizeEvent(QResizeEvent* event)
@@ -396,8 +436,8 @@ void frmTickvale::showListsOfCall(int row)
     // shows its task and requester in the lists without changing the call.
     if (row < 0)
         return;
-    for (const auto& [list, field] :
-         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11}}) {
+    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), logic::FieldTask},
+                                      std::pair{m_entry->cboReqBy(), logic::FieldReqBy}}) {
         const QSignalBlocker block(list);
         list->setCurrentIndex(list->findText(m_entry->text(field)));
         list->setEditText(m_entry->text(field));
@@ -406,9 +446,9 @@ void frmTickvale::showListsOfCall(int row)
 
 void frmTickvale::showFieldsInLists()
 {
-    for (const auto& [list, field] :
-         {std::pair{m_entry->cboAction(), 1}, std::pair{m_entry->cboReqBy(), 11},
-          std::pair{m_entry->cboQuickNote(), 6}}) {
+    for (const auto& [list, field] : {std::pair{m_entry->cboAction(), logic::FieldTask},
+                                      std::pair{m_entry->cboReqBy(), logic::FieldReqBy},
+                                      std::pair{m_entry->cboQuickNote(), logic::FieldNotes}}) {
         if (list->currentText() == m_entry->text(field))
             continue;
         const QSignalBlocker block(list);
@@ -434,6 +474,98 @@ void frmTickvale::emptyWithoutACall(int row)
     }
 }
 
+void frmTickvale::callShown(int row)
+{
+    // A blank row added for a new entry is no call either.
+    m_noCall = row < 0 || m_events->isAdded(row);
+    if (row >= 0 && !m_noCall)
+        m_entry->navigator()->setDetached(false);
+    markShown();
+}
+
+void frmTickvale::keepTyped(const logic::EntryFields& typed, bool noCall)
+{
+    // Compared with the call now under the navigator, they count as typed.
+    m_entry->setTexts(typed);
+    showFieldsInLists();
+    m_noCall = noCall;
+    m_entry->navigator()->setDetached(noCall);
+}
+
+void frmTickvale::markShown()
+{
+    m_shown = m_entry->texts();
+}
+
+bool frmTickvale::fieldsChanged() const
+{
+    return m_entry->texts() != m_shown;
+}
+
+void frmTickvale::showNoCall()
+{
+    emptyWithoutACall(-1);
+    QComboBox* notes = m_entry->cboQuickNote();
+    const QSignalBlocker block(notes);
+    notes->setCurrentIndex(-1);
+    notes->setEditText(QString());
+    m_noCall = true;
+    m_entry->navigator()->setDetached(true);
+    markShown();
+}
+
+void frmTickvale::showCurrentCall()
+{
+    if (!m_events->hasCurrent())
+        return;
+    const int row = m_events->position();
+    m_mapper->setCurrentIndex(row);
+    showListsOfCall(row);
+    callShown(row);
+}
+
+bool frmTickvale::mayReplaceFields()
+{
+    if (!fieldsChanged())
+        return true;
+    const QString key = m_entry->text(logic::FieldUniqueID).trimmed();
+    const QString what =
+        key.isEmpty()
+            ? QStringLiteral("The new call in the fields is not stored.\n\nYes stores it "
+                             "(Insert), No discards what was typed, Cancel goes back to it.")
+            : QStringLiteral("The changes to call %1 are not stored.\n\nYes stores them "
+                             "(Update), No discards them, Cancel goes back to them.")
+                  .arg(key);
+    switch (dialogs().ask(what, QStringLiteral("Tickvale"), Dialogs::Buttons::YesNoCancel)) {
+    case Dialogs::Answer::Yes:
+        return m_buttons->storeTyped();
+    case Dialogs::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmTickvale::showStatus(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : text);
+}
+
+QString frmTickvale::status() const
+{
+    return m_status->text();
+}
+
+void frmTickvale::closeEvent(QCloseEvent* event)
+{
+    if (!mayReplaceFields()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void frmTickvale::copyListText(QComboBox* list, int field)
 {
     m_entry->setText(field, list->currentText());
@@ -441,24 +573,29 @@ void frmTickvale::copyListText(QComboBox* list, int field)
 
 bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == m_entry->cboQuickNote())
-            copyListText(m_entry->cboQuickNote(), 6);
-        else if (watched == m_entry->cboReqBy())
-            copyListText(m_entry->cboReqBy(), 11);
+    auto* list = qobject_cast<QComboBox*>(watched);
+    if (list && event->type() == QEvent::FocusIn) {
+        EntryArea::noteFocusIn(list);
+    } else if (list && event->type() == QEvent::FocusOut && EntryArea::changedSinceFocusIn(list)) {
+        if (list == m_entry->cboQuickNote())
+            copyListText(list, logic::FieldNotes);
+        else if (list == m_entry->cboReqBy())
+            copyListText(list, logic::FieldReqBy);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void frmTickvale::addBlankRow()
 {
-    std::array<QString, EntryArea::kFieldCount> texts;
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        texts[i] = m_entry->text(i);
+    const logic::EntryFields texts = m_entry->texts();
+    // The blank row is no call: what was shown and typed stays so.
+    const logic::EntryFields shown = m_shown;
+    const bool noCall = m_noCall;
     m_events->addNew();
-    for (int i = 0; i < EntryArea::kFieldCount; ++i)
-        if (m_entry->text(i) != texts[i])
-            m_entry->setText(i, texts[i]);
+    m_entry->setTexts(texts);
+    m_shown = shown;
+    m_noCall = noCall;
+    m_entry->navigator()->setDetached(noCall);
     // The lists showed the blank row's empty task and requester; they show
     // again what was typed into them, which their fields hold.
     showListsOfCall(m_events->position());
@@ -469,7 +606,7 @@ void frmTickvale::fillNewEntry(NewEntryFill fill)
     strCurrentUser() = m_dtaUserID->field(QStringLiteral("UserID")).toString();
     const QString values[3] = {strCurrentUser(), store::programDate(store::now().date()),
                                store::programTime(store::now().time())};
-    const int fields[3] = {0, 2, 3};
+    const int fields[3] = {logic::FieldUserID, logic::FieldDateComplete, logic::FieldTimeStart};
     for (int k = 0; k < 3; ++k)
         if (fill == NewEntryFill::All || m_entry->text(fields[k]).isEmpty())
             m_entry->setText(fields[k], values[k]);
@@ -482,6 +619,7 @@ void frmTickvale::subStartNewEntry()
     m_entry->cboReqBy()->setFocus(Qt::OtherFocusReason);
     // What the list shows is selected, so typing a requester replaces it.
     m_entry->cboReqBy()->lineEdit()->selectAll();
+    markShown();
 }
 
 store::FileLocations frmTickvale::locations() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calls/entryfields.h"
 #include "main/ui/mainmenus.h"
 #include "main/ui/program.h"
 #include "store/connection.h"
@@ -9,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QDataWidgetMapper;
 
 namespace tv::store
@@ -70,6 +72,27 @@ public:
     // what the next Insert stores.
     void showFieldsInLists();
 
+    // What the fields showed when a call was last shown, a fresh entry
+    // started or a call stored: what differs since was typed and not stored.
+    void markShown();
+    bool fieldsChanged() const;
+    // No call in the fields: every field and the lists over them empty, no
+    // key left behind, the navigator leading to the selection's calls.
+    void showNoCall();
+    bool showsNoCall() const { return m_noCall; }
+    // Puts back what was typed after the fields were replaced (the listing
+    // read the selection again); it counts as typed and not stored.
+    void keepTyped(const logic::EntryFields& typed, bool noCall);
+    // The current call of the selection, as read from the store.
+    void showCurrentCall();
+    // Before the fields are replaced (a move, Refresh, the listing, closing
+    // the window): what was typed and not stored is stored, discarded or
+    // kept, as the person answers. False: they stay with what they typed.
+    bool mayReplaceFields();
+    // The status line: what the last command did, read by screen readers.
+    void showStatus(const QString& text);
+    QString status() const;
+
     // The resize rules, from the window's outer size in twips.
     void applyResize(int widthTwips, int heightTwips);
 
@@ -105,6 +128,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The activity listing lies over the lower entry area: Tab passes by the
     // controls it covers.
@@ -117,7 +142,12 @@ private:
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
     void emptyWithoutACall(int row);
+    void callShown(int row);
     void openHelpFile();
+    // Under a dark colour scheme the labels and check boxes drawn over the
+    // wallpaper's light picture get the scheme's own backdrop, so their light
+    // text reads.
+    void keepLabelsReadable();
     void showAbout();
 
     ProgramPaths m_paths;
@@ -143,6 +173,9 @@ private:
     store::DataSource* m_dtaUserID;
     store::DataSource* m_ceImport;
     bool m_loaded = false;
+    logic::EntryFields m_shown;
+    bool m_noCall = false;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace tv::ui

@@ -28,6 +28,14 @@ MainMenus buildMainMenus(QMenuBar* bar, QWidget* owner)
     m.mnuPocketPCDefaults =
         named(m.mnuFile->addAction(QStringLiteral("&Darezo PC Defaults")), "mnuPocketPCDefaults");
     m.mnuPurge = named(m.mnuFile->addAction(QStringLiteral("Purge old Events")), "mnuPurge");
+    // Insert, Update and Delete of this window and of the listing, undone
+    // and redone; in a text box Ctrl+Z is the box's own undo of typing.
+    m.mnuFile->addSeparator();
+    m.mnuUndo = named(m.mnuFile->addAction(QStringLiteral("&Undo")), "mnuUndo");
+    m.mnuUndo->setShortcut(QKeySequence::Undo);
+    m.mnuRedo = named(m.mnuFile->addAction(QStringLiteral("&Redo")), "mnuRedo");
+    m.mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    m.mnuFile->addSeparator();
     m.mnuExit = named(m.mnuFile->addAction(QStringLiteral("E&xit")), "mnuExit");
     m.mnuActivity = named(bar->addAction(QStringLiteral("&View Activity")), "mnuActivity");
     m.mnuReports = named(bar->addAction(QStringLiteral("&Reports")), "mnuReports");

@@ -17,6 +17,8 @@ struct MainMenus {
     QAction* mnuEditActions = nullptr;
     QAction* mnuPocketPCDefaults = nullptr;
     QAction* mnuPurge = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuActivity = nullptr;
     QAction* mnuReports = nullptr;

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "install/installpaths.h"
+#include "legacy/conversion.h"
 #include "main/ui/frmtickvale.h"
 #include "rapi/devicepath.h"
 #include "store/datafiles.h"
@@ -100,7 +101,7 @@ bool openWithDesktop(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-QString prepareDataFolder(const ProgramPaths& paths)
+QString prepareDataFolder(const ProgramPaths& paths, QString* notice)
 {
     if (!store::DataFolder::ensure(paths.folder))
         return QStringLiteral(
@@ -114,6 +115,15 @@ QString prepareDataFolder(const ProgramPaths& paths)
     } catch (const store::StoreError& e) {
         return QStringLiteral("Tickvale cannot use its data folder \"%1\":\n%2")
             .arg(QDir::toNativeSeparators(paths.folder), e.description());
+    }
+    try {
+        // Before anything is created: a file of the earlier program is the
+        // person's data, converted in its place.
+        const QString said = legacy::conversionNotice(legacy::convertFolder(paths.folder));
+        if (notice)
+            *notice = said;
+    } catch (const store::StoreError& e) {
+        return e.description();
     }
     try {
         store::createMissingFiles(paths.folder, {store::loginName()});
@@ -142,12 +152,12 @@ QString prepareDataFolder(const ProgramPaths& paths)
     return {};
 }
 
-QString startupPaths(const QStringList& arguments, ProgramPaths& paths)
+QString startupPaths(const QStringList& arguments, ProgramPaths& paths, QString* notice)
 {
     paths = ProgramPaths{store::DataFolder::resolve(arguments)};
     // The handheld's device root defaults to a folder inside the data folder.
     rapi::setDataFolder(paths.folder);
-    if (QString problem = prepareDataFolder(paths); !problem.isEmpty())
+    if (QString problem = prepareDataFolder(paths, notice); !problem.isEmpty())
         return problem;
     try {
         const QString file = paths.file(store::kDesktopStoreFile);
@@ -277,7 +287,8 @@ int runProgram(const QStringList& arguments)
         break;
     }
     ProgramPaths paths;
-    if (const QString problem = startupPaths(arguments, paths); !problem.isEmpty()) {
+    QString converted;
+    if (const QString problem = startupPaths(arguments, paths, &converted); !problem.isEmpty()) {
         dialogs().inform(problem, QString(), Dialogs::Icon::Critical);
         return 1;
     }
@@ -285,6 +296,9 @@ int runProgram(const QStringList& arguments)
     try {
         window.load();
         window.subStartNewEntry();
+        // Said once: the next start finds the store in place.
+        if (!converted.isEmpty())
+            dialogs().inform(converted, QString(), Dialogs::Icon::Information);
     } catch (const std::exception& e) {
         dialogs().inform(
             QStringLiteral("Tickvale could not start:\n%1").arg(QString::fromUtf8(e.what())),

@@ -66,11 +66,14 @@ int runProgram(const QStringList& arguments);
 // The data folder and the store the program starts on, from its arguments
 // (--data-dir, --store), the environment and the settings file, the folder
 // prepared as by prepareDataFolder. Returns an empty text on success, else
-// the message for the user.
-QString startupPaths(const QStringList& arguments, ProgramPaths& paths);
+// the message for the user. `notice`, when given, receives what was said of
+// files of the earlier program converted on the way (empty when none was).
+QString startupPaths(const QStringList& arguments, ProgramPaths& paths, QString* notice = nullptr);
 
 // Makes sure the data folder holds the desktop files and that the store can be
-// opened. Returns an empty text on success, else the message for the user.
-QString prepareDataFolder(const ProgramPaths& paths);
+// opened, converting the files of the earlier program first. Returns an
+// empty text on success, else the message for the user; `notice` as for
+// startupPaths.
+QString prepareDataFolder(const ProgramPaths& paths, QString* notice = nullptr);
 
 } // namespace tv::ui

@@ -48,13 +48,47 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
 void RecordNavigator::setSource(store::DataSource* source)
 {
     m_source = source;
-    connect(m_first, &QToolButton::clicked, source, &store::DataSource::moveFirst);
-    connect(m_previous, &QToolButton::clicked, source, &store::DataSource::movePrevious);
-    connect(m_next, &QToolButton::clicked, source, &store::DataSource::moveNext);
-    connect(m_last, &QToolButton::clicked, source, &store::DataSource::moveLast);
+    connect(m_first, &QToolButton::clicked, this, [this] { move(Move::First); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { move(Move::Previous); });
+    connect(m_next, &QToolButton::clicked, this, [this] { move(Move::Next); });
+    connect(m_last, &QToolButton::clicked, this, [this] { move(Move::Last); });
     connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
     connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
     updateButtons();
+}
+
+void RecordNavigator::setDetached(bool detached)
+{
+    if (m_detached == detached)
+        return;
+    m_detached = detached;
+    updateButtons();
+}
+
+void RecordNavigator::move(Move m)
+{
+    if (!m_source || (m_guard && !m_guard()))
+        return;
+    // From a fresh entry the next call is the one under the navigator.
+    if (m_detached && m == Move::Next) {
+        Q_EMIT arrived();
+        return;
+    }
+    switch (m) {
+    case Move::First:
+        m_source->moveFirst();
+        break;
+    case Move::Previous:
+        m_source->movePrevious();
+        break;
+    case Move::Next:
+        m_source->moveNext();
+        break;
+    case Move::Last:
+        m_source->moveLast();
+        break;
+    }
+    Q_EMIT arrived();
 }
 
 void RecordNavigator::updateButtons()
@@ -66,7 +100,8 @@ void RecordNavigator::updateButtons()
     const bool more = known > 0 && (!counted || pos < known - 1);
     m_first->setEnabled(known > 0 && pos > 0);
     m_previous->setEnabled(known > 0 && pos > 0);
-    m_next->setEnabled(more);
+    // From a fresh entry Next shows the call under the navigator.
+    m_next->setEnabled(more || (known > 0 && m_detached));
     m_last->setEnabled(more);
     if (known == 0)
         setToolTip(tr("No calls selected"));

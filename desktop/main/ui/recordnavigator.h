@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -20,13 +21,28 @@ class RecordNavigator : public QWidget
     Q_OBJECT
 
 public:
+    enum class Move { First, Previous, Next, Last };
+
     RecordNavigator(const QString& caption, QWidget* parent);
     void setSource(store::DataSource* source);
+    // Asked before every move; false keeps the current call (the person
+    // chose to go back to what they typed).
+    void setGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
+    // No call is shown in the fields (a fresh entry): Next shows the call
+    // under the navigator rather than the one after it.
+    void setDetached(bool detached);
+    void move(Move m);
+
+Q_SIGNALS:
+    // After every move, the position changed or not.
+    void arrived();
 
 private:
     void updateButtons();
 
     store::DataSource* m_source = nullptr;
+    std::function<bool()> m_guard;
+    bool m_detached = false;
     QToolButton* m_first;
     QToolButton* m_previous;
     QToolButton* m_next;

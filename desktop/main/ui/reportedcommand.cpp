@@ -7,10 +7,11 @@
 namespace tv::ui
 {
 
-void runReported(const std::function<void()>& command)
+bool runReported(const std::function<void()>& command)
 {
     try {
         command();
+        return true;
     } catch (const store::EndOfFileError&) {
         dialogs().inform(logic::kEndOfFileMessage, logic::kEndOfFileTitle);
     } catch (const store::StoreError& e) {
@@ -19,6 +20,7 @@ void runReported(const std::function<void()>& command)
         dialogs().inform(logic::kDataErrorPrefix + QString::fromUtf8(e.what()),
                          logic::kDataErrorTitle);
     }
+    return false;
 }
 
 } // namespace tv::ui

@@ -7,7 +7,8 @@ namespace tv::ui
 
 // Runs the command of a click and shows its failure once, as the record
 // commands do: "At end of file." when a current row was read while there was
-// none, else "Data error " followed by the failure's description.
-void runReported(const std::function<void()>& command);
+// none, else "Data error " followed by the failure's description. False
+// when the command failed.
+bool runReported(const std::function<void()>& command);
 
 } // namespace tv::ui

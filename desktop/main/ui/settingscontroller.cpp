@@ -156,7 +156,7 @@ void SettingsController::save()
         profile->setField(QStringLiteral("UserField2Desc"), panel->txtUserID(2)->text());
         profile->update();
     }
-    m_window.entry()->setText(0, panel->txtUser()->text());
+    m_window.entry()->setText(logic::FieldUserID, panel->txtUser()->text());
     m_window.entry()->lblUser1()->setText(panel->txtUserID(1)->text());
     m_window.entry()->lblUser2()->setText(panel->txtUserID(2)->text());
 }
