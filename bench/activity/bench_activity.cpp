@@ -56,6 +56,7 @@ void setCriteria(tv::ui::frmTickvale& w, bool allDates)
 // whose users the index orders as people read them, or on one that names a
 // user outside that order.
 struct Paging {
+    double openMs = 0;
     double pageMs = 0;
     double lastMs = 0;
     double lastRss = 0;
@@ -64,22 +65,33 @@ struct Paging {
 Paging pageAndLast(tv::ui::frmTickvale& w)
 {
     setCriteria(w, true);
-    openListing(w);
+    Paging p;
+    p.openMs = openListing(w);
     QAbstractItemModel* model = w.activity()->grid()->model();
+    // Each further 50 rows as the view reads them: fetched first where the
+    // listing knows only the rows read so far.
     std::vector<double> pages;
-    for (int i = 0; i < 7; ++i) {
+    // From the end of the rows read ahead on opening.
+    int next = qMin(model->rowCount(), 1000);
+    for (int i = 0; i < 7; ++i, next += 50) {
         QElapsedTimer t;
         t.start();
-        model->fetchMore(QModelIndex());
+        if (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        for (int r = next; r < next + 50 && r < model->rowCount(); ++r)
+            model->index(r, 1).data();
         pages.push_back(t.nsecsElapsed() / 1e6);
     }
+    p.pageMs = tv::bench::median(pages);
     QElapsedTimer last;
     last.start();
     w.events()->moveLast();
     w.events()->position();
     w.activity()->grid()->viewport()->repaint();
     QApplication::processEvents();
-    return {tv::bench::median(pages), last.nsecsElapsed() / 1e6, residentMb()};
+    p.lastMs = last.nsecsElapsed() / 1e6;
+    p.lastRss = residentMb();
+    return p;
 }
 
 } // namespace
@@ -139,6 +151,7 @@ int main(int argc, char* argv[])
     std::printf("activity_page_1m_all_ms: %.2f\n", plain.pageMs);
     std::printf("activity_last_call_1m_all_ms: %.1f\n", plain.lastMs);
     std::printf("activity_last_call_1m_all_rss_mb: %.1f\n", plain.lastRss);
+    std::printf("activity_open_1m_accented_ms: %.1f\n", renamed.openMs);
     std::printf("activity_page_1m_accented_ms: %.2f\n", renamed.pageMs);
     std::printf("activity_last_call_1m_accented_ms: %.1f\n", renamed.lastMs);
     std::printf("activity_page_ratio_accented_vs_all: %.2f\n", renamed.pageMs / plain.pageMs);
