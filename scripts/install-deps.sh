@@ -9,7 +9,7 @@ packages=(
     libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev sqlite3
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth poppler-utils imagemagick python3-pil
-    python3 help2man mdbtools-dev mdbtools dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
+    python3 python3-icalendar timewarrior help2man mdbtools-dev mdbtools dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

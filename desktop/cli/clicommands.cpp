@@ -358,7 +358,11 @@ void runList(const Context& c, const Invocation& inv)
     const SelectionQuery query =
         buildSelection(selectionCriteria(c, inv), c.locale, tv::store::dialectFor(c.storePath));
     std::unique_ptr<ListOutput> out;
-    if (inv.values.value(QStringLiteral("format")) == QLatin1String("json"))
+    const QString format = inv.values.value(QStringLiteral("format"));
+    if (format == QLatin1String("ics"))
+        out = std::make_unique<IcsOutput>(c.out, tv::store::sourceIdentity(c.storePath),
+                                          tv::store::now());
+    else if (format == QLatin1String("json"))
         out = std::make_unique<JsonOutput>(c.out);
     else
         out = std::make_unique<CsvOutput>(c.out);

@@ -266,15 +266,22 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
 
     if (positional.isEmpty())
         return QStringLiteral("No command given.");
-    if (positional.size() > 1)
-        return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
     out.command = positional.first();
     const CommandRow* command = findCommand(out.command);
+    const qsizetype taken = command && *command->argument ? 2 : 1;
+    if (positional.size() > taken)
+        return QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(taken)));
     if (!command)
         return QStringLiteral("Unknown command %1.").arg(quoted(out.command));
     // The command's own help, whatever else the line holds.
     if (out.help)
         return std::nullopt;
+    if (taken == 2) {
+        if (positional.size() < 2)
+            return QStringLiteral("%1 needs a %2.")
+                .arg(out.command, QLatin1String(command->argument));
+        out.argument = positional.at(1);
+    }
 
     for (const QString& name : parser.optionNames()) {
         QString longForm = name;
@@ -286,6 +293,10 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     }
     for (const QString& name : valued) {
         const QStringList given = parser.values(name);
+        if (!given.isEmpty() && rowFor(out.command, name)->value == Value::Repeated) {
+            out.lists.insert(name, given);
+            continue;
+        }
         if (given.size() > 1)
             return QStringLiteral("Option --%1 is given more than once.").arg(name);
         if (given.isEmpty())
@@ -303,6 +314,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     out.allDates = parser.isSet(QStringLiteral("all-dates"));
     out.yes = parser.isSet(QStringLiteral("yes"));
     out.newKeys = parser.isSet(QStringLiteral("new-keys"));
+    out.dryRun = parser.isSet(QStringLiteral("dry-run"));
     for (const OptionRow& o : optionsOf(out.command)) {
         if (!isRequiredIn(o, out.command) || out.values.contains(longName(o)))
             continue;

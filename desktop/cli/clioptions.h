@@ -28,6 +28,9 @@ struct Invocation {
     bool version = false;
     std::optional<QByteArray> dataDir; // --data-dir as the bytes given
     QMap<QString, QString> values;     // options with a value, by long name
+    QMap<QString, QStringList> lists;  // options given more than once, by long name
+    QString argument;                  // the argument after the command, when it takes one
+    bool dryRun = false;               // import-calls: store nothing
     bool allDates = false;
     bool yes = false;     // purge: delete, not only count; import: answer OK to both questions
     bool newKeys = false; // copy-store: append under new keys

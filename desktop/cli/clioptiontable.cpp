@@ -64,7 +64,8 @@ const QList<OptionRow>& optionTable()
 
         {"--from", "DATE", V::Text, kCriteria, "", O::List, "first day (default: today)"},
         {"--to", "DATE", V::Text, kCriteria, "", O::List, "last day (default: today)"},
-        {"--format", "csv|json", V::Choice, "list", "", O::List, "output format (default: csv)"},
+        {"--format", "csv|json|ics", V::Choice, "list", "", O::List,
+         "output format (default: csv); ics: an iCalendar file, one event per call"},
         {"--user", "NAME", V::Text, kCriteria, "", O::List,
          "calls of this user only (letter case ignored)"},
         {"--all-dates", "", V::None, kCriteria, "", O::List, "no date condition"},
@@ -88,6 +89,27 @@ const QList<OptionRow>& optionTable()
          "output format (default: text)"},
 
         {"--yes", "", V::None, "import", "", O::None, "answer OK to both questions (for scripts)"},
+
+        {"--input", "auto|tickvale|timewarrior|csv", V::Choice, "import-calls", "", O::None,
+         "the file's form (default: auto, by its first line)"},
+        {"--column", "FIELD=HEADER", V::Repeated, "import-calls", "", O::None,
+         "csv: the column HEADER fills FIELD (UserID, Task, DateComplete, TimeStart, TimeStop, "
+         "TotalMinutes, Notes, UserField1, UserField2, ReqBy, Hourly, Charge, StopDate); once "
+         "per field; a field not named is read from the column of its own name"},
+        {"--task-tag", "PREFIX", V::Text, "import-calls", "", O::None,
+         "timewarrior: the tag PREFIXtext gives the task\n(default: the first tag no other prefix "
+         "takes)"},
+        {"--requester-tag", "PREFIX", V::Text, "import-calls", "", O::None,
+         "timewarrior: the tag PREFIXname gives the requester"},
+        {"--user-tag", "PREFIX", V::Text, "import-calls", "", O::None,
+         "timewarrior: the tag PREFIXname gives the user"},
+        {"--user", "NAME", V::Text, "import-calls", "", O::None,
+         "user of the calls whose file names none (default:\nthe profile's user)"},
+        {"--rate", "NUMBER", V::Text, "import-calls", "", O::None,
+         "hourly rate of the calls whose file gives none\n(default: the task's default rate, else "
+         "0)"},
+        {"--dry-run", "", V::None, "import-calls", "", O::None,
+         "print what would come in; store nothing"},
 
         {"--from", "FOLDER|URL", V::Folder, "copy-store", "copy-store", O::None,
          "the store to copy from"},
@@ -161,6 +183,50 @@ const QList<CommandRow>& commandTable()
          "is appended: how every member after the first brings\n"
          "their calls",
          "copy-store needs --from and --to, each a data folder or a store address."},
+        {"import-calls", "import-calls FILE [OPTIONS]",
+         "Brings the calls of FILE into the store, all or nothing, each call once: a\n"
+         "second import of the same calls adds nothing (the store remembers what it\n"
+         "took, so a call deleted since does not come back either). FILE is what list\n"
+         "writes (CSV or JSON), Timewarrior's 'timew export', or a CSV file with a\n"
+         "header row whose columns --column names; - reads standard input. A record\n"
+         "that does not read is named by its line and field, and nothing is stored.\n"
+         "\n"
+         "Timewarrior: one call per stopped interval (one still running is left out);\n"
+         "its UTC times become local times; an interval over midnight is split at\n"
+         "midnight into a call per day, the first stopping at 00:00:00; one of 24\n"
+         "hours or more is refused. Tags: the first is the task unless --task-tag;\n"
+         "--requester-tag and --user-tag take theirs; the annotation and the tags\n"
+         "left over (on a line of their own) are the notes. Minutes follow the local\n"
+         "clock, as for a call typed in.\n"
+         "\n"
+         "CSV: a date (yyyy-mm-dd, else as the locale writes dates) and times\n"
+         "(14:05, 14:05:09, 2:05 PM) are needed; a TimeStart or TimeStop cell may hold\n"
+         "date and time. With a StopDate the call is split at midnight as above.\n"
+         "Minutes are the file's (a whole number or h:mm:ss), else they follow start\n"
+         "and stop (a stop before the start is on the next day); the rate is the\n"
+         "file's, else --rate, else the task's default, else 0; the charge the\n"
+         "file's, else minutes x rate / 60. Numbers take \".\" as the decimal point, else\n"
+         "the locale's. A text a spreadsheet guard was put before ('=1+2) reads as\n"
+         "the text. Exports of other trackers:\n"
+         "  Toggl:    --column Task=Project --column Notes=Description\n"
+         "            --column UserID=User --column DateComplete='Start date'\n"
+         "            --column TimeStart='Start time' --column TimeStop='End time'\n"
+         "            --column StopDate='End date'\n"
+         "  Clockify: --column Task=Project --column Notes=Description\n"
+         "            --column UserID=User --column DateComplete='Start Date'\n"
+         "            --column TimeStart='Start Time' --column TimeStop='End Time'\n"
+         "            --column StopDate='End Date'\n"
+         "  Kimai:    --column Task=Project --column Notes=Description\n"
+         "            --column UserID=User --column DateComplete=Date\n"
+         "            --column TimeStart=From --column TimeStop=To\n"
+         "            --column ReqBy=Customer",
+         "bring the calls of FILE (list's CSV or JSON, timew\n"
+         "export, a CSV file named by --column) into the store, all\n"
+         "or nothing, each call once; --input names the form,\n"
+         "--task-tag, --requester-tag, --user-tag map Timewarrior's\n"
+         "tags, --user and --rate fill what the file leaves out;\n"
+         "--dry-run prints what would come in",
+         "", "FILE"},
     };
     return table;
 }

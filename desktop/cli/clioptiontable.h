@@ -14,8 +14,9 @@ namespace tv::cli
 
 // What an option's value is: none (a flag), a text, a text an empty value
 // clears, a folder, a file, or one of the words of its value name (the first
-// is taken when the option is left out).
-enum class Value { None, Text, Clearable, Folder, File, Choice };
+// is taken when the option is left out), or a text the option may be given
+// for more than once.
+enum class Value { None, Text, Clearable, Folder, File, Choice, Repeated };
 
 // The part of the overview help that lists an option; None: only the help of
 // its commands does (the overview's command list says what it does).
@@ -33,11 +34,12 @@ struct OptionRow {
 
 struct CommandRow {
     const char* name;
-    const char* usage;       // after "tickvale-cli [--data-dir DIR] [--store URL] "
-    const char* description; // the command's own help
-    const char* overview;    // its lines in the overview help's list of commands
-    const char* needs;       // the refusal when a required option is missing; empty:
-                             // "COMMAND needs --OPTION VALUE."
+    const char* usage;         // after "tickvale-cli [--data-dir DIR] [--store URL] "
+    const char* description;   // the command's own help
+    const char* overview;      // its lines in the overview help's list of commands
+    const char* needs;         // the refusal when a required option is missing; empty:
+                               // "COMMAND needs --OPTION VALUE."
+    const char* argument = ""; // the name of the one argument after the command, or empty
 };
 
 const QList<OptionRow>& optionTable();

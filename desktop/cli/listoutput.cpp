@@ -1,5 +1,7 @@
 #include "cli/listoutput.h"
 
+#include "exchange/callfiles/icalendar.h"
+
 #include <QLocale>
 #include <cerrno>
 #include <cmath>
@@ -187,6 +189,23 @@ void JsonOutput::row(const QVariantList& values)
 void JsonOutput::end()
 {
     put(m_out, m_first ? "]\n" : "\n]\n");
+    flushOut(m_out);
+}
+
+void IcsOutput::begin(const QStringList& columns)
+{
+    m_columns = columns;
+    put(m_out, tv::callfiles::calendarBegin());
+}
+
+void IcsOutput::row(const QVariantList& values)
+{
+    put(m_out, tv::callfiles::calendarEvent(m_columns, values, m_store, m_stamp));
+}
+
+void IcsOutput::end()
+{
+    put(m_out, tv::callfiles::calendarEnd());
     flushOut(m_out);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -78,6 +79,26 @@ private:
     std::FILE* m_out;
     QList<QByteArray> m_keys;
     bool m_first = true;
+};
+
+// An iCalendar file: one VEVENT per call, stamped `stamp`, its UID made of
+// the call's key and `store`, the store's name for itself.
+class IcsOutput : public ListOutput
+{
+public:
+    IcsOutput(std::FILE* out, const QString& store, const QDateTime& stamp)
+        : m_out(out), m_store(store), m_stamp(stamp)
+    {
+    }
+    void begin(const QStringList& columns) override;
+    void row(const QVariantList& values) override;
+    void end() override;
+
+private:
+    std::FILE* m_out;
+    QString m_store;
+    QDateTime m_stamp;
+    QStringList m_columns;
 };
 
 // A stored number as the shortest text that reads back as the same value.

@@ -3,9 +3,11 @@
 #include "cli/clicommands.h"
 #include "cli/clioptions.h"
 #include "cli/clipurge.h"
+#include "cli/importcalls.h"
 #include "cli/importcommand.h"
 #include "cli/listoutput.h"
 #include "cli/reportlibrary.h"
+#include "exchange/callfiles/callimport.h"
 #include "lists/purge/purge.h"
 #include "store/connection.h"
 #include "store/storeaddress.h"
@@ -144,6 +146,8 @@ int main(int argc, char* argv[])
             runSummary(c, inv);
         else if (inv.command == QLatin1String("import"))
             return finishOutput(runImport(c, inv));
+        else if (inv.command == QLatin1String("import-calls"))
+            runImportCalls(c, inv);
         else if (inv.command == QLatin1String("list"))
             runList(c, inv);
         else
@@ -166,6 +170,10 @@ int main(int argc, char* argv[])
     } catch (const tv::store::EndOfFileError&) {
         printError(tv::logic::kEndOfFileMessage);
         return ExitStoreFailure;
+    } catch (const tv::callfiles::FileFault& e) {
+        printError(QStringLiteral("tickvale-cli: %1: %2 Nothing was imported.")
+                       .arg(inv.argument, e.description()));
+        return ExitBadInput;
     } catch (const tv::logic::ValueError& e) {
         printError(tv::logic::kDataErrorPrefix + e.description());
         return ExitBadInput;

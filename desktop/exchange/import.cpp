@@ -295,8 +295,13 @@ QString importCopyPath(const QString& desktopLocation, const QString& userName)
 
 ImportOutcome importFromHandheld(const ImportRequest& request)
 {
-    if (dialogs().ask(QStringLiteral("Are you sure you wish to import from Darezo PC?"),
-                      QStringLiteral("Please confirm"), Dialogs::Buttons::OkCancel) != Answer::Ok)
+    // Alt+I is also Insert's: pressed twice it lands here, and Enter then
+    // must not import.
+    Dialogs::Message confirm{QStringLiteral("Are you sure you wish to import from Darezo PC?"),
+                             QStringLiteral("Please confirm"), Dialogs::Buttons::OkCancel,
+                             Dialogs::Icon::Question};
+    confirm.harmlessDefault = true;
+    if (dialogs().message(confirm) != Answer::Ok)
         return ImportOutcome::Cancelled;
     if (dialogs().ask(
             QStringLiteral("Please Exit the Darezo PC Tickvale program before clicking OK."),

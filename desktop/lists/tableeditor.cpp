@@ -15,9 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -66,8 +68,23 @@ TableEditor::TableEditor(QWidget* panel, const LookupSources& sources, QMenu* po
         m_options[i] =
             placeOption(panel, QStringLiteral("optDefaults"), i, kCaptions[i], 240, 1080 + 360 * i);
         makeWhite(m_options[i]);
+        // The choice's heading, said with each option: they lie on the panel
+        // itself (placed in it), with no group of their own to name them.
+        m_options[i]->setAccessibleDescription(m_label7->text());
         m_group->addButton(m_options[i], i);
         connect(m_options[i], &QRadioButton::clicked, this, [this, i] { choose(i); });
+        // Checked without a click (a screen reader's Toggle action): chosen
+        // once the check has settled; a click has chosen it by then.
+        connect(m_options[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, i] {
+                        if (m_chosen != i && m_options[i]->isChecked())
+                            choose(i);
+                    },
+                    Qt::QueuedConnection);
+        });
     }
 
     m_grid = new LookupGrid(panel);
@@ -107,6 +124,7 @@ TableEditor::TableEditor(QWidget* panel, const LookupSources& sources, QMenu* po
         connect(deleteAction, &QAction::triggered, this, [this] { editAction(1); });
     connect(qApp, &QApplication::focusChanged, this, &TableEditor::onFocusChanged);
     panel->installEventFilter(this);
+    m_grid->installEventFilter(this);
 }
 
 QRadioButton* TableEditor::option(int i) const
@@ -263,10 +281,44 @@ void TableEditor::onFocusChanged(QWidget* old, QWidget* now)
         commitEdits();
 }
 
+void TableEditor::popUpAtCurrentCell()
+{
+    if (!m_popup)
+        return;
+    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+    const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+    // The first item is active, so the screen reader says it as the menu opens.
+    if (!m_popup->actions().isEmpty())
+        m_popup->setActiveAction(m_popup->actions().constFirst());
+    m_popup->popup(m_grid->viewport()->mapToGlobal(at));
+}
+
 bool TableEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panel && event->type() == QEvent::Hide)
         commitEdits();
+    if (watched != m_grid)
+        return QObject::eventFilter(watched, event);
+    // The right-click menu by keyboard: the Menu key, Shift+F10, and Insert
+    // and Delete for its two items (a cell being typed in keeps its keys).
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        popUpAtCurrentCell();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && !m_grid->isEditing()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+            popUpAtCurrentCell();
+            return true;
+        }
+        if (mods == Qt::NoModifier &&
+            (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)) {
+            editAction(key->key() == Qt::Key_Insert ? 0 : 1);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

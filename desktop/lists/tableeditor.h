@@ -95,6 +95,7 @@ private:
     void onCurrentRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void onModelReset();
     void onFocusChanged(QWidget* old, QWidget* now);
+    void popUpAtCurrentCell();
     void reportAndRecover(int number, const QString& description);
     // A store that did not answer (busy or unreachable) is not read again
     // to recover: that read would wait as long again and say so twice. What

@@ -113,7 +113,7 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         model->setData(index, value, Qt::EditRole);
 }
 
-LookupGrid::LookupGrid(QWidget* parent) : QTableView(parent)
+LookupGrid::LookupGrid(QWidget* parent) : ui::QuietTable(parent)
 {
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

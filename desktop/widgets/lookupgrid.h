@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/quiettable.h"
 #include "widgets/headerformat.h"
 
 #include <QIdentityProxyModel>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <exception>
 
 namespace tv::widgets
@@ -70,7 +70,7 @@ private:
 // The editor grid `grdDefaults2`. A right-button press reports itself and
 // leaves the selection alone, so a block of rows stays selected for the
 // right-click menu.
-class LookupGrid : public QTableView
+class LookupGrid : public ui::QuietTable
 {
     Q_OBJECT
 
@@ -79,6 +79,8 @@ public:
 
     // Ends an open cell edit, handing its text to the model.
     void commitOpenEditor();
+    // Whether a cell is being typed in.
+    bool isEditing() const { return state() == EditingState; }
 
 Q_SIGNALS:
     void mouseDown(Qt::MouseButton button, const QPoint& globalPos);

@@ -28,6 +28,9 @@ public:
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
+        // Enter answers Cancel or No: for a question a shared mnemonic can
+        // open by surprise, so a second Enter does nothing lasting.
+        bool harmlessDefault = false;
     };
 
     struct FileRequest {

@@ -77,6 +77,12 @@ Dialogs::Answer QtDialogs::message(const Message& m)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (m.harmlessDefault) {
+        QMessageBox::StandardButton harmless =
+            box.button(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+        if (box.button(harmless))
+            box.setDefaultButton(harmless);
+    }
     widenToTitle(box);
     switch (box.exec()) {
     case QMessageBox::Cancel:

@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <limits>
 
@@ -69,6 +73,38 @@ QWidget* controlOf(const QLabel* label, const QList<QWidget*>& candidates)
 
 } // namespace
 
+namespace
+{
+
+// An empty box reached with Tab selects all of its nothing, and Qt tells the
+// accessibility bus of that selection (a caret move) before the focus: a
+// screen reader then takes the box as the focus already and says nothing
+// when the focus event comes. An empty box gains the focus as if clicked,
+// which selects nothing; a box with text keeps Tab's select-all.
+class EmptyBoxFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return QObject::eventFilter(watched, event);
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!box || !box->text().isEmpty() || !box->inputMask().isEmpty() ||
+            (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+             reason != Qt::ShortcutFocusReason))
+            return QObject::eventFilter(watched, event);
+        QFocusEvent quiet(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, &quiet);
+        return true;
+    }
+};
+
+} // namespace
+
 void tieLabels(QWidget* form)
 {
     QList<QWidget*> containers = form->findChildren<QWidget*>();
@@ -97,6 +133,22 @@ void tieLabels(QWidget* form)
             }
         }
     }
+    // An editable list's own line is a text object of its own on the
+    // accessibility bus: it takes the list's name, else a screen reader
+    // reads an unnamed "text" inside a named list.
+    for (auto* list : form->findChildren<QComboBox*>()) {
+        QLineEdit* line = list->lineEdit();
+        if (!line || !line->accessibleName().isEmpty())
+            continue;
+        QString name = list->accessibleName();
+        for (const QLabel* label : form->findChildren<QLabel*>())
+            if (name.isEmpty() && label->buddy() == list)
+                name = label->text().remove(QLatin1Char('&'));
+        line->setAccessibleName(name);
+    }
+    auto* emptyFocus = new EmptyBoxFocus(form);
+    for (auto* box : form->findChildren<QLineEdit*>())
+        box->installEventFilter(emptyFocus);
     for (auto* b : form->findChildren<QAbstractButton*>())
         if (b->text().isEmpty() && b->accessibleName().isEmpty() && !b->toolTip().isEmpty())
             b->setAccessibleName(b->toolTip());

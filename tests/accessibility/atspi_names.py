@@ -198,10 +198,8 @@ def inner(program):
             role = node.getRole()
             if role not in roles or not showing(node):
                 continue
-            # A combo box's own edit line is spoken as the combo box.
-            parent = node.parent
-            if parent is not None and parent.getRole() == pyatspi.ROLE_COMBO_BOX:
-                continue
+            # An editable list's own line is an object of its own: a screen
+            # reader in it reads its name, not the list's.
             seen += 1
             if node.name.strip():
                 names.append("%s %r" % (roles[role], node.name))

@@ -3,6 +3,7 @@
 // Every window a person meets, over a fresh data folder, each opened as a
 // person opens it: the tests of names and of keyboard use go through the same
 // windows.
+#include "callimport/frmimportcalls.h"
 #include "cedefaults/frmcedefaults.h"
 #include "lists/tableeditor.h"
 #include "main/ui/activitypanel.h"
@@ -44,7 +45,8 @@ enum class Window {
     About,
     MessageBox,
     WallpaperPicturePage,
-    WallpaperAboutPage
+    WallpaperAboutPage,
+    ImportCalls
 };
 
 // A fresh data folder with one call of alice's; the profile's user-field
@@ -140,6 +142,18 @@ inline QWidget* openWindow(Window window, tv::ui::frmTickvale& main, Vorn_TILO& 
     case Window::WallpaperAboutPage:
         own = std::make_unique<vorn::PropertyPage1>(control);
         break;
+    case Window::ImportCalls: {
+        // The preview of a file of one call, as File > Import Calls opens it.
+        callfiles::FileCalls calls = callfiles::readCalls("Task,DateComplete,TimeStart,TimeStop\n"
+                                                          "Advice,2026-12-15,10:00,10:30\n",
+                                                          callfiles::CallFormat::Csv, {});
+        callfiles::ImportOutcome preview;
+        preview.added = 1;
+        preview.isNew = {true};
+        own = std::make_unique<callimport::frmImportCalls>(QString(), QStringLiteral("calls.csv"),
+                                                           std::move(calls), preview, &main);
+        break;
+    }
     }
     if (own) {
         own->show();

@@ -104,7 +104,8 @@ void TestAccessibility::everyControlHasAName_data()
                    {"about window", Window::About},
                    {"message box", Window::MessageBox},
                    {"wallpaper picture page", Window::WallpaperPicturePage},
-                   {"wallpaper about page", Window::WallpaperAboutPage}};
+                   {"wallpaper about page", Window::WallpaperAboutPage},
+                   {"import calls", Window::ImportCalls}};
     for (const auto& w : windows) {
         QTest::addRow("%s, en_US", w.name) << w.window << "en_US" << QString() << QString();
         QTest::addRow("%s, de_DE, profile captions", w.name)

@@ -114,15 +114,26 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
     const QStringList entryTop{"txtTickvale(0)",   "txtTickvale(2)", "txtTickvale(3)",
                                "cmdStartTimer(0)", "txtTickvale(4)", "cmdStartTimer(1)",
                                "txtTickvale(5)"};
-    QTest::addRow("main window")
-        << Window::Main
-        << entryTop + QStringList{"cboReqBy",           "cboAction",          "txtTickvale(9)",
-                                  "txtTickvale(10)",    "cboQuickNote",       "txtTickvale(6)",
-                                  "txtTickvale(8)",     "txtTickvale(7)",     "cmdBtr(1)",
-                                  "cmdBtr(2)",          "cmdBtr(3)",          "cmdBtr(4)",
-                                  "Next call",          "chkAllDates2",       "chkAllUsers2",
-                                  "txtActivityDate(2)", "txtActivityDate(3)", "txtUserName2",
-                                  "cmdBtr(0)"};
+    QTest::addRow("main window") << Window::Main
+                                 << entryTop + QStringList{"cboReqBy",
+                                                           "cboAction",
+                                                           "txtTickvale(9)",
+                                                           "txtTickvale(10)",
+                                                           "cboQuickNote",
+                                                           "txtTickvale(6)",
+                                                           "txtTickvale(8)",
+                                                           "txtTickvale(7)",
+                                                           "cmdBtr(1)",
+                                                           "cmdBtr(2)",
+                                                           "cmdBtr(3)",
+                                                           "cmdBtr(4)",
+                                                           "Next call, Call 1 of 1",
+                                                           "chkAllDates2",
+                                                           "chkAllUsers2",
+                                                           "txtActivityDate(2)",
+                                                           "txtActivityDate(3)",
+                                                           "txtUserName2",
+                                                           "cmdBtr(0)"};
     // The listing covers the lower entry area; Tab passes it by and leaves the grid.
     QTest::addRow("activity listing")
         << Window::ActivityListing
@@ -179,6 +190,8 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
                                                       "grdRequester",
                                                       "grdQuick"};
     QTest::addRow("about window") << Window::About << QStringList{"cmdOK", "cmdSysInfo"};
+    QTest::addRow("import calls") << Window::ImportCalls
+                                  << QStringList{"grdPreview", "cmdImport", "cmdCancel"};
     QTest::addRow("wallpaper picture page")
         << Window::WallpaperPicturePage << QStringList{"lstProperties", "cmdBrowse", "cmdClear"};
 }
@@ -217,6 +230,7 @@ void TestFocusOrder::enterAndEscapeAnswer_data()
         << Window::SettingsPanel << int(Qt::Key_Escape);
     QTest::addRow("activity listing: Escape is Close")
         << Window::ActivityListing << int(Qt::Key_Escape);
+    QTest::addRow("import calls: Escape is Cancel") << Window::ImportCalls << int(Qt::Key_Escape);
 }
 
 // The key, pressed in the window's first text box (or where the focus is),

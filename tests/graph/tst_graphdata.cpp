@@ -76,6 +76,8 @@ private Q_SLOTS:
     void valueAxisStepsAreRound();
     void labelsShortenedOnlyWhereSpaceRunsOut_data();
     void labelsShortenedOnlyWhereSpaceRunsOut();
+    void summaryNamesEveryValue_data();
+    void summaryNamesEveryValue();
 };
 
 void TestGraphData::tableAddsMinutesByName_data()
@@ -405,6 +407,35 @@ void TestGraphData::labelsShortenedOnlyWhereSpaceRunsOut()
     QCOMPARE(got, labels);
     for (const QString& l : got)
         QVERIFY(l.size() <= room);
+}
+
+void TestGraphData::summaryNamesEveryValue_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVector<ChartColumn>>("columns");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("each column's whole name and minutes, in order")
+        << "en_US"
+        << QVector<ChartColumn>{{"Network check at the North site office", 50}, {"B", 20}}
+        << "Time spent by Task: Network check at the North site office 50 minutes, B 20 minutes.";
+    QTest::newRow("one minute is said as one")
+        << "en_GB" << QVector<ChartColumn>{{"A", 1}} << "Time spent by Task: A 1 minute.";
+    QTest::newRow("numbers in the reader's locale")
+        << "de_DE" << QVector<ChartColumn>{{"A", 1234.5}, {"B", 2000}}
+        << "Time spent by Task: A 1.234,50 minutes, B 2.000 minutes.";
+    QTest::newRow("an empty chart says so")
+        << "en_US" << QVector<ChartColumn>{} << "Time spent by Task: no calls.";
+}
+
+void TestGraphData::summaryNamesEveryValue()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVector<ChartColumn>, columns);
+    QFETCH(QString, summary);
+    ChartData data;
+    data.title = QStringLiteral("Time spent by Task");
+    data.columns = columns;
+    QCOMPARE(chartSummary(data, QLocale(locale)), summary);
 }
 
 QTEST_GUILESS_MAIN(TestGraphData)

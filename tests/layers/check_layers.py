@@ -16,9 +16,9 @@ LAYERS = [
                   "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
     ("store", {"tv_store", "tv_legacy"}),
     ("calls", {"tv_calls"}),
-    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_handhelddefaults", "tv_listrules", "tv_purge",
+    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults", "tv_listrules", "tv_purge",
                     "tv_report", "tv_graphdata", "tv_activeform"}),
-    ("windows", {"tv_widgets", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
+    ("windows", {"tv_widgets", "tv_callimportwindow", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
     ("programs", {"Tickvale", "tickvale-cli", "tickvale-cli-completion", "tv_clireport",
                   "tickvale-handheld", "tv_handheldreport", "vorn-container",
@@ -28,14 +28,15 @@ RANK = {t: i for i, (_, ts) in enumerate(LAYERS) for t in ts}
 LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
 
 # The exchange is one subsystem: it takes nothing from the lists or the reports.
-EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_handhelddefaults"}
+EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults"}
 OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform"}
 # Windows share only the shared widgets and the date picker; the main window
 # brings the others together.
 SHARED_WINDOWS = {"tv_widgets", "tv_datepicker", "tv_timegrid"}
 # Folders whose files never include a header of the main window's folder.
 BELOW_MAIN = ["desktop/store", "desktop/calls", "desktop/exchange", "desktop/reports",
-              "desktop/lists", "desktop/cli", "desktop/widgets", "desktop/cedefaults"]
+              "desktop/lists", "desktop/cli", "desktop/widgets", "desktop/cedefaults",
+              "desktop/callimport"]
 # The only folders that use SQLite's C interface.
 SQLITE_FOLDERS = ["desktop/store", "platform/adofiltr"]
 PRODUCT_FOLDERS = ["desktop", "platform", "wallpaper", "tools"]

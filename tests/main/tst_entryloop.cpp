@@ -334,7 +334,7 @@ void TestEntryLoop::changedFieldsThenNavigatorAsks()
     QCOMPARE(e->text(logic::FieldNotes), QStringLiteral("bob's third"));
 }
 
-// Closing the window over a call typed and not stored asks: Cancel keeps
+// Closing the window (or File > Exit) over a call typed and not stored asks: Cancel keeps
 // the window and what was typed, No lets it close.
 void TestEntryLoop::closingWithTypedFieldsAsks()
 {
@@ -347,6 +347,13 @@ void TestEntryLoop::closingWithTypedFieldsAsks()
     QCOMPARE(m_dialogs.shown().size(), size_t(1));
     QVERIFY2(m_dialogs.messageTexts().first().contains(QLatin1String("new call")),
              qPrintable(m_dialogs.messageTexts().first()));
+    QVERIFY(fx.w->isVisible());
+    QCOMPARE(e->text(logic::FieldNotes), QStringLiteral("Half written"));
+    // File > Exit asks the same before it ends the program.
+    m_dialogs.clear();
+    m_dialogs.pushAnswer(Dialogs::Answer::Cancel);
+    fx.w->menus().mnuExit->trigger();
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
     QVERIFY(fx.w->isVisible());
     QCOMPARE(e->text(logic::FieldNotes), QStringLiteral("Half written"));
     m_dialogs.pushAnswer(Dialogs::Answer::No);

@@ -113,6 +113,7 @@ class TestReportWriter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void pageTextReadsInLines();
     void callLineColumns();
     void headerLine();
     void pageBreaks_data();
@@ -607,6 +608,24 @@ void TestReportWriter::linesFromModelSkipTheKey()
     const auto lines = linesFromModel(&model);
     QCOMPARE(int(lines.size()), 2);
     QCOMPARE(lines[1], (QStringList{"1.1", "1.2", "1.3"}));
+}
+
+// A screen reader gets the page as it reads: top to bottom, each line left
+// to right, blanks left out; and a written report's page holds its title and
+// its calls.
+void TestReportWriter::pageTextReadsInLines()
+{
+    tv::report::Page page;
+    const auto item = [](const char* text, int x, int y) {
+        tv::report::TextItem i;
+        i.text = QString::fromUtf8(text);
+        i.x = x;
+        i.y = y;
+        return i;
+    };
+    page.items = {item("B", 500, 100), item("A", 0, 100), item("  ", 900, 100),
+                  item("Title", 0, 50), item("C", 0, 200)};
+    QCOMPARE(tv::report::pageText(page), QStringLiteral("Title\nA\tB\nC"));
 }
 
 QTEST_MAIN(TestReportWriter)

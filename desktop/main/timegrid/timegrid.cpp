@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 
 namespace tv::timegrid
 {
@@ -82,7 +83,15 @@ void TimeGrid::fill(const QTime& now)
     }
     auto* last = new QTableWidgetItem;
     last->setBackground(kPlain);
+    // The strip's end, blank to see, is midnight to a screen reader.
+    last->setData(Qt::AccessibleTextRole, QStringLiteral("24:00"));
     setItem(0, column, last);
+    // The hidden heads are what a screen reader calls each column: the
+    // cell's time, not its number.
+    QStringList heads;
+    for (int c = 0; c < columnCount(); ++c)
+        heads << (c < column ? label(c) : QStringLiteral("24:00"));
+    setHorizontalHeaderLabels(heads);
     setColumnWidth(column, cellWidth());
     setRowHeight(0, QFontInfo(font()).pixelSize() + 8);
     m_scrollPending = true;

@@ -17,11 +17,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -167,6 +169,7 @@ void ActivityListing::open()
 
 void ActivityListing::click(int index)
 {
+    const QPointer<QWidget> before = QApplication::focusWidget();
     runReported([this, index] {
         switch (index) {
         case 0:
@@ -197,6 +200,23 @@ void ActivityListing::click(int index)
             break;
         }
     });
+    keepFocusInListing(before);
+}
+
+// The grid is hidden while the criteria apply (Refresh, Delete), which hands
+// the focus on to the entry area below: the person would hear the grid still
+// while typing into User Name, and Escape would no longer close the listing.
+// The focus goes back where it was, or to the grid.
+void ActivityListing::keepFocusInListing(const QPointer<QWidget>& before)
+{
+    ActivityPanel* panel = m_window.activity();
+    if (!panel->isVisible() || !before || !panel->isAncestorOf(before))
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && (panel->isAncestorOf(now) || now->window() != &m_window))
+        return;
+    QWidget* target = before->isVisible() && before->isEnabled() ? before.data() : panel->grid();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool ActivityListing::rowSelected() const

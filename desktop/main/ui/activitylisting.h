@@ -52,6 +52,7 @@ public:
 
     ActivityGridModel* gridModel() const { return m_model; }
     // Whether the grid stands on a call (its current row is not -1).
+    void keepFocusInListing(const QPointer<QWidget>& before);
     bool rowSelected() const;
     // A click on a column head: sorts the grid's rows, not the selection.
     void sortGrid(int column, Qt::SortOrder order);

@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/quiettable.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
         return a->property("Index").toInt() < b->property("Index").toInt();
     });
 
-    m_grid = new QTableView(this);
+    m_grid = new QuietTable(this);
     setControlName(m_grid, QStringLiteral("grdActivity"));
     m_grid->setAccessibleName(QStringLiteral("Activity"));
     twips::place(m_grid, 120, 1080, 8895, 2055);

@@ -88,6 +88,9 @@ frmAbout::frmAbout(WallpaperHost* wallpaper, QWidget* parent)
     m_cmdOK->setFocus(Qt::OtherFocusReason);
     // Screen readers name each control after the label beside it.
     ui::tieLabels(this);
+    // A screen reader opening the window reads its title and description
+    // labels but passes the short version line by: the window says it.
+    setAccessibleDescription(m_lblVersion->text());
 }
 
 } // namespace tv::ui

@@ -1,5 +1,6 @@
 #include "main/ui/frmtickvale.h"
 
+#include "callimport/frmimportcalls.h"
 #include "calls/timing.h"
 #include "dialogs/dialogs.h"
 #include "exchange/import.h"
@@ -163,7 +164,12 @@ frmTickvale::~frmTickvale()
 void frmTickvale::buildMenus()
 {
     m_menus = buildMainMenus(menuBar(), this);
-    connect(m_menus.mnuExit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    // Exit ends the program at once, but never over a call typed and not
+    // stored: the same question as closing the window comes first.
+    connect(m_menus.mnuExit, &QAction::triggered, this, [this] {
+        if (mayReplaceFields())
+            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    });
     connect(m_menus.mnuHelpFile, &QAction::triggered, this, &frmTickvale::openHelpFile);
     connect(m_menus.mnuImportData, &QAction::triggered, this, [this] {
         exchange::importFromHandheld({m_settings->txtDesktopLocation()->text(),
@@ -172,6 +178,11 @@ void frmTickvale::buildMenus()
     });
     connect(m_menus.mnuPurge, &QAction::triggered, this,
             [this] { lists::purgeOldEvents(m_paths.storePath()); });
+    // The imported calls show as Refresh shows the selection.
+    connect(m_menus.mnuImportCalls, &QAction::triggered, this, [this] {
+        callimport::openImportCalls(this, m_paths.storePath(), m_settings->txtUser()->text(),
+                                    [this] { m_buttons->click(0); });
+    });
     connect(m_menus.mnuAbout, &QAction::triggered, this, &frmTickvale::showAbout);
     connect(m_menus.mnuReports, &QAction::triggered, m_reports, &ReportOpener::show);
     connect(m_menus.mnuCrpt, &QAction::triggered, this, [this] { showGraphWindow(*this); });

@@ -28,6 +28,9 @@ MainMenus buildMainMenus(QMenuBar* bar, QWidget* owner)
     m.mnuPocketPCDefaults =
         named(m.mnuFile->addAction(QStringLiteral("&Darezo PC Defaults")), "mnuPocketPCDefaults");
     m.mnuPurge = named(m.mnuFile->addAction(QStringLiteral("Purge old Events")), "mnuPurge");
+    // Another tracker's history, or a listing, brought in.
+    m.mnuImportCalls =
+        named(m.mnuFile->addAction(QStringLiteral("Import &Calls...")), "mnuImportCalls");
     // Insert, Update and Delete of this window and of the listing, undone
     // and redone; in a text box Ctrl+Z is the box's own undo of typing.
     m.mnuFile->addSeparator();

@@ -17,6 +17,7 @@ struct MainMenus {
     QAction* mnuEditActions = nullptr;
     QAction* mnuPocketPCDefaults = nullptr;
     QAction* mnuPurge = nullptr;
+    QAction* mnuImportCalls = nullptr;
     QAction* mnuUndo = nullptr;
     QAction* mnuRedo = nullptr;
     QAction* mnuExit = nullptr;

@@ -2,6 +2,7 @@
 
 #include "store/datasource.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -40,6 +41,8 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
     box->addWidget(m_caption, 1);
     box->addWidget(m_next);
     box->addWidget(m_last);
+    for (QToolButton* b : {m_first, m_previous, m_next, m_last})
+        b->installEventFilter(this);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     updateButtons();
@@ -65,9 +68,53 @@ void RecordNavigator::setDetached(bool detached)
     updateButtons();
 }
 
+bool RecordNavigator::canGoBack() const
+{
+    return m_source && m_source->knownCount() > 0 && m_source->position() > 0;
+}
+
+bool RecordNavigator::canGoOn() const
+{
+    if (!m_source)
+        return false;
+    const int known = m_source->knownCount();
+    return known > 0 && (!m_source->countKnown() || m_source->position() < known - 1);
+}
+
+bool RecordNavigator::canMove(Move m) const
+{
+    switch (m) {
+    case Move::First:
+    case Move::Previous:
+        return canGoBack();
+    case Move::Next:
+        // From a fresh entry Next shows the call under the navigator.
+        return canGoOn() || (m_detached && m_source && m_source->knownCount() > 0);
+    case Move::Last:
+        return canGoOn();
+    }
+    return false;
+}
+
+// A button that has the focus stays enabled at the end of the calls: a
+// disabled one would hand the focus silently to whatever comes next, where
+// the next Space acts unheard. It goes grey once the focus leaves it.
+void RecordNavigator::setAvailable(QToolButton* button, bool available)
+{
+    button->setEnabled(available || button->hasFocus());
+}
+
+bool RecordNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        QMetaObject::invokeMethod(this, &RecordNavigator::updateButtons, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecordNavigator::move(Move m)
 {
-    if (!m_source || (m_guard && !m_guard()))
+    // A button kept focusable at the end of the calls does nothing there.
+    if (!m_source || !canMove(m) || (m_guard && !m_guard()))
         return;
     // From a fresh entry the next call is the one under the navigator.
     if (m_detached && m == Move::Next) {
@@ -97,18 +144,26 @@ void RecordNavigator::updateButtons()
     const int known = m_source ? m_source->knownCount() : 0;
     const bool counted = !m_source || m_source->countKnown();
     const int pos = m_source ? m_source->position() : -1;
-    const bool more = known > 0 && (!counted || pos < known - 1);
-    m_first->setEnabled(known > 0 && pos > 0);
-    m_previous->setEnabled(known > 0 && pos > 0);
-    // From a fresh entry Next shows the call under the navigator.
-    m_next->setEnabled(more || (known > 0 && m_detached));
-    m_last->setEnabled(more);
+    const bool available[] = {canMove(Move::First), canMove(Move::Previous), canMove(Move::Next),
+                              canMove(Move::Last)};
+    QToolButton* const buttons[] = {m_first, m_previous, m_next, m_last};
+    QString where;
     if (known == 0)
-        setToolTip(tr("No calls selected"));
+        where = tr("No calls selected");
     else if (counted)
-        setToolTip(tr("Call %1 of %2").arg(pos + 1).arg(known));
+        where = tr("Call %1 of %2").arg(pos + 1).arg(known);
     else
-        setToolTip(tr("Call %1").arg(pos + 1));
+        where = tr("Call %1").arg(pos + 1);
+    setToolTip(where);
+    // The position is part of each button's name, so a screen reader says it
+    // on the button pressed (a changed name of the focused control is read).
+    for (int i = 0; i < 4; ++i) {
+        setAvailable(buttons[i], available[i]);
+        QString name = buttons[i]->toolTip() + QStringLiteral(", ") + where;
+        if (!available[i] && known > 0)
+            name += QStringLiteral(", ") + tr("no further call this way");
+        buttons[i]->setAccessibleName(name);
+    }
 }
 
 } // namespace tv::ui

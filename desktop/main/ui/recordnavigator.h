@@ -37,8 +37,15 @@ Q_SIGNALS:
     // After every move, the position changed or not.
     void arrived();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateButtons();
+    bool canGoBack() const;
+    bool canGoOn() const;
+    bool canMove(Move m) const;
+    static void setAvailable(QToolButton* button, bool available);
 
     store::DataSource* m_source = nullptr;
     std::function<bool()> m_guard;

@@ -135,12 +135,22 @@ void GraphChart::setData(const ChartData& data)
 {
     m_data = data;
     redraw();
+    describe();
 }
 
 void GraphChart::clearColumns()
 {
     m_data.columns.clear();
     redraw();
+    describe();
+}
+
+// The chart is a picture to a screen reader: its name is the title, its
+// description every value.
+void GraphChart::describe()
+{
+    setAccessibleName(m_data.title.isEmpty() ? QStringLiteral("Graph") : m_data.title);
+    setAccessibleDescription(chartSummary(m_data, locale()));
 }
 
 void GraphChart::fitAxes(double highest)

@@ -53,6 +53,7 @@ protected:
 
 private:
     void redraw();
+    void describe();
     void fitAxes(double highest);
 
     ChartData m_data;

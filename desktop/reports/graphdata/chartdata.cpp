@@ -6,6 +6,24 @@
 namespace tv::reports
 {
 
+QString chartSummary(const ChartData& data, const QLocale& locale)
+{
+    QStringList parts;
+    for (const ChartColumn& c : data.columns) {
+        const bool whole = std::abs(c.value - std::round(c.value)) < 1e-9;
+        const QString value = whole ? locale.toString(qint64(std::llround(c.value)))
+                                    : locale.toString(c.value, 'f', 2);
+        parts << QStringLiteral("%1 %2 %3")
+                     .arg(c.label, value,
+                          whole && std::llround(c.value) == 1 ? QStringLiteral("minute")
+                                                              : QStringLiteral("minutes"));
+    }
+    const QString values =
+        parts.isEmpty() ? QStringLiteral("no calls") : parts.join(QStringLiteral(", "));
+    return data.title.isEmpty() ? values + QLatin1Char('.')
+                                : data.title + QStringLiteral(": ") + values + QLatin1Char('.');
+}
+
 ChartData chartData(const CategoryTable& table, const QString& title,
                     const QString& categoryCaption)
 {

@@ -2,6 +2,7 @@
 
 #include "reports/graphdata/categorytable.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,6 +29,11 @@ struct ChartData {
 // The first eleven slots of the table as the chart's columns.
 ChartData chartData(const CategoryTable& table, const QString& title,
                     const QString& categoryCaption);
+
+// What a screen reader says of the chart, each column's whole name and its
+// minutes in `locale`: "Time spent by Task: Advice 50 minutes, Billing 20
+// minutes." An empty chart says so.
+QString chartSummary(const ChartData& data, const QLocale& locale);
 
 // The value axis: from 0 to `top` in steps of `step`, a round number (1, 2,
 // 5, 10, 20, 25, 50, 100, ...), with room above the highest value for its

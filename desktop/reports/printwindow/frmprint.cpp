@@ -429,15 +429,20 @@ bool frmPrint::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // The list's own popup and another window taking the focus are not
-        // the person leaving the list.
+        // the person leaving the list. Leaving backwards (Shift+Tab) goes
+        // where the person asked: sent on, they could never get back to the
+        // box before the list.
         const bool leaving =
             reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        const bool onwards = leaving && reason != Qt::BacktabFocusReason;
         if (leaving && watched == m_reqByList) {
             m_reqBy->setText(m_reqByList->currentText());
-            m_task->setFocus(Qt::OtherFocusReason);
+            if (onwards)
+                m_task->setFocus(Qt::OtherFocusReason);
         } else if (leaving && watched == m_taskList) {
             m_task->setText(m_taskList->currentText());
-            m_user1->setFocus(Qt::OtherFocusReason);
+            if (onwards)
+                m_user1->setFocus(Qt::OtherFocusReason);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -266,6 +266,12 @@ void PagePreview::applyZoom()
 void PagePreview::updateControls()
 {
     const int pages = pageCount();
+    // A screen reader reads the page shown as the preview's description.
+    const report::PageDocument* doc = document();
+    setAccessibleDescription(doc && m_page < int(doc->pages.size())
+                                 ? QStringLiteral("Page %1 of %2.\n").arg(m_page + 1).arg(pages) +
+                                       report::pageText(doc->pages.at(m_page))
+                                 : QStringLiteral("No report."));
     {
         const QSignalBlocker block(m_pageBox);
         m_pageBox->setRange(pages > 0 ? 1 : 0, pages);

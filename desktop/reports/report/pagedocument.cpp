@@ -1,9 +1,32 @@
 #include "reports/report/pagedocument.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <algorithm>
 
 namespace tv::report
 {
+
+QString pageText(const Page& page)
+{
+    std::vector<const TextItem*> items;
+    for (const TextItem& item : page.items)
+        if (!item.text.trimmed().isEmpty())
+            items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(), [](const TextItem* a, const TextItem* b) {
+        return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    QStringList lines;
+    int y = -1;
+    for (const TextItem* item : items) {
+        if (lines.isEmpty() || item->y != y)
+            lines << item->text;
+        else
+            lines.last() += QLatin1Char('\t') + item->text;
+        y = item->y;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QSize PageDocument::pageTwips() const
 {

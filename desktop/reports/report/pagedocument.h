@@ -30,6 +30,11 @@ struct Page {
     std::vector<TextItem> items;
 };
 
+// A page's words in reading order, for a screen reader: one line of text per
+// line of the page (items at one height, left to right, a tab between), top
+// to bottom.
+QString pageText(const Page& page);
+
 // A paged document, drawn alike on the preview, a printer and a PDF file.
 struct PageDocument {
     QString fontFamily = QStringLiteral("Arial");
