@@ -151,13 +151,16 @@ public:
             const auto* ub = static_cast<const unsigned char*>(b);
             if (isAscii(ua, lenA) && isAscii(ub, lenB))
                 return compareFolded(nullptr, lenA, a, lenB, b);
-            const PlainKey& ka = plainKey(lenA, a);
+            // A copy (its texts shared): finding the second name may move
+            // or drop the first one's entry.
+            const PlainKey ka = plainKey(lenA, a);
             const PlainKey& kb = plainKey(lenB, b);
             if (const int byLetters = ka.letters.compare(kb.letters))
                 return sign(byLetters);
             return sign(ka.folded.compare(kb.folded));
         }
-        return sign(key(lenA, a).compare(key(lenB, b)));
+        const QCollatorSortKey ka = key(lenA, a);
+        return sign(ka.compare(key(lenB, b)));
     }
 
 private:

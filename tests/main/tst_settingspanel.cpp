@@ -191,16 +191,19 @@ void TestSettingsPanel::saveOffersEveryRowOfLongLists()
     Fixture fx;
     constexpr int kRequesters = 1234;
     const QString store = fx.paths.storePath();
-    for (int i = kRequesters - 1; i >= 0; --i)
-        store::runStoreCommand(store,
-                               QStringLiteral("insert into Requester (requester) values (?)"),
-                               {QStringLiteral("%1 %2")
-                                    .arg(i % 2 ? QStringLiteral("émile") : QStringLiteral("Emile"))
-                                    .arg(i, 4, 10, QLatin1Char('0'))});
-    for (int i = 1099; i >= 0; --i)
-        store::runStoreCommand(
-            store, QStringLiteral("insert into TaskID (task, defaulthourly) values (?, ?)"),
-            {QStringLiteral("Task %1").arg(i, 4, 10, QLatin1Char('0')), i / 4.0});
+    // In one statement each, as an import writes them.
+    store::runStoreCommand(
+        store,
+        QStringLiteral(
+            "with recursive n(i) as (select ? union all select i - 1 from n where i > 0) "
+            "insert into Requester (requester) select case i % 2 when 1 then 'émile ' "
+            "else 'Emile ' end || printf('%04d', i) from n"),
+        {kRequesters - 1});
+    store::runStoreCommand(
+        store, QStringLiteral(
+                   "with recursive n(i) as (select 1099 union all select i - 1 from n where i > "
+                   "0) insert into TaskID (task, defaulthourly) select printf('Task %04d', i), "
+                   "i / 4.0 from n"));
     fx.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
     QVERIFY(clickMenuItem(fx.w->menuBar(), fx.w->menus().mnuFile, fx.w->menus().mnuEditActions));
