@@ -77,6 +77,10 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
                             query.sortedByNoIndex ? store::DataSource::Reading::SortedOnce
                                                   : store::DataSource::Reading::Paged);
     events->requery();
+    // The listing's scroll bar and Ctrl+End cover the whole selection: its
+    // count is known at once (one count, served by an index), and the rows
+    // are read where the view looks.
+    events->recordCount();
     main.activityListing()->fitColumns();
     QCoreApplication::processEvents();
 }
