@@ -2,7 +2,9 @@
 // `tickvale-cli report` to PDF against a bare QPdfWriter program drawing as
 // many cells (report_10k_pdf_ms, report_bare_pdf_ms, report_pdf_ratio_vs_bare),
 // and the report window's Preview until its first page is drawn
-// (report_10k_first_page_ms), the later pages still being laid out then.
+// (report_10k_first_page_ms), the later pages still being laid out then. A
+// year of every user's calls: the command line's time and peak memory
+// (report_year_peak_rss_mb) and the window's memory with the year laid out.
 #include "bench/common/benchdata.h"
 #include "bench/common/measure.h"
 #include "main/ui/frmtickvale.h"
@@ -22,10 +24,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
 {
+
+const QString kYearFrom = QStringLiteral("2023-01-01");
+const QString kYearTo = QStringLiteral("2023-12-31");
 
 double median(std::vector<double> times)
 {
@@ -97,6 +103,24 @@ int main(int argc, char* argv[])
     const QStringList bareArgs{out.filePath(QStringLiteral("bare.pdf"))};
     const QString cli = bin + QStringLiteral("/tickvale-cli");
     const QString bare = bin + QStringLiteral("/bench_report_bare");
+
+    // A year of every user's calls: the command line's peak memory, taken
+    // first so that no larger child was waited for before it.
+    const QStringList yearArgs{QStringLiteral("--data-dir"),
+                               million,
+                               QStringLiteral("report"),
+                               QStringLiteral("--from"),
+                               kYearFrom,
+                               QStringLiteral("--to"),
+                               kYearTo,
+                               QStringLiteral("--pdf"),
+                               out.filePath(QStringLiteral("year.pdf"))};
+    const double yearMs = runTimed(cli, yearArgs);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("report_year_cli_ms: %.1f\n", yearMs);
+    std::printf("report_year_peak_rss_mb: %.1f\n", children.ru_maxrss / 1024.0);
+
     runTimed(cli, reportArgs);
     runTimed(bare, bareArgs);
     std::vector<double> reportTimes, bareTimes;
@@ -137,5 +161,17 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("report_10k_first_page_ms: %.1f\n", median(firstPage));
+
+    // The window's preview of the year, laid out whole.
+    p->txtActivityDate(0)->setText(
+        tv::store::programDate(QDate::fromString(kYearFrom, Qt::ISODate)));
+    p->txtActivityDate(1)->setText(tv::store::programDate(QDate::fromString(kYearTo, Qt::ISODate)));
+    const long before = tv::bench::residentKb();
+    p->cmdPreview();
+    p->finishLayout();
+    std::printf("report_year_pages: %d\n", p->pp1()->pageCount());
+    std::printf("report_year_window_rss_mb: %.1f\n", tv::bench::residentKb() / 1024.0);
+    std::printf("report_year_window_rss_growth_mb: %.1f\n",
+                (tv::bench::residentKb() - before) / 1024.0);
     return 0;
 }
