@@ -31,7 +31,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDates.cmake)
 tv_write_release_files(${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/packaging)
 
 # Help and documents.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TICKVALE_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TICKVALE_HELPDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${TICKVALE_DOCDIR})
 # A Debian native package carries its changelog, compressed.
 find_program(TICKVALE_GZIP gzip REQUIRED)
@@ -137,6 +137,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-liberation2")
 # A team's shared store is reached through Qt's PostgreSQL driver.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+# xdg-utils: Help opens its page in the desktop's browser through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, xdg-utils")
+# Chinese, Japanese and Korean names in the report and its PDF need a font that
+# draws them; Noto CJK is the one the PDF tests read back.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -8,6 +8,7 @@ packages=(
     libqt6sql6-psql postgresql-15 postgresql-client-15
     libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev sqlite3
     fonts-liberation2 fonts-dejavu-core
+    fonts-noto-cjk libxlsxwriter-dev python3-openpyxl qpdf
     xvfb xauth poppler-utils imagemagick python3-pil
     python3 python3-icalendar timewarrior help2man mdbtools-dev mdbtools dpkg-dev desktop-file-utils appstream lintian man-db groff-base bsdextrautils dbus at-spi2-core python3-pyatspi
 )

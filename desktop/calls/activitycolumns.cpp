@@ -16,31 +16,58 @@ bool is(const QString& column, const char* name)
     return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The columns of `events`: the head the grid shows and what the column holds.
+struct ColumnInfo {
+    const char* column;
+    const char* head;
+    ActivityColumnKind kind;
+};
+const ColumnInfo kColumns[] = {
+    {"UniqueID", "No.", ActivityColumnKind::Key},
+    {"UserID", "User", ActivityColumnKind::Text},
+    {"Task", "Task", ActivityColumnKind::Text},
+    {"DateComplete", "Date", ActivityColumnKind::Date},
+    {"TimeStart", "Start", ActivityColumnKind::Time},
+    {"TimeStop", "Stop", ActivityColumnKind::Time},
+    {"TotalMinutes", "Minutes", ActivityColumnKind::Minutes},
+    {"Notes", "Notes", ActivityColumnKind::Text},
+    {"UserField1", "User Field 1", ActivityColumnKind::Text},
+    {"UserField2", "User Field 2", ActivityColumnKind::Text},
+    {"ReqBy", "Req By", ActivityColumnKind::Text},
+    {"Hourly", "Hourly", ActivityColumnKind::Amount},
+    {"Charge", "Charge", ActivityColumnKind::Amount},
+};
+
+const ColumnInfo* info(const QString& column)
+{
+    for (const ColumnInfo& c : kColumns)
+        if (is(column, c.column))
+            return &c;
+    return nullptr;
+}
+
 bool isAmount(const QString& column)
 {
-    return is(column, "Hourly") || is(column, "Charge");
+    return activityColumnKind(column) == ActivityColumnKind::Amount;
 }
 
 } // namespace
 
+ActivityColumnKind activityColumnKind(const QString& column)
+{
+    const ColumnInfo* c = info(column);
+    return c ? c->kind : ActivityColumnKind::Text;
+}
+
 QString activityColumnHead(const QString& column, const QString& userField1Desc,
                            const QString& userField2Desc)
 {
-    static const struct {
-        const char* column;
-        const char* head;
-    } heads[] = {{"UniqueID", "No."},         {"UserID", "User"},     {"Task", "Task"},
-                 {"DateComplete", "Date"},    {"TimeStart", "Start"}, {"TimeStop", "Stop"},
-                 {"TotalMinutes", "Minutes"}, {"Notes", "Notes"},     {"ReqBy", "Req By"},
-                 {"Hourly", "Hourly"},        {"Charge", "Charge"}};
-    if (is(column, "UserField1"))
-        return userField1Desc.trimmed().isEmpty() ? QStringLiteral("User Field 1") : userField1Desc;
-    if (is(column, "UserField2"))
-        return userField2Desc.trimmed().isEmpty() ? QStringLiteral("User Field 2") : userField2Desc;
-    for (const auto& h : heads)
-        if (is(column, h.column))
-            return QString::fromLatin1(h.head);
-    return column;
+    if (is(column, "UserField1") && !userField1Desc.trimmed().isEmpty())
+        return userField1Desc;
+    if (is(column, "UserField2") && !userField2Desc.trimmed().isEmpty())
+        return userField2Desc;
+    const ColumnInfo* c = info(column);
+    return c ? QString::fromLatin1(c->head) : column;
 }
 
 QString timeFormatWithSeconds(const QLocale& locale)
@@ -83,12 +110,15 @@ QString activityCellText(const QString& column, const QVariant& stored, const QL
 
 bool activityColumnIsDateOrTime(const QString& column)
 {
-    return is(column, "DateComplete") || is(column, "TimeStart") || is(column, "TimeStop");
+    const ActivityColumnKind k = activityColumnKind(column);
+    return k == ActivityColumnKind::Date || k == ActivityColumnKind::Time;
 }
 
 bool activityColumnIsNumber(const QString& column)
 {
-    return is(column, "UniqueID") || is(column, "TotalMinutes") || isAmount(column);
+    const ActivityColumnKind k = activityColumnKind(column);
+    return k == ActivityColumnKind::Key || k == ActivityColumnKind::Minutes ||
+           k == ActivityColumnKind::Amount;
 }
 
 } // namespace tv::logic

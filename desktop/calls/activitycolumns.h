@@ -10,6 +10,10 @@ namespace tv::logic
 // The activity grid shows the columns of `events` in table order. These give
 // a column's head and how a stored value reads in it, by the column's name.
 
+// What a column holds; a column the table does not know holds text.
+enum class ActivityColumnKind { Key, Text, Date, Time, Minutes, Amount };
+ActivityColumnKind activityColumnKind(const QString& column);
+
 // A readable head; the two user fields take the captions of the profile,
 // when it names them.
 QString activityColumnHead(const QString& column, const QString& userField1Desc = {},

@@ -6,12 +6,14 @@
 #include "calls/selectedcalls.h"
 #include "calls/timing.h"
 #include "calls/valueerror.h"
+#include "cli/clinumbers.h"
 #include "cli/clioptiontable.h"
 #include "cli/listoutput.h"
 #include "cli/reportlibrary.h"
 #include "cli/summaryoutput.h"
 #include "legacy/conversion.h"
 #include "reports/graphdata/graphquery.h"
+#include "reports/spreadsheet/callsheet.h"
 #include "store/clock.h"
 #include "store/connection.h"
 #include "store/datafiles.h"
@@ -82,11 +84,20 @@ bool given(const Invocation& inv, const char* name)
     return inv.values.contains(QLatin1String(name));
 }
 
-void applyOptions(const Invocation& inv, EntryFields& f)
+// The numbers follow the command line's one rule (commandLineNumber), and
+// reach the call's rules in the locale's form.
+void applyOptions(const Invocation& inv, EntryFields& f, const QLocale& locale)
 {
-    for (const auto& [name, field] : kFieldOptions)
-        if (given(inv, name))
-            f[field] = inv.values.value(QLatin1String(name));
+    for (const auto& [name, field] : kFieldOptions) {
+        if (!given(inv, name))
+            continue;
+        const QString value = inv.values.value(QLatin1String(name));
+        const bool number =
+            field == FieldHourly || field == FieldCharge || field == FieldTotalMinutes;
+        f[field] =
+            number ? commandLineNumber(QStringLiteral("--") + QLatin1String(name), value, locale)
+                   : value;
+    }
 }
 
 // A column of the profile row, which a call's user needs.
@@ -268,8 +279,11 @@ void runAdd(const Context& c, const Invocation& inv)
     f[FieldTimeStart] = tv::store::programTime(now.time());
     // A stop left empty takes the clock, as recomputing the minutes does.
     f[FieldTimeStop] = tv::store::programTime(now.time());
-    applyOptions(inv, f);
+    applyOptions(inv, f, c.locale);
     readCallDate(inv, f, c.locale);
+    // A charge given is the call's price: no rate is needed to store it.
+    if (given(inv, "charge") && !given(inv, "rate"))
+        f[FieldHourly] = QStringLiteral("0");
     if (!given(inv, "user"))
         f[FieldUserID] = profileUser(c);
     if (!given(inv, "minutes"))
@@ -289,7 +303,7 @@ void runUpdate(const Context& c, const Invocation& inv)
     auto f = loadCall(c, id, asRead);
     if (!f)
         noSuchCall(id);
-    applyOptions(inv, *f);
+    applyOptions(inv, *f, c.locale);
     readCallDate(inv, *f, c.locale);
     const bool timesChanged = given(inv, "start") || given(inv, "stop");
     if (!given(inv, "minutes") && timesChanged)
@@ -357,15 +371,33 @@ void runList(const Context& c, const Invocation& inv)
 {
     const SelectionQuery query =
         buildSelection(selectionCriteria(c, inv), c.locale, tv::store::dialectFor(c.storePath));
-    std::unique_ptr<ListOutput> out;
     const QString format = inv.values.value(QStringLiteral("format"));
+    if (format == QLatin1String("xlsx")) {
+        const std::optional<QSqlRecord> profile = profileRow(c);
+        const auto caption = [&](const char* column) {
+            return profile ? profile->value(QLatin1String(column)).toString() : QString();
+        };
+        try {
+            tv::reports::writeCallsXlsx(
+                inv.values.value(QStringLiteral("output")),
+                [&](const auto& begin, const auto& row) {
+                    forEachSelected(c.storePath, query, begin, row);
+                },
+                caption("UserField1Desc"), caption("UserField2Desc"));
+        } catch (const tv::reports::SpreadsheetError& e) {
+            throw FileError(e.message());
+        }
+        return;
+    }
+    std::unique_ptr<ListOutput> out;
     if (format == QLatin1String("ics"))
         out = std::make_unique<IcsOutput>(c.out, tv::store::sourceIdentity(c.storePath),
                                           tv::store::now());
     else if (format == QLatin1String("json"))
         out = std::make_unique<JsonOutput>(c.out);
     else
-        out = std::make_unique<CsvOutput>(c.out);
+        out = std::make_unique<CsvOutput>(c.out,
+                                          inv.exactTexts ? CsvTexts::Exact : CsvTexts::Guarded);
     forEachSelected(
         c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
         [&](const QVariantList& values) { out->row(values); });
@@ -436,6 +468,8 @@ void runReport(const Context& c, const Invocation& inv)
     job.userField1Caption = profile->value(QStringLiteral("UserField1Desc")).toString();
     job.userField2Caption = profile->value(QStringLiteral("UserField2Desc")).toString();
     job.title = inv.values.value(QStringLiteral("title"), QStringLiteral("Tickvale Report"));
+    job.author = inv.values.value(QStringLiteral("user"),
+                                  profile->value(QStringLiteral("UserID")).toString());
     job.today = tv::store::now().date();
     job.locale = c.locale;
     job.forEachLine = [&](const std::function<void(QStringList &&)>& line) {
@@ -489,7 +523,15 @@ void runSummary(const Context& c, const Invocation& inv)
     if (format == QLatin1String("json"))
         writeSummaryJson(c.out, table);
     else if (format == QLatin1String("csv"))
-        writeSummaryCsv(c.out, heading, table);
+        writeSummaryCsv(c.out, heading, table,
+                        inv.exactTexts ? CsvTexts::Exact : CsvTexts::Guarded);
+    else if (format == QLatin1String("xlsx"))
+        try {
+            writeSummaryXlsx(inv.values.value(QStringLiteral("output")), caption, table,
+                             heading.title);
+        } catch (const SpreadsheetError& e) {
+            throw FileError(e.message());
+        }
     else
         writeSummaryText(c.out, heading, table);
 }

@@ -217,9 +217,20 @@ QString helpText(const QString& command)
                 "elsewhere the same text may be another day or none. A date that does not\n"
                 "read and --from after --to are bad input; summary prints the days as read:\n"
                 "  tickvale-cli summary --by task --from 2026-12-01 --to 2026-12-31\n"
-                "Times and numbers are read by the user's locale. A charge is needed to\n"
-                "store a call: it is computed when minutes and rate are both non-zero, else\n"
-                "give --charge. A stop time before the start time is on the next day.\n"
+                "Numbers (--rate, --charge, --minutes) follow one rule on every machine:\n"
+                "a \".\" is always the decimal point (--rate 37.5, --charge 1234.56). A \",\"\n"
+                "is read only where it means one number in every locale: 12,50 is 12.5 and\n"
+                "1,234.50 is 1234.5, while 1,234 (1234 in en_US, 1.234 in de_DE) and\n"
+                "1.234,50 are refused, naming their readings.\n"
+                "Times are read by the user's locale. A charge is needed to store a call:\n"
+                "give --charge (no --rate is needed then), or minutes and a rate to compute\n"
+                "it from. A stop time before the start time is on the next day.\n"
+                "\n"
+                "CSV is for scripts and spreadsheets alike: a text that begins with =, +, -,\n"
+                "@, a tab or a carriage return is written after an apostrophe, so that no\n"
+                "spreadsheet runs it as a formula; --exact-texts (or JSON) gives every text\n"
+                "as stored. --format xlsx --output FILE writes a spreadsheet file with dates,\n"
+                "times, minutes and amounts as typed cells and a total row.\n"
                 "\n"
                 "'tickvale-cli COMMAND --help' shows the options of that command only.\n"
                 "\n"
@@ -315,6 +326,7 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
     out.yes = parser.isSet(QStringLiteral("yes"));
     out.newKeys = parser.isSet(QStringLiteral("new-keys"));
     out.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    out.exactTexts = parser.isSet(QStringLiteral("exact-texts"));
     for (const OptionRow& o : optionsOf(out.command)) {
         if (!isRequiredIn(o, out.command) || out.values.contains(longName(o)))
             continue;
@@ -339,6 +351,21 @@ std::optional<QString> parseArguments(const QList<QByteArray>& rawArguments, Inv
             .arg(what, quoted(given), words.mid(0, words.size() - 1).join(QStringLiteral(", ")),
                  last);
     }
+    // A spreadsheet file is a file; the other formats are text on standard
+    // output, and only CSV has texts to guard.
+    QString format = out.values.value(QStringLiteral("format"));
+    for (const OptionRow& o : optionsOf(out.command))
+        if (format.isEmpty() && longName(o) == QLatin1String("format"))
+            format = choices(o).value(0);
+    const bool output = out.values.contains(QStringLiteral("output"));
+    if (format == QLatin1String("xlsx") && !output)
+        return QStringLiteral("--format xlsx needs --output FILE.");
+    if (format != QLatin1String("xlsx") && output)
+        return QStringLiteral("--output is for --format xlsx; the other formats go to standard "
+                              "output.");
+    if (out.exactTexts && format != QLatin1String("csv"))
+        return QStringLiteral("--exact-texts is for CSV; JSON and spreadsheet files hold every "
+                              "text as stored.");
     return std::nullopt;
 }
 

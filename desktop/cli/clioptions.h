@@ -32,8 +32,9 @@ struct Invocation {
     QString argument;                  // the argument after the command, when it takes one
     bool dryRun = false;               // import-calls: store nothing
     bool allDates = false;
-    bool yes = false;     // purge: delete, not only count; import: answer OK to both questions
-    bool newKeys = false; // copy-store: append under new keys
+    bool yes = false;        // purge: delete, not only count; import: answer OK to both questions
+    bool newKeys = false;    // copy-store: append under new keys
+    bool exactTexts = false; // list, summary: CSV texts as stored, formulas and all
 };
 
 // Parses the arguments as the bytes the program was given (program name

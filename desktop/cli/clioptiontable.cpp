@@ -10,6 +10,10 @@ namespace
 
 const char* const kEntry = "add update";
 const char* const kCriteria = "list report";
+const char* const kExactTexts =
+    "CSV: every text as stored. Without it a text that begins with =, +, -, @, a tab or a "
+    "carriage return is written after an apostrophe, so that a spreadsheet shows it as text "
+    "and never runs it as a formula";
 
 } // namespace
 
@@ -60,12 +64,17 @@ const QList<OptionRow>& optionTable()
         {"--user-field2", "TEXT", V::Clearable, kEntry, "", O::Call, "second user-defined field"},
         {"--rate", "NUMBER", V::Text, kEntry, "", O::Call, "hourly rate"},
         {"--charge", "NUMBER", V::Text, kEntry, "", O::Call,
-         "charge (default: minutes x rate / 60)"},
+         "charge (default: minutes x rate / 60); enough without --rate"},
 
         {"--from", "DATE", V::Text, kCriteria, "", O::List, "first day (default: today)"},
         {"--to", "DATE", V::Text, kCriteria, "", O::List, "last day (default: today)"},
-        {"--format", "csv|json|ics", V::Choice, "list", "", O::List,
-         "output format (default: csv); ics: an iCalendar file, one event per call"},
+        {"--format", "csv|json|ics|xlsx", V::Choice, "list", "", O::List,
+         "output format (default: csv); ics: an iCalendar file, one event per call; xlsx: a "
+         "spreadsheet file with typed cells, written to --output"},
+        {"--output", "FILE", V::File, "list", "", O::List,
+         "the .xlsx file to write (needed with --format xlsx; the other formats go to standard "
+         "output)"},
+        {"--exact-texts", "", V::None, "list", "", O::List, kExactTexts},
         {"--user", "NAME", V::Text, kCriteria, "", O::List,
          "calls of this user only (letter case ignored)"},
         {"--all-dates", "", V::None, kCriteria, "", O::List, "no date condition"},
@@ -85,8 +94,11 @@ const QList<OptionRow>& optionTable()
          "whose calls (default: the profile's user; letter case ignored)"},
         {"--from", "DATE", V::Text, "summary", "", O::Summary, "first day (default: today)"},
         {"--to", "DATE", V::Text, "summary", "", O::Summary, "last day (default: today)"},
-        {"--format", "text|csv|json", V::Choice, "summary", "", O::Summary,
-         "output format (default: text)"},
+        {"--format", "text|csv|json|xlsx", V::Choice, "summary", "", O::Summary,
+         "output format (default: text); xlsx is a spreadsheet file, written to --output"},
+        {"--output", "FILE", V::File, "summary", "", O::Summary,
+         "the .xlsx file to write (needed with --format xlsx)"},
+        {"--exact-texts", "", V::None, "summary", "", O::Summary, kExactTexts},
 
         {"--yes", "", V::None, "import", "", O::None, "answer OK to both questions (for scripts)"},
 

@@ -83,13 +83,33 @@ QByteArray numberText(const QVariant& value)
     return QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest).toUtf8();
 }
 
-QByteArray CsvOutput::field(const QVariant& value)
+bool readsAsFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray CsvOutput::field(const QVariant& value, CsvTexts texts)
 {
     if (value.isNull())
         return {};
     if (isWhole(value) || value.typeId() == QMetaType::Double)
         return numberText(value);
-    QByteArray text = value.toString().toUtf8();
+    QString stored = value.toString();
+    if (texts == CsvTexts::Guarded && readsAsFormula(stored))
+        stored.prepend(QLatin1Char('\''));
+    QByteArray text = stored.toUtf8();
     if (text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n')) {
         text.replace("\"", "\"\"");
         text = '"' + text + '"';
@@ -109,7 +129,7 @@ void CsvOutput::row(const QVariantList& values)
     for (int i = 0; i < values.size(); ++i) {
         if (i)
             line += ',';
-        line += field(values.at(i));
+        line += field(values.at(i), m_texts);
     }
     put(m_out, line + "\r\n");
 }

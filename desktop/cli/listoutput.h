@@ -46,20 +46,34 @@ public:
     virtual void end() = 0;
 };
 
+// How the texts of a CSV file are written. A spreadsheet reads a cell that
+// begins with "=", "+", "-", "@", a tab or a carriage return as a formula (a
+// live link, a sum), so by default such a text is written after an
+// apostrophe, which spreadsheets take for "this is text"; scripts that want
+// the stored texts as they are ask for them exactly.
+enum class CsvTexts { Guarded, Exact };
+
+// Whether a spreadsheet would read the text as a formula.
+bool readsAsFormula(const QString& text);
+
 // RFC 4180: a header row, fields quoted when they hold a comma, a quote or a
 // line break (quotes doubled), lines ended by CRLF. UTF-8.
 class CsvOutput : public ListOutput
 {
 public:
-    explicit CsvOutput(std::FILE* out) : m_out(out) {}
+    explicit CsvOutput(std::FILE* out, CsvTexts texts = CsvTexts::Guarded)
+        : m_out(out), m_texts(texts)
+    {
+    }
     void begin(const QStringList& columns) override;
     void row(const QVariantList& values) override;
     void end() override;
 
-    static QByteArray field(const QVariant& value);
+    static QByteArray field(const QVariant& value, CsvTexts texts = CsvTexts::Guarded);
 
 private:
     std::FILE* m_out;
+    CsvTexts m_texts;
 };
 
 // A JSON array of objects, one per call, keys in column order; numbers as

@@ -1,6 +1,7 @@
 #include "cli/summaryoutput.h"
 
 #include "cli/listoutput.h"
+#include "cli/terminaltext.h"
 
 #include <QStringList>
 #include <cmath>
@@ -46,36 +47,39 @@ double allMinutes(const tv::reports::CategoryTable& table)
 void writeSummaryText(std::FILE* out, const SummaryHeading& h,
                       const tv::reports::CategoryTable& table)
 {
-    put(out, QStringLiteral("%1\n%2, %3 to %4\n\n").arg(h.title, h.user, h.from, h.to));
+    put(out, QStringLiteral("%1\n%2, %3 to %4\n\n")
+                 .arg(terminalText(h.title), terminalText(h.user), h.from, h.to));
     if (table.categories().isEmpty() && !hasUncategorised(table)) {
         put(out, QStringLiteral("No records meet that criteria.\n"));
         flushOut(out);
         return;
     }
     const QString total = QStringLiteral("Total");
-    int nameWidth = int(qMax(h.caption.size(), total.size()));
+    // Names as a terminal may show them, in columns as wide as they show.
+    const QString caption = terminalText(h.caption);
+    int nameWidth = qMax(displayWidth(caption), displayWidth(total));
     if (hasUncategorised(table))
-        nameWidth = qMax(nameWidth, int(kNoCategory.size()));
+        nameWidth = qMax(nameWidth, displayWidth(kNoCategory));
     int minutesWidth = 7;
     for (const auto& s : table.categories()) {
-        nameWidth = qMax(nameWidth, int(s.name.size()));
+        nameWidth = qMax(nameWidth, displayWidth(terminalText(s.name)));
         minutesWidth = qMax(minutesWidth, int(minutesText(s.minutes).size()));
     }
     const double totalMinutes = allMinutes(table);
     minutesWidth = qMax(minutesWidth, int(minutesText(totalMinutes).size()));
     const int hoursWidth = qMax(5, int(hoursText(totalMinutes).size()));
     const auto line = [&](const QString& name, const QString& minutes, const QString& hours) {
-        put(out, name.leftJustified(nameWidth) + QStringLiteral("  ") +
-                     minutes.rightJustified(minutesWidth) + QStringLiteral("  ") +
-                     hours.rightJustified(hoursWidth) + QLatin1Char('\n'));
+        put(out, padded(name, nameWidth) + QStringLiteral("  ") +
+                     padded(minutes, minutesWidth, true) + QStringLiteral("  ") +
+                     padded(hours, hoursWidth, true) + QLatin1Char('\n'));
     };
     const auto rule = [&] {
         line(QString(nameWidth, u'-'), QString(minutesWidth, u'-'), QString(hoursWidth, u'-'));
     };
-    line(h.caption, QStringLiteral("Minutes"), QStringLiteral("Hours"));
+    line(caption, QStringLiteral("Minutes"), QStringLiteral("Hours"));
     rule();
     for (const auto& s : table.categories())
-        line(s.name, minutesText(s.minutes), hoursText(s.minutes));
+        line(terminalText(s.name), minutesText(s.minutes), hoursText(s.minutes));
     if (hasUncategorised(table))
         line(kNoCategory, minutesText(table.uncategorisedMinutes()),
              hoursText(table.uncategorisedMinutes()));
@@ -85,9 +89,9 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& h,
 }
 
 void writeSummaryCsv(std::FILE* out, const SummaryHeading& h,
-                     const tv::reports::CategoryTable& table)
+                     const tv::reports::CategoryTable& table, CsvTexts texts)
 {
-    CsvOutput csv(out);
+    CsvOutput csv(out, texts);
     csv.begin({h.caption, QStringLiteral("Minutes")});
     for (const auto& s : table.categories())
         csv.row({s.name, s.minutes});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/listoutput.h"
 #include "reports/graphdata/categorytable.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ void writeSummaryText(std::FILE* out, const SummaryHeading& heading,
 // "category,minutes" rows after a header of the caption and "Minutes"; the
 // calls of no category last, with an empty name.
 void writeSummaryCsv(std::FILE* out, const SummaryHeading& heading,
-                     const tv::reports::CategoryTable& table);
+                     const tv::reports::CategoryTable& table, CsvTexts texts = CsvTexts::Guarded);
 // An array of {"category": ..., "minutes": ...} objects; the calls of no
 // category last, with a null category.
 void writeSummaryJson(std::FILE* out, const tv::reports::CategoryTable& table);

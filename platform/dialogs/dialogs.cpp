@@ -2,6 +2,8 @@
 
 #include "dialogs/installeddialogs.h"
 
+#include <QFileInfo>
+
 namespace tv
 {
 
@@ -95,6 +97,14 @@ void ScriptedDialogs::clear()
     m_inputs.clear();
     m_files.clear();
     m_shown.clear();
+}
+
+QString existingFolder(const QStringList& candidates)
+{
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return candidates.isEmpty() ? QString() : candidates.back();
 }
 
 void setDialogs(Dialogs* d)

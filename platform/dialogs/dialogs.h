@@ -128,6 +128,11 @@ private:
 Dialogs& dialogs();
 void setDialogs(Dialogs* d); // nullptr restores the default
 
+// Where a save dialog opens: the first of the folders given that exists, else
+// the last one. A dialog given a folder that is not there offers its name as
+// the file's ("Documents", and Enter writes ~/Documents.pdf).
+QString existingFolder(const QStringList& candidates);
+
 // RAII hourglass: the wait cursor is shown while the object lives and restored
 // on every path out, failures included.
 class WaitCursor

@@ -48,9 +48,9 @@ QString dataPath(const QString& relative)
     return underProgram(TICKVALE_REL_DATADIR, relative);
 }
 
-QString docPath(const QString& relative)
+QString helpPath(const QString& relative)
 {
-    return underProgram(TICKVALE_REL_DOCDIR, relative);
+    return dataPath(QStringLiteral("help/") + relative);
 }
 
 } // namespace tv::install

@@ -18,7 +18,8 @@ QString privateLibrary(const QString& fileName);
 // Read-only data that ships with the program (share/tickvale/...).
 QString dataPath(const QString& relative);
 
-// Documentation that ships with the program (share/doc/tickvale/...).
-QString docPath(const QString& relative);
+// The help that ships with the program (share/tickvale/help/...), kept with
+// its data so that it is there whatever /usr/share/doc holds.
+QString helpPath(const QString& relative);
 
 } // namespace tv::install

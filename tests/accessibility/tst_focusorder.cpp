@@ -139,9 +139,9 @@ void TestFocusOrder::tabFollowsTheReadingOrder_data()
         << Window::ActivityListing
         << entryTop + QStringList{"txtActivityDate(0)", "txtActivityDate(1)", "txtUserName",
                                   "chkAllUsers",        "chkAllDates",        "cmdActivity(0)",
-                                  "cmdActivity(3)",     "cmdActivity(5)",     "cmdActivity(2)",
-                                  "cmdActivity(4)",     "cmdActivity(6)",     "cmdActivity(1)",
-                                  "grdActivity"};
+                                  "cmdActivity(3)",     "cmdActivity(5)",     "cmdActivity(7)",
+                                  "cmdActivity(2)",     "cmdActivity(4)",     "cmdActivity(6)",
+                                  "cmdActivity(1)",     "grdActivity"};
     // The panel covers the whole entry area: Tab goes round the panel alone,
     // the list editor and the contacts import first.
     QTest::addRow("settings panel, list editor, contacts") << Window::SettingsPanel

@@ -496,11 +496,23 @@ private Q_SLOTS:
         QCOMPARE(add.code, 0);
         QCOMPARE(cli.run({"list", "--all-dates"}).code, 0);
 
-        const auto rows = parseCsv(cli.run({"list", "--all-dates", "--user=" + text}).out);
+        // --exact-texts: every text as stored, byte for byte.
+        const auto rows =
+            parseCsv(cli.run({"list", "--all-dates", "--exact-texts", "--user=" + text}).out);
         QCOMPARE(rows.size(), 2);
         for (int column : {1, 2, 8, 9, 10})
             QCOMPARE(rows[1][column].toUtf8(), text.toUtf8());
         QCOMPARE(rows[1][7].toUtf8(), note.toUtf8());
+        // By default a text a spreadsheet would run as a formula ("--all-dates"
+        // is one: it starts with "-") comes after an apostrophe; the others as
+        // they are.
+        const bool formula = QStringLiteral("=+-@\t\r").contains(text.left(1)) && !text.isEmpty();
+        const auto guarded = parseCsv(cli.run({"list", "--all-dates", "--user=" + text}).out);
+        QCOMPARE(guarded.size(), 2);
+        for (int column : {1, 2, 8, 9, 10})
+            QCOMPARE(guarded[1][column].toUtf8(),
+                     ((formula ? QStringLiteral("'") : QString()) + text).toUtf8());
+        QCOMPARE(guarded[1][7].toUtf8(), note.toUtf8());
 
         const auto json = cli.run({"list", "--all-dates", "--format", "json"});
         const QJsonObject o = QJsonDocument::fromJson(json.out).array().at(0).toObject();
@@ -747,6 +759,110 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 2);
         const QDate stored = QDate::fromString(rows[1][3], Qt::ISODate);
         QVERIFY2(stored == before || stored == QDate::currentDate(), qPrintable(rows[1][3]));
+    }
+
+    // Numbers read one way on every machine: a "." is the decimal point, a
+    // "," only where it means one number in every locale; a text read two
+    // ways is refused naming both. A charge alone stores a call.
+    void numberRuleOfTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("rate");   // as stored, or the start of standard error
+        QTest::addColumn<QString>("charge"); // as stored
+        for (const char* l : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+            const QString locale = QString::fromLatin1(l);
+            const auto row = [&](const char* rule) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(rule, locale)))
+                       << locale;
+            };
+            row("a point is the decimal point") << QStringList{"--rate", "1.234"} << 0 << "1.234"
+                                                << "1.23";
+            row("a comma that cannot separate thousands is the decimal point")
+                << QStringList{"--rate", "12,50"} << 0 << "12.5"
+                << "12.5";
+            row("thousands before a point") << QStringList{"--rate", "1,234.5"} << 0 << "1234.5"
+                                            << "1234.5";
+            row("a charge alone needs no rate") << QStringList{"--charge", "45.5"} << 0 << "0"
+                                                << "45.5";
+            row("a charge of eight figures alone")
+                << QStringList{"--charge", "12345678.90"} << 0 << "0"
+                << "12345678.9";
+            row("a comma read two ways is refused")
+                << QStringList{"--rate", "1,234"} << 2
+                << "tickvale-cli: --rate \"1,234\" reads as 1234 where \",\" separates thousands "
+                   "(en_US) and as 1.234 where it is the decimal point (de_DE)."
+                << "";
+            row("a point before a comma is refused")
+                << QStringList{"--charge", "1.234,50"} << 2
+                << "tickvale-cli: --charge \"1.234,50\" is not a number here: a \".\" is always "
+                   "the decimal point. Write it as 1234.5."
+                << "";
+            row("minutes read two ways are refused")
+                << QStringList{"--minutes", "1,500", "--rate", "60"} << 2
+                << "tickvale-cli: --minutes \"1,500\" reads as 1500"
+                << "";
+        }
+    }
+    void numberRuleOfTheCommandLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, rate);
+        QFETCH(QString, charge);
+        CliRunner cli;
+        cli.locale = locale;
+        const auto r = cli.run(
+            QStringList{"add", "--date", "2026-12-01", "--start", "09:00", "--stop", "10:00"} +
+            args);
+        QCOMPARE(r.code, code);
+        const auto rows = parseCsv(cli.run({"list", "--all-dates"}).out);
+        if (code != 0) {
+            QVERIFY2(QString::fromUtf8(r.err).startsWith(rate), r.err.constData());
+            QCOMPARE(rows.size(), 1); // nothing stored
+            return;
+        }
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][11], rate);
+        QCOMPARE(rows[1][12], charge);
+    }
+
+    // Options of the spreadsheet file and of CSV's texts that do not go
+    // together are refused before anything is written.
+    void outputOptionsGoTogether_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("xlsx needs a file") << QStringList{"list", "--format", "xlsx"}
+                                           << "tickvale-cli: --format xlsx needs --output FILE.";
+        QTest::newRow("a file is for xlsx") << QStringList{"summary", "--output", "OUT"}
+                                            << "tickvale-cli: --output is for --format xlsx";
+        QTest::newRow("exact texts are for CSV")
+            << QStringList{"list", "--format", "json", "--exact-texts"}
+            << "tickvale-cli: --exact-texts is for CSV";
+        QTest::newRow("exact texts are not for the text table")
+            << QStringList{"summary", "--exact-texts"} << "tickvale-cli: --exact-texts is for CSV";
+        QTest::newRow("a spreadsheet in a folder that is not there")
+            << QStringList{"list", "--format", "xlsx", "--output", "gone/calls.xlsx"}
+            << "tickvale-cli: Cannot write";
+    }
+    void outputOptionsGoTogether()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        CliRunner cli;
+        args.replaceInStrings(QStringLiteral("OUT"), cli.dir.filePath(QStringLiteral("s.xlsx")));
+        args.replaceInStrings(QStringLiteral("gone/"), cli.dir.filePath(QStringLiteral("gone/")));
+        const auto r = cli.run(args);
+        QVERIFY(r.code != 0);
+        QVERIFY2(QString::fromUtf8(r.err).startsWith(message), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(cli.dir.filePath(QStringLiteral("s.xlsx"))));
+        QCOMPARE(QDir(cli.dir.path()).entryList({QStringLiteral("*.xlsx*")}, QDir::Files),
+                 QStringList());
     }
 
     void germanLocaleReadsTypedValues()

@@ -4,7 +4,11 @@
 #include "tests/cli/clirunner.h"
 #include "tests/support/testrun.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -42,6 +46,43 @@ class CliUnixTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every program's --help prints its usage on a machine without a display
+    // (a server, a build machine, a shell over ssh) and leaves nothing behind:
+    // no scratch folder in the temporary folder, none where it was started.
+    void everyHelpPrintsWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("program");
+        for (const char* p : {"Tickvale", "tickvale-cli", "tickvale-handheld", "vorn-container",
+                              "tickvale-graph-styles", "tickvale-screenshots"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void everyHelpPrintsWithoutADisplay()
+    {
+        QFETCH(QString, program);
+        const QString path = tv::test::builtFile(program);
+        if (!QFileInfo(path).isExecutable())
+            QSKIP("not built");
+        QTemporaryDir scratch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QLatin1String(v));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());
+        env.insert(QStringLiteral("HOME"), scratch.path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(scratch.path());
+        p.start(path, {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 p.readAllStandardError().constData());
+        QVERIFY2(out.contains("sage:"), out.constData());
+        QCOMPARE(
+            QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
     void unwritableOutputFails_data()
     {
         QTest::addColumn<QStringList>("args");

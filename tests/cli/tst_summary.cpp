@@ -66,7 +66,59 @@ private Q_SLOTS:
     void everyGroupingHasTheSameTotal();
     void categoriesInReadingOrder_data();
     void categoriesInReadingOrder();
+    void textTableIsSafeOnATerminal_data();
+    void textTableIsSafeOnATerminal();
 };
+
+// The text table goes to a terminal: a name holding control characters or an
+// escape sequence is shown with visible escapes, never acted on, and the
+// columns line up by the width the names take on screen (two columns a CJK
+// character, none a combining mark).
+void TestSummary::textTableIsSafeOnATerminal_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("columns"); // the width of what is shown
+    QTest::newRow("an escape sequence")
+        << QStringLiteral("\x1b[31mred\x1b[0m") << QStringLiteral("\\e[31mred\\e[0m") << 14;
+    QTest::newRow("a line break and a tab")
+        << QStringLiteral("two\nlines\tx") << QStringLiteral("two\\nlines\\tx") << 13;
+    QTest::newRow("a bell and a C1 control")
+        << QStringLiteral("ding\adong\u009b") << QStringLiteral("ding\\x07dong\\x9B") << 16;
+    QTest::newRow("a mark that turns the line")
+        << QStringLiteral("\u202Eevil") << QStringLiteral("\\u202Eevil") << 10;
+    QTest::newRow("wide characters") << QStringLiteral("山田") << QStringLiteral("山田") << 4;
+    QTest::newRow("a combining mark")
+        << QStringLiteral("e\u0301x") << QStringLiteral("e\u0301x") << 2;
+}
+
+void TestSummary::textTableIsSafeOnATerminal()
+{
+    QFETCH(QString, task);
+    QFETCH(QString, shown);
+    QFETCH(int, columns);
+    SummaryStore s(QStringLiteral("sqlite"));
+    s.add("anna", task, 30);
+    s.add("anna", "Backup", 45);
+    const CliRunner::Result r =
+        s.run({"summary", "--user", "anna", "--from", "2026-03-04", "--to", "2026-03-04"});
+    QCOMPARE(r.code, 0);
+    for (const char c : r.out)
+        QVERIFY2(uchar(c) >= 0x20 || c == '\n', r.out.constData());
+    QVERIFY(!r.out.contains("\xe2\x80\xae")); // U+202E
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    // The name column is as wide as the widest name shown, "Backup" at least.
+    const int width = qMax(columns, 6);
+    QVERIFY2(
+        lines.contains(shown + QString(width - columns, u' ') + QStringLiteral("       30   0:30")),
+        r.out.constData());
+    QVERIFY2(lines.contains(QStringLiteral("Backup") + QString(width - 6, u' ') +
+                            QStringLiteral("       45   0:45")),
+             r.out.constData());
+    QVERIFY2(lines.contains(QStringLiteral("Total") + QString(width - 5, u' ') +
+                            QStringLiteral("       75   1:15")),
+             r.out.constData());
+}
 
 // Calls with an empty task, requester or field have a "(none)" row, so the
 // user's time is the same whatever it is grouped by.

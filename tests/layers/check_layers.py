@@ -16,9 +16,11 @@ LAYERS = [
                   "tv_rapi", "tv_adofiltr_core", "adofiltr", "Vorn_Tilo"}),
     ("store", {"tv_store", "tv_legacy"}),
     ("calls", {"tv_calls"}),
-    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults", "tv_listrules", "tv_purge",
-                    "tv_report", "tv_graphdata", "tv_activeform"}),
-    ("windows", {"tv_widgets", "tv_callimportwindow", "tv_timegrid", "tv_datepicker", "tv_lists", "tv_cedefaultswindow",
+    ("subsystems", {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults",
+                    "tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform",
+                    "tv_spreadsheet"}),
+    ("windows", {"tv_widgets", "tv_callimportwindow", "tv_timegrid", "tv_datepicker", "tv_lists",
+                 "tv_cedefaultswindow",
                  "tv_printwindow", "tv_graph", "tv_mainui"}),
     ("programs", {"Tickvale", "tickvale-cli", "tickvale-cli-completion", "tv_clireport",
                   "tickvale-handheld", "tv_handheldreport", "vorn-container",
@@ -29,7 +31,8 @@ LAYER_NAME = {t: name for name, ts in LAYERS for t in ts}
 
 # The exchange is one subsystem: it takes nothing from the lists or the reports.
 EXCHANGE = {"tv_exchange", "tv_outgoing", "tv_callfiles", "tv_handhelddefaults"}
-OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform"}
+OTHER_SUBSYSTEMS = {"tv_listrules", "tv_purge", "tv_report", "tv_graphdata", "tv_activeform",
+                    "tv_spreadsheet"}
 # Windows share only the shared widgets and the date picker; the main window
 # brings the others together.
 SHARED_WINDOWS = {"tv_widgets", "tv_datepicker", "tv_timegrid"}

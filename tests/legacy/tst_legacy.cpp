@@ -485,9 +485,12 @@ void TestLegacy::reportAndSummaryAgreeOverMidnight()
     text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
     const QString pages = QString::fromUtf8(text.readAllStandardOutput());
-    const QString totals = QStringLiteral("%1 %2.%3")
-                               .arg(minutes)
-                               .arg(cents / 100)
+    // The totals in the lines' number form, thousands separators included.
+    const QLocale shown = QLocale::system();
+    const QString totals = QStringLiteral("%1 %2%3%4")
+                               .arg(shown.toString(qlonglong(minutes)))
+                               .arg(shown.toString(qlonglong(cents / 100)))
+                               .arg(shown.decimalPoint())
                                .arg(std::llabs(cents % 100), 2, 10, QLatin1Char('0'));
     QVERIFY2(pages.simplified().contains(QStringLiteral("Totals: ") + totals),
              qPrintable(totals + QLatin1Char('\n') + pages));

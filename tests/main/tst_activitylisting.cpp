@@ -16,12 +16,15 @@
 #include "store/schema.h"
 #include "store/storecommand.h"
 #include "tests/reports/pickerdriver.h"
+#include "tests/spreadsheets/sheetreader.h"
 #include "ui/twips.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -168,6 +171,7 @@ private Q_SLOTS:
     void deleteRemovesTheChosenCall();
     void closeLeavesANewBlankCall();
     void printExportAndSendRunTheirCommands();
+    void spreadsheetHoldsTheListedCallsTyped();
     void headSortsTheGridNotTheSelection();
     void headOfAHugeListingSaysWhyItDoesNotSort();
     void ctrlEndReachesTheLastCallOfTheSelection();
@@ -381,6 +385,81 @@ void TestActivityListing::printExportAndSendRunTheirCommands()
     // A failure that escapes a command is shown once.
     QCOMPARE(m_dialogs.messageTexts(), QStringList{QStringLiteral("Data error no handheld")});
     QVERIFY(win.panel()->isVisible());
+}
+
+// The listing's Spreadsheet button saves the listed calls with typed cells;
+// the report window's menu saves the same selection. What a person does next:
+// lists every user and saves over the file, then tries a folder that is gone.
+void TestActivityListing::spreadsheetHoldsTheListedCallsTyped()
+{
+    Fixture fx;
+    Window win(fx);
+    win.clickViewActivity();
+    QTRY_COMPARE(win.grid()->model()->rowCount(), 2);
+    const QString path = fx.dir.filePath(QStringLiteral("december"));
+    m_dialogs.pushFile(path);
+    win.clickCommand(ActivityPanel::kSpreadsheetCommand);
+    QVERIFY(m_dialogs.messageTexts().isEmpty());
+    const auto& request = m_dialogs.shown().back().request;
+    QCOMPARE(request.title, QStringLiteral("Save as Spreadsheet"));
+    QVERIFY(request.save);
+    QVERIFY(QFileInfo(request.folder).isDir());
+    const QString file = path + QStringLiteral(".xlsx");
+    QVERIFY(QFile::exists(file));
+    const std::optional<QJsonArray> sheet = readSheet(file);
+    if (!sheet)
+        QSKIP("python3-openpyxl is not installed");
+    QCOMPARE(sheet->size(), 4); // the header, two calls, the total
+    const auto cell = [&](int row, int column) { return sheet->at(row)[column].toObject(); };
+    const auto head = [&](const char* name) {
+        for (int c = 0; c < sheet->at(0).toArray().size(); ++c)
+            if (cell(0, c)[QStringLiteral("v")].toString() == QLatin1String(name))
+                return c;
+        return -1;
+    };
+    QCOMPARE(cell(1, head("Task"))[QStringLiteral("v")].toString(),
+             QStringLiteral("Password reset"));
+    QCOMPARE(cell(2, head("Task"))[QStringLiteral("v")].toString(),
+             QStringLiteral("Printer setup"));
+    QCOMPARE(cell(1, head("Date"))[QStringLiteral("t")].toString(), QStringLiteral("d"));
+    QCOMPARE(cell(1, head("Date"))[QStringLiteral("v")].toString(),
+             QStringLiteral("2026-12-15T00:00:00"));
+    QCOMPARE(cell(1, head("Start"))[QStringLiteral("v")].toString(), QStringLiteral("09:00:00"));
+    QCOMPARE(cell(1, head("Minutes"))[QStringLiteral("t")].toString(), QStringLiteral("n"));
+    QCOMPARE(cell(1, head("Charge"))[QStringLiteral("v")].toDouble(), 30.0);
+    QCOMPARE(cell(3, 0)[QStringLiteral("v")].toString(), QStringLiteral("Total"));
+    QCOMPARE(cell(3, head("Minutes"))[QStringLiteral("v")].toInt(), 60);
+    QCOMPARE(cell(3, head("Charge"))[QStringLiteral("v")].toDouble(), 60.0);
+
+    // Every user's calls of today, saved over the same file.
+    win.type(win.panel()->txtUserName(), QString());
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Backspace);
+    win.clickCommand(0);
+    QTRY_COMPARE(win.grid()->model()->rowCount(), 3);
+    m_dialogs.pushFile(file);
+    win.clickCommand(ActivityPanel::kSpreadsheetCommand);
+    QCOMPARE(readSheet(file)->size(), 5);
+    // A folder that is gone: said once, the file there before is kept.
+    m_dialogs.pushFile(fx.dir.filePath(QStringLiteral("gone/december.xlsx")));
+    win.clickCommand(ActivityPanel::kSpreadsheetCommand);
+    QCOMPARE(m_dialogs.messageTexts().size(), 1);
+    QVERIFY2(m_dialogs.messageTexts().first().startsWith(QStringLiteral("Cannot write")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    QVERIFY(win.panel()->isVisible());
+
+    // The report window saves the selection it reports.
+    win.clickCommand(2);
+    reports::frmPrint* report = win.w.reports()->window();
+    QVERIFY(report);
+    QVERIFY(QTest::qWaitForWindowExposed(report));
+    const QString fromReport = fx.dir.filePath(QStringLiteral("report.xlsx"));
+    m_dialogs.pushFile(fromReport);
+    QMenuBar* bar = report->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(report->createSpreadsheetAction()).center());
+    QTRY_VERIFY(QFile::exists(fromReport));
+    QCOMPARE(readSheet(fromReport), readSheet(file));
+    report->close();
 }
 
 void TestActivityListing::headSortsTheGridNotTheSelection()
@@ -697,7 +776,7 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         QVERIFY2(it.value().size() == 1, qPrintable(it.key() + QStringLiteral(": ") +
                                                     it.value().join(QStringLiteral(", "))));
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         for (QAction* a : win.w.menuBar()->actions())
             QVERIFY2(win.panel()->command(i)->shortcut().isEmpty() ||
                          QKeySequence::mnemonic(a->text()) != win.panel()->command(i)->shortcut(),
@@ -708,6 +787,7 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     ActivityListing* listing = win.w.activityListing();
     listing->setPrintCommand([&] { ran << QStringLiteral("print"); });
     listing->setExportTaskCommand([&] { ran << QStringLiteral("export"); });
+    listing->setSpreadsheetCommand([&] { ran << QStringLiteral("spreadsheet"); });
     QSignalSpy refreshed(win.panel()->command(0), &QPushButton::clicked);
     QSignalSpy deleted(win.panel()->command(4), &QPushButton::clicked);
     const auto alt = [&](Qt::Key key) {
@@ -721,6 +801,9 @@ void TestActivityListing::listingButtonsOwnTheirLetters()
     QTRY_COMPARE(ran.size(), 1);
     alt(Qt::Key_T);
     QTRY_COMPARE(ran, (QStringList{QStringLiteral("print"), QStringLiteral("export")}));
+    alt(Qt::Key_S);
+    QTRY_COMPARE(ran.size(), 3);
+    QCOMPARE(ran.back(), QStringLiteral("spreadsheet"));
     alt(Qt::Key_D);
     QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(fx.storedCalls(), 4); // one call deleted

@@ -89,6 +89,10 @@ report's file|tickvale-cli report --pdf calls.|calls.pdf
 report's own options|tickvale-cli report --f|@report --f
 update's options after its key|tickvale-cli update --id 3 --user-|@update --user-
 a flag takes no value|tickvale-cli list --all-dates --u|@list --u
+list's spreadsheet file|tickvale-cli list --format xlsx --output calls.|calls.pdf
+summary's spreadsheet file|tickvale-cli summary --output calls.|calls.pdf
+CSV's exact texts, a flag|tickvale-cli list --exact-texts --f|@list --f
+summary's own options by their start|tickvale-cli summary --e|@summary --e
 CASES
 
 # The program's help against the completion. The help's lines come from the

@@ -28,18 +28,20 @@ for f in \
     /usr/share/man/man1/tickvale-handheld.1.gz /usr/share/man/man1/vorn-container.1.gz \
     /usr/share/bash-completion/completions/tickvale-cli \
     /usr/share/doc/tickvale/copyright /usr/share/doc/tickvale/changelog.gz \
-    /usr/share/doc/tickvale/pocketpctickvale.html; do
+    /usr/share/tickvale/help/pocketpctickvale.html; do
     grep -qx -- "$f" "$out/files" || { echo "missing from the package: $f" >&2; status=1; }
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libsqlite3-0 qt6-qpa-plugins; do
+for d in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libsqlite3-0 qt6-qpa-plugins libxlsxwriter4; do
     [[ ",$depends," == *", $d"[\ ,]* || ",$depends," == *",$d"[\ ,]* ]] ||
         { echo "not declared as a dependency: $d ($depends)" >&2; status=1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ ",$recommends," == *libqt6sql6-psql[\ ,]* ]] ||
     { echo "the PostgreSQL driver libqt6sql6-psql is not recommended ($recommends)" >&2; status=1; }
+[[ ",$recommends," == *xdg-utils[\ ,]* ]] ||
+    { echo "xdg-utils, which opens the help, is not recommended ($recommends)" >&2; status=1; }
 
 # The man pages, as man shows them: each has its sections, renders without
 # warnings, and tickvale-cli's lists every command as an item of its own.

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void previewFollowsTheWindow();
     void enterInTheCriteriaRunsPreview();
     void pdfDialogStartsInTheFolderUsedLast();
+    void pdfDialogOpensInAFolderThatExists_data();
+    void pdfDialogOpensInAFolderThatExists();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -396,7 +398,7 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     QCOMPARE(int(whole.pages.size()), 34);
     for (int page : {0, 1, 20, 33})
         QCOMPARE(pageTexts(*p->pp1()->document(), page), pageTexts(whole, page));
-    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1100")));
+    QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1,100")));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550.00")));
 
     // A second Preview while pages are still coming replaces the report whole.
@@ -501,7 +503,13 @@ void TestPrintWindow::pdfDialogStartsInTheFolderUsedLast()
     typeInto(p->txtActivityDate(1), QStringLiteral("12-31-2026"));
     click(p->cmdPreviewButton());
     QCOMPARE(p->pp1()->pageCount(), 2);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The documents folder when there is one, else the home folder: never a
+    // folder that is not there, whose name the dialog would offer as the
+    // file's.
+    const QString documents =
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isDir()
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+            : QDir::homePath();
     QVERIFY(QDir::currentPath() != documents);
     // Cancelled, the next dialog still starts in the documents folder.
     m_dialogs.pushFile(std::nullopt);
@@ -516,6 +524,40 @@ void TestPrintWindow::pdfDialogStartsInTheFolderUsedLast()
     clickMenu(p, p->createPdfAction());
     QCOMPARE(QDir(m_dialogs.shown().back().request.folder), QDir(out));
     p->close();
+}
+
+void TestPrintWindow::pdfDialogOpensInAFolderThatExists_data()
+{
+    QTest::addColumn<bool>("lastExists");
+    QTest::addColumn<bool>("documentsExist");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("the last PDF's folder first") << true << true << "last";
+    QTest::newRow("a last folder since removed gives the documents folder")
+        << false << true << "documents";
+    QTest::newRow("no documents folder gives the home folder") << false << false << "home";
+    QTest::newRow("the last folder without a documents folder") << true << false << "last";
+}
+
+void TestPrintWindow::pdfDialogOpensInAFolderThatExists()
+{
+    QFETCH(bool, lastExists);
+    QFETCH(bool, documentsExist);
+    QFETCH(QString, opens);
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString last = home + QStringLiteral("/reports");
+    const QString documents = home + QStringLiteral("/Documents");
+    QVERIFY(QDir().mkpath(home));
+    if (lastExists)
+        QVERIFY(QDir().mkpath(last));
+    if (documentsExist)
+        QVERIFY(QDir().mkpath(documents));
+    const QString expected = opens == QLatin1String("last")        ? last
+                             : opens == QLatin1String("documents") ? documents
+                                                                   : home;
+    QCOMPARE(reports::pdfDialogFolder(last, documents, home), expected);
+    QCOMPARE(reports::pdfDialogFolder(QString(), documents, home),
+             documentsExist ? documents : home);
 }
 
 QTEST_MAIN(TestPrintWindow)

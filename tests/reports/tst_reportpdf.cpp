@@ -85,22 +85,22 @@ private Q_SLOTS:
                            "+51.00 +25.50 +call 1\\n"))));
         QVERIFY(!text.contains(QStringLiteral("Backup")));
         QVERIFY(
-            pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1200 +1020\\.00\\n"))));
+            pages[1].contains(QRegularExpression(QStringLiteral("Totals: +1,200 +1,020\\.00\\n"))));
         QVERIFY(!pages[0].contains(QStringLiteral("Totals:")));
     }
 
     // The totals line writes its figures as the lines above it do: to the
-    // cent, with the locale's decimal mark.
+    // cent, with the locale's thousands separator and decimal mark.
     void totalsInTheNumberFormOfTheLines_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("totals");
         QTest::newRow("en_US") << "en_US.UTF-8"
-                               << "Totals: +1200 +1020\\.00\\n";
+                               << "Totals: +1,200 +1,020\\.00\\n";
         QTest::newRow("en_GB") << "en_GB.UTF-8"
-                               << "Totals: +1200 +1020\\.00\\n";
+                               << "Totals: +1,200 +1,020\\.00\\n";
         QTest::newRow("de_DE") << "de_DE.UTF-8"
-                               << "Totals: +1200 +1020,00\\n";
+                               << "Totals: +1\\.200 +1\\.020,00\\n";
     }
 
     void totalsInTheNumberFormOfTheLines()
@@ -118,6 +118,102 @@ private Q_SLOTS:
         // A line's charge has the same decimal mark as the total.
         QVERIFY(text.contains(locale.startsWith(QLatin1String("de")) ? QStringLiteral("25,50")
                                                                      : QStringLiteral("25.50")));
+    }
+
+    // Text in every script the fonts cover reads back as stored: the names a
+    // person searches for, copies or hears from a screen reader, not the
+    // compatibility characters that share their glyphs (Kangxi radicals for
+    // 山, Arabic presentation forms). A charge of eight figures prints whole
+    // on its line and in the totals. The file names its title, author,
+    // subject and language.
+    void scriptsReadBackAsStored_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("charge");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en_US") << "en_US.UTF-8"
+                               << "12,345,678.90"
+                               << "en-US";
+        QTest::newRow("en_GB") << "en_GB.UTF-8"
+                               << "12,345,678.90"
+                               << "en-GB";
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << "12.345.678,90"
+                               << "de-DE";
+    }
+
+    void scriptsReadBackAsStored()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, charge);
+        QFETCH(QString, language);
+        const QStringList names{QStringLiteral("山田"), QStringLiteral("Łukasz"),
+                                QStringLiteral("Ελένη"), QStringLiteral("العربية"),
+                                QStringLiteral("Zoë Ødegård")};
+        {
+            tv::store::ScopedConnection conn(store());
+            QSqlQuery q(conn.db());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM events WHERE DateComplete = '2026-11-02'")));
+            QVERIFY(q.prepare(QStringLiteral(
+                "INSERT INTO events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+                "TotalMinutes, Notes, ReqBy, Hourly, Charge) "
+                "VALUES ('intl', ?, '2026-11-02', '09:00:00', '09:30:00', 30, ?, ?, 60, ?)")));
+            for (const QString& name : names) {
+                q.addBindValue(name);
+                q.addBindValue(QStringLiteral("note ") + name);
+                q.addBindValue(name);
+                q.addBindValue(name == names.first() ? 12345678.90 : 0.0);
+                QVERIFY(q.exec());
+            }
+        }
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("scripts.pdf"));
+        m_cli.locale = locale;
+        const auto r = m_cli.run({"report", "--from", "2026-11-02", "--to", "2026-11-02", "--user",
+                                  "intl", "--title", "Calls of 山田", "--pdf", pdf});
+        m_cli.locale = QStringLiteral("en_US.UTF-8");
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QString text = pdfText(pdf);
+        for (const QString& name : names) {
+            // Task, requester and note: each as stored.
+            QVERIFY2(text.count(name) >= 3, qPrintable(name + QLatin1Char('\n') + text));
+        }
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            QVERIFY2(
+                !(u >= 0x2E80 && u <= 0x2FDF) && !(u >= 0xFB50 && u <= 0xFEFE),
+                qPrintable(QStringLiteral("U+%1 in the text").arg(u, 4, 16, QLatin1Char('0'))));
+        }
+        const QString whole = QRegularExpression::escape(charge);
+        QVERIFY2(text.contains(QRegularExpression(whole + QStringLiteral(" +note 山田\n"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Totals: +150 +") + whole)),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x2026)));
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf});
+        QVERIFY(info.waitForFinished(60000));
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(info.exitCode() == 0 && info.readAllStandardError().isEmpty(), qPrintable(meta));
+        QVERIFY(meta.contains(QStringLiteral("Calls of 山田")));
+        QVERIFY(meta.contains(
+            QStringLiteral("<dc:language><rdf:Bag><rdf:li>%1</rdf:li>").arg(language)));
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(60000));
+        const QString fields = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(fields.contains(QRegularExpression(QStringLiteral("Title: +Calls of 山田\n"))),
+                 qPrintable(fields));
+        QVERIFY2(fields.contains(QRegularExpression(QStringLiteral("Author: +intl\n"))),
+                 qPrintable(fields));
+        QVERIFY2(fields.contains(QRegularExpression(QStringLiteral("Subject: +Activity report\n"))),
+                 qPrintable(fields));
+        // The mended file is sound to a checker that reads every object.
+        if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
+            QProcess check;
+            check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+            QVERIFY(check.waitForFinished(60000));
+            QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+        }
     }
 
     void badInputWritesNoFile_data()

@@ -89,11 +89,12 @@ qint64 realisticCalls(ReportInput& in, int count)
     return sum;
 }
 
-// A sum of cents as the locale writes it, with the totals' leading blank.
+// A sum of cents as the locale writes it, thousands separators and all, with
+// the totals' leading blank.
 QString centsText(qint64 cents, const QLocale& locale)
 {
     return QStringLiteral(" %1%2%3")
-        .arg(cents / 100)
+        .arg(locale.toString(cents / 100))
         .arg(locale.decimalPoint())
         .arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void chargesAddUpInCents();
     void totalsArePrintedWhole_data();
     void totalsArePrintedWhole();
+    void figuresOnTheLineArePrintedWhole_data();
+    void figuresOnTheLineArePrintedWhole();
     void lineBreaksAreJoined_data();
     void lineBreaksAreJoined();
     void lastPageDrawsEveryTextInItsCell();
@@ -217,8 +220,9 @@ void TestReportWriter::pageBreaks()
     QCOMPARE(int(line(doc, last, lastLineY).size()), int(ColumnCount));
     QCOMPARE(int(line(doc, last, lastLineY + 250).size()), 0);
     const auto totals = line(doc, last, totalsY);
-    QCOMPARE(texts(totals), (QStringList{"Totals:", QString::number(30 * calls),
-                                         QStringLiteral(" %1.00").arg(25 * calls)}));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QCOMPARE(texts(totals), (QStringList{"Totals:", us.toString(30 * calls),
+                                         QStringLiteral(" %1.00").arg(us.toString(25 * calls))}));
     for (const TextItem& t : totals) {
         QVERIFY(t.bold);
         QCOMPARE(t.align, Qt::AlignRight);
@@ -316,17 +320,17 @@ void TestReportWriter::totals_data()
         << "en_US" << QStringList{"30 min", "abc", "1.5"} << QStringList{"1", "2", "3"} << "31.5"
         << " 6.00";
     QTest::newRow("minutes with the locale's thousands separator")
-        << "en_US" << QStringList{"1,500", "30"} << QStringList{"1", "2"} << "1530"
+        << "en_US" << QStringList{"1,500", "30"} << QStringList{"1", "2"} << "1,530"
         << " 3.00";
     QTest::newRow("minutes with de_DE's thousands separator")
-        << "de_DE" << QStringList{"1.500", "30"} << QStringList{"1", "2"} << "1530"
+        << "de_DE" << QStringList{"1.500", "30"} << QStringList{"1", "2"} << "1.530"
         << " 3,00";
     QTest::newRow("charges read by en_GB")
         << "en_GB" << QStringList{"10", "10"} << QStringList{"1,500.25", "0.5"} << "20"
-        << " 1500.75";
+        << " 1,500.75";
     QTest::newRow("charges read and written by de_DE, minutes written by it")
         << "de_DE" << QStringList{"1.5", "10"} << QStringList{"12,5", "1.000,25"} << "11,5"
-        << " 1012,75";
+        << " 1.012,75";
     QTest::newRow("no binary noise")
         << "en_US" << QStringList{"0", "0", "0"} << QStringList{"0.1", "0.2", "0"} << "0"
         << " 0.30";
@@ -336,9 +340,12 @@ void TestReportWriter::totals_data()
     QTest::newRow("a negative total under de_DE")
         << "de_DE" << QStringList{"10", "10"} << QStringList{"-5,25", "1,20"} << "20"
         << "-4,05";
-    QTest::newRow("no thousands separators")
-        << "en_US" << QStringList{"6000", "6000"} << QStringList{"2500", "2500"} << "12000"
-        << " 5000.00";
+    QTest::newRow("thousands separators as on the lines")
+        << "en_US" << QStringList{"6000", "6000"} << QStringList{"2500", "2500"} << "12,000"
+        << " 5,000.00";
+    QTest::newRow("thousands separators of de_DE")
+        << "de_DE" << QStringList{"6.000", "6.000"} << QStringList{"2.500,10", "2.500"} << "12.000"
+        << " 5.000,10";
 }
 
 void TestReportWriter::totals()
@@ -383,14 +390,13 @@ void TestReportWriter::overlongTextIsCutAtItsCell()
                                         "again; replaced the toner and cleaned the rollers.");
     c[ColNotes] = note;
     c[ColReqBy] = QStringLiteral("Bartholomew Featherstonehaugh-Smythe");
-    c[ColCharge] = QStringLiteral("123456789012345678");
     in.lines.push_back(c);
     in.userField1Caption = QStringLiteral("A caption far longer than its column");
     const PageDocument doc = writeReport(in);
     const QFontMetricsF plain(documentFont(doc));
     for (const TextItem& item : line(doc, 0, 1000)) {
         QVERIFY2(plain.horizontalAdvance(item.text) <= item.width, qPrintable(item.text));
-        if (item.x == 12500 || item.x == 9400 || item.x == 11100)
+        if (item.x == 12500 || item.x == 9400)
             QVERIFY2(item.text.endsWith(QChar(0x2026)), qPrintable(item.text));
     }
     QVERIFY(find(doc, 0, "note") == nullptr);
@@ -464,7 +470,7 @@ void TestReportWriter::totalsArePrintedWhole()
     const TextItem* minutesTotal = totalAt(doc, 6500 + 500);
     const TextItem* chargesTotal = totalAt(doc, 11100 + 1000);
     QVERIFY(minutesTotal && chargesTotal);
-    QCOMPARE(minutesTotal->text, QString::number(minutes.toLongLong()));
+    QCOMPARE(minutesTotal->text, in.locale.toString(minutes.toLongLong()));
     const qint64 lines = qint64(in.lines.size());
     QCOMPARE(chargesTotal->text, centsText(9876543210 + (lines - 1) * 125, in.locale));
     for (const TextItem* total : {minutesTotal, chargesTotal}) {
@@ -473,6 +479,72 @@ void TestReportWriter::totalsArePrintedWhole()
     }
     QVERIFY(minutesTotal->x >= 3500 + 1000);
     QVERIFY(chargesTotal->x >= minutesTotal->x + minutesTotal->width);
+}
+
+void TestReportWriter::figuresOnTheLineArePrintedWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("cents");
+    QTest::addColumn<bool>("apart"); // room enough to keep it off its neighbours
+    for (const char* locale : {"en_US", "en_GB", "de_DE"}) {
+        QTest::addRow("a charge of 12,345,678.90, %s", locale)
+            << QString::fromLatin1(locale) << QVariant(1234567890LL) << true;
+        QTest::addRow("a charge of 123,456,789,012.34, %s", locale)
+            << QString::fromLatin1(locale) << QVariant(12345678901234LL) << false;
+    }
+}
+
+// A charge and minutes of any size print whole on their line: the cell grows
+// into the room beside it, and the total under it is the same figure in the
+// same form. A charge of eight figures keeps clear of the rate beside it.
+void TestReportWriter::figuresOnTheLineArePrintedWhole()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVariant, cents);
+    QFETCH(bool, apart);
+    ReportInput in = input(0);
+    in.locale = QLocale(locale);
+    const qint64 amount = cents.toLongLong();
+    const QString charge = in.locale.toString(amount / 100.0, 'f', 2);
+    const QString minutes = in.locale.toString(123456789);
+    in.lines.push_back(call(minutes, charge));
+    const PageDocument doc = writeReport(in);
+    const QFontMetricsF plain(documentFont(doc));
+    const std::vector<TextItem> items = line(doc, 0, 1000);
+    // Where each text is inked: a right-aligned one ends at its box's right.
+    const auto ink = [&](const TextItem& i) {
+        const double w = plain.horizontalAdvance(i.text);
+        return i.align == Qt::AlignRight ? std::make_pair(i.x + i.width - w, double(i.x + i.width))
+                                         : std::make_pair(double(i.x), i.x + w);
+    };
+    std::vector<TextItem> figures;
+    for (const TextItem& i : items)
+        if (i.text == charge || i.text == minutes)
+            figures.push_back(i);
+    QCOMPARE(int(figures.size()), 2); // minutes, charge
+    for (const TextItem& f : figures) {
+        QVERIFY2(plain.horizontalAdvance(f.text) <= f.width, qPrintable(f.text));
+        QCOMPARE(f.align, Qt::AlignRight);
+        // It reaches at least the column's right edge.
+        QVERIFY(f.x + f.width >= 6300);
+    }
+    QVERIFY(!texts(items).join(QString()).contains(QChar(0x2026)));
+    if (apart) {
+        // Inked left to right, no two texts of the line touch.
+        std::vector<std::pair<double, double>> inks;
+        for (const TextItem& i : items)
+            if (!i.text.isEmpty())
+                inks.push_back(ink(i));
+        std::sort(inks.begin(), inks.end());
+        for (std::size_t k = 1; k < inks.size(); ++k)
+            QVERIFY2(inks[k - 1].second < inks[k].first,
+                     qPrintable(QStringLiteral("%1 to %2, then %3")
+                                    .arg(inks[k - 1].first)
+                                    .arg(inks[k - 1].second)
+                                    .arg(inks[k].first)));
+    }
+    QCOMPARE(totalAt(doc, 11100 + 1000)->text, QLatin1Char(' ') + charge);
+    QCOMPARE(totalAt(doc, 6500 + 500)->text, minutes);
 }
 
 void TestReportWriter::lineBreaksAreJoined_data()
@@ -577,7 +649,7 @@ void TestReportWriter::lastPageDrawsEveryTextInItsCell()
     // The totals are there, whole.
     const TextItem* minutesTotal = totalAt(doc, 7000);
     QVERIFY(minutesTotal);
-    QCOMPARE(minutesTotal->text, QStringLiteral("100000"));
+    QCOMPARE(minutesTotal->text, QStringLiteral("100,000"));
 }
 
 void TestReportWriter::leadingNumber_data()

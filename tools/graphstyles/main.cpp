@@ -13,6 +13,15 @@ using namespace tv::reports;
 
 int main(int argc, char* argv[])
 {
+    // The help needs no display and makes no folder.
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::fputs("Usage: tickvale-graph-styles [OUTPUT_FOLDER [WIDTHxHEIGHT]]\n"
+                   "Draws the time graph's twelve styles for one set of totals as\n"
+                   "graph-area-2d.png ... graph-step-3d.png in OUTPUT_FOLDER (default: docs),\n"
+                   "1100x620 pixels unless given.\n",
+                   stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

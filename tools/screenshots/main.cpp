@@ -93,6 +93,14 @@ void save(QWidget* w, const QString& path)
 
 int main(int argc, char* argv[])
 {
+    // The help needs no display and makes no folder.
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::fputs("Usage: tickvale-screenshots [OUTPUT_FOLDER [WIDTHxHEIGHT]]\n"
+                   "Renders the windows shown in the documentation from a sample store into\n"
+                   "OUTPUT_FOLDER (default: docs), the main window 1024x768 unless given.\n",
+                   stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -116,6 +116,14 @@ int main(int argc, char** argv)
     parser.addOptions({form, picture, size, center, page, screenshot});
     if (!parser.parse(arguments))
         return fail(kBadInput, parser.errorText());
+    // The help needs no display and leaves nothing behind: it is printed
+    // before the window system or a scratch folder is set up.
+    if (parser.isSet(QStringLiteral("help"))) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("vorn-container"));
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : kFailed;
+    }
 
     QSize windowSize(800, 600);
     if (parser.isSet(size)) {
@@ -138,8 +146,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorn-container"));
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
 
     if (!shooting) {
         const QString formFile =

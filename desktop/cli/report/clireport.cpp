@@ -15,6 +15,21 @@ extern "C" Q_DECL_EXPORT QCoreApplication* tvMakeReportApplication(int& argc, ch
     return new QGuiApplication(argc, argv);
 }
 
+namespace
+{
+
+tv::report::PdfInfo pdfInfo(const tv::cli::ReportJob& job)
+{
+    tv::report::PdfInfo info;
+    info.title = job.title;
+    info.author = job.author;
+    info.subject = QStringLiteral("Activity report");
+    info.language = tv::report::languageTag(job.locale);
+    return info;
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT QString tvWriteReport(const tv::cli::ReportJob& job)
 {
     using namespace tv::report;
@@ -38,5 +53,5 @@ extern "C" Q_DECL_EXPORT QString tvWriteReport(const tv::cli::ReportJob& job)
             page = feed.next();
             return page ? &*page : nullptr;
         },
-        job.pdfPath, in.title);
+        job.pdfPath, pdfInfo(job));
 }

@@ -16,6 +16,7 @@ namespace tv::cli
 // and the PDF file.
 struct ReportJob {
     QString title;
+    QString author; // whose calls: the criteria's user, else the profile's
     QDate today;
     QLocale locale;
     QString userField1Caption;

@@ -64,7 +64,7 @@ ActivityListing::ActivityListing(frmTickvale& window)
             &ActivityListing::followSelection);
     connect(window.events(), &store::DataSource::reset, this, &ActivityListing::showSortIndicator);
     connect(window.menus().mnuActivity, &QAction::triggered, this, &ActivityListing::open);
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         connect(panel->command(i), &QPushButton::clicked, this, [this, i] { click(i); });
     panel->installEventFilter(this);
 }
@@ -108,7 +108,7 @@ void ActivityListing::takeLetters()
     giveBackLetters();
     ActivityPanel* panel = m_window.activity();
     QList<QKeySequence> own;
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         if (!panel->command(i)->shortcut().isEmpty())
             own << panel->command(i)->shortcut();
     for (QAbstractButton* b : m_window.findChildren<QAbstractButton*>()) {
@@ -195,6 +195,10 @@ void ActivityListing::click(int index)
         case 6:
             if (m_sendTasks)
                 m_sendTasks();
+            break;
+        case ActivityPanel::kSpreadsheetCommand:
+            if (m_spreadsheet)
+                m_spreadsheet();
             break;
         default:
             break;

@@ -40,7 +40,7 @@ public:
 
     // "&View Activity".
     void open();
-    // Click of cmdActivity(index), 0 to 6. A failure is shown once, here.
+    // Click of cmdActivity(index), 0 to 7. A failure is shown once, here.
     void click(int index);
 
     // cmdActivity(2) "&Print": prints the listed calls.
@@ -49,6 +49,8 @@ public:
     void setExportTaskCommand(Command command) { m_exportTask = std::move(command); }
     // cmdActivity(6) "Send Tasks": sends the outgoing list to the handheld.
     void setSendTasksCommand(Command command) { m_sendTasks = std::move(command); }
+    // cmdActivity(7) "Spread&sheet": saves the listed calls as a spreadsheet.
+    void setSpreadsheetCommand(Command command) { m_spreadsheet = std::move(command); }
 
     ActivityGridModel* gridModel() const { return m_model; }
     // Whether the grid stands on a call (its current row is not -1).
@@ -86,6 +88,7 @@ private:
     Command m_print;
     Command m_exportTask;
     Command m_sendTasks;
+    Command m_spreadsheet;
     bool m_following = false;
     // What gave up its letter while the listing is shown: a button, or a
     // menu-bar entry with its caption as it was.

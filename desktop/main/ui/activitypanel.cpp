@@ -58,7 +58,10 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
         {5, "Export &Task", "This will export the selected row - When complete select Send Tasks",
          7560, 360, 975},
         {6, "Send Tasks", "This will send the calls you have exported to the Darezo PC", 7560, 720,
-         975}};
+         975},
+        {kSpreadsheetCommand, "Spread&sheet",
+         "Save the listed calls as a spreadsheet (.xlsx) with dates, times and amounts typed", 8760,
+         360, 1095}};
     auto* shape = new QFrame(this);
     setControlName(shape, QStringLiteral("Shape1"));
     shape->setFrameShape(QFrame::Box);
@@ -82,10 +85,11 @@ ActivityPanel::ActivityPanel(QWidget* parent) : QFrame(parent)
     // The arrow keys walk the calls; Tab leaves the grid for the next control.
     m_grid->setTabKeyNavigation(false);
     // Tab reads the boxes, the two switches, the buttons row by row, the grid.
-    QWidget* const order[] = {m_from,        m_to,          m_user,        m_allUsers,
-                              m_allDates,    m_commands[0], m_commands[3], m_commands[5],
-                              m_commands[2], m_commands[4], m_commands[6], m_commands[1],
-                              m_grid};
+    QWidget* const order[] = {m_from,        m_to,          m_user,
+                              m_allUsers,    m_allDates,    m_commands[0],
+                              m_commands[3], m_commands[5], m_commands[kSpreadsheetCommand],
+                              m_commands[2], m_commands[4], m_commands[6],
+                              m_commands[1], m_grid};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     hide();

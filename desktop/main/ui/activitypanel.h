@@ -26,7 +26,10 @@ public:
     QCheckBox* chkAllUsers() const { return m_allUsers; }
     QCheckBox* chkAllDates() const { return m_allDates; }
     QTableView* grid() const { return m_grid; }
-    // cmdActivity(0) .. cmdActivity(6)
+    // cmdActivity(0) .. cmdActivity(6), and cmdActivity(7), which saves the
+    // listed calls as a spreadsheet.
+    static constexpr int kSpreadsheetCommand = 7;
+    static constexpr int kLastCommand = kSpreadsheetCommand;
     QPushButton* command(int index) const;
 
 protected:

@@ -22,6 +22,7 @@
 #include "main/ui/selection.h"
 #include "main/ui/settingscontroller.h"
 #include "main/ui/settingspanel.h"
+#include "main/ui/spreadsheetexport.h"
 #include "main/ui/wallpaperhost.h"
 #include "store/clock.h"
 #include "store/connection.h"
@@ -133,6 +134,10 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
         exchange::outgoing::subSendCallsToPocketPC(
             {m_settings->txtDesktopLocation()->text(), m_settings->txtDeviceLocation()->text()},
             m_ceImport->databasePath());
+    });
+    m_listing->setSpreadsheetCommand([this] {
+        saveSelectionAsSpreadsheet(*m_events, m_entry->lblUser1()->text(),
+                                   m_entry->lblUser2()->text());
     });
     m_dateBoxes = new DateBoxes(*this);
 

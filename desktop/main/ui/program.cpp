@@ -86,7 +86,7 @@ QString helpFilePath()
     const QString override = qEnvironmentVariable("TICKVALE_HELP_FILE");
     if (!override.isEmpty())
         return override;
-    return tv::install::docPath(QStringLiteral("pocketpctickvale.html"));
+    return tv::install::helpPath(QStringLiteral("pocketpctickvale.html"));
 }
 
 void setFileOpener(FileOpener opener)

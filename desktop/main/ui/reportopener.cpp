@@ -3,7 +3,10 @@
 #include "calls/selectedcalls.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/program.h"
+#include "main/ui/reportedcommand.h"
 #include "main/ui/selection.h"
+#include "main/ui/spreadsheetexport.h"
 #include "reports/printwindow/frmprint.h"
 #include "store/datasource.h"
 
@@ -54,6 +57,13 @@ reports::frmPrint* ReportOpener::show()
         host.requesters = [main] { return entries(main->entry()->cboReqBy()); };
         host.userField1Caption = [main] { return main->entry()->lblUser1()->text(); };
         host.userField2Caption = [main] { return main->entry()->lblUser2()->text(); };
+        host.currentUser = [] { return strCurrentUser(); };
+        host.saveSpreadsheet = [main] {
+            runReported([main] {
+                saveSelectionAsSpreadsheet(*main->events(), main->entry()->lblUser1()->text(),
+                                           main->entry()->lblUser2()->text());
+            });
+        };
         m_window = new reports::frmPrint(std::move(host), &m_main);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -54,6 +55,11 @@ QString& lastPdfFolder()
 }
 
 } // namespace
+
+QString pdfDialogFolder(const QString& last, const QString& documents, const QString& home)
+{
+    return existingFolder({last, documents, home});
+}
 
 frmPrint::frmPrint(ReportHost host, QWidget* parent) : QMainWindow(parent), m_host(std::move(host))
 {
@@ -96,9 +102,12 @@ void frmPrint::buildMenus()
     m_selectData->setObjectName(QStringLiteral("mnuSelectData"));
     m_createPdf = menuBar()->addAction(QStringLiteral("&Create PDF"));
     m_createPdf->setObjectName(QStringLiteral("mnuCreatePDF"));
+    m_createSpreadsheet = menuBar()->addAction(QStringLiteral("Create Sprea&dsheet"));
+    m_createSpreadsheet->setObjectName(QStringLiteral("mnuCreateSpreadsheet"));
     connect(m_exit, &QAction::triggered, this, &frmPrint::menuExit);
     connect(m_selectData, &QAction::triggered, this, &frmPrint::mnuSelectData);
     connect(m_createPdf, &QAction::triggered, this, &frmPrint::mnuCreatePDF);
+    connect(m_createSpreadsheet, &QAction::triggered, this, &frmPrint::mnuCreateSpreadsheet);
 }
 
 void frmPrint::buildFrame()
@@ -366,9 +375,9 @@ void frmPrint::mnuCreatePDF()
     request.filter = QStringLiteral("PDF Files (*.pdf)");
     request.save = true;
     // Not the working folder, which is wherever the program was started from.
-    request.folder = !lastPdfFolder().isEmpty() && QFileInfo(lastPdfFolder()).isDir()
-                         ? lastPdfFolder()
-                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.folder = pdfDialogFolder(
+        lastPdfFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath());
     const std::optional<QString> chosen = dialogs().file(request);
     if (!chosen || chosen->isEmpty())
         return;
@@ -377,9 +386,22 @@ void frmPrint::mnuCreatePDF()
         path += QStringLiteral(".pdf");
     lastPdfFolder() = QFileInfo(path).absolutePath();
     WaitCursor wait;
-    const QString problem = report::writePdf(*m_preview->document(), path, m_title->text());
+    report::PdfInfo info;
+    info.title = m_title->text();
+    info.author = m_host.currentUser ? m_host.currentUser() : QString();
+    info.subject = QStringLiteral("Activity report");
+    info.language = report::languageTag(QLocale());
+    const QString problem = report::writePdf(*m_preview->document(), path, info);
     if (!problem.isEmpty())
         dialogs().inform(problem, logic::kDataErrorTitle, Dialogs::Icon::Warning);
+}
+
+// The calls of the report as a spreadsheet: the program's selection, which
+// Preview set, with typed cells.
+void frmPrint::mnuCreateSpreadsheet()
+{
+    if (m_host.saveSpreadsheet)
+        m_host.saveSpreadsheet();
 }
 
 void frmPrint::menuExit()

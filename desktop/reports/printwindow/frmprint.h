@@ -47,7 +47,16 @@ struct ReportHost {
     // The user's captions of the two user-defined fields.
     std::function<QString()> userField1Caption;
     std::function<QString()> userField2Caption;
+    // Whose calls they are, for the author of a PDF.
+    std::function<QString()> currentUser;
+    // Asks for a file and saves the selection there as a spreadsheet.
+    std::function<void()> saveSpreadsheet;
 };
+
+// Where the "Save as PDF File" dialog opens: the folder of the last PDF, else
+// the documents folder, else the home folder; the first of them that exists,
+// so the dialog never offers a missing folder's name as the file's.
+QString pdfDialogFolder(const QString& last, const QString& documents, const QString& home);
 
 // The report window "Reports": the page preview `pp1` fills it, and the
 // hidden frame "Print Selection" holds the criteria of the report.
@@ -73,6 +82,7 @@ public:
     void cmdPreview();
     void cmdClose();
     void mnuCreatePDF();
+    void mnuCreateSpreadsheet();
     void menuExit();
 
     PagePreview* pp1() const { return m_preview; }
@@ -93,6 +103,7 @@ public:
     QAction* exitAction() const { return m_exit; }
     QAction* selectDataAction() const { return m_selectData; }
     QAction* createPdfAction() const { return m_createPdf; }
+    QAction* createSpreadsheetAction() const { return m_createSpreadsheet; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +138,7 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_selectData = nullptr;
     QAction* m_createPdf = nullptr;
+    QAction* m_createSpreadsheet = nullptr;
 };
 
 } // namespace tv::reports

@@ -1,5 +1,6 @@
 #include "reports/report/pagepainter.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -92,30 +93,37 @@ bool drawPages(QPagedPaintDevice& device, const PageDocument& format,
     return painter.end();
 }
 
-QString writePdf(const PageDocument& doc, const QString& path, const QString& title)
+QString writePdf(const PageDocument& doc, const QString& path, const PdfInfo& info)
 {
     int p = 0;
     return writePdf(
         doc, [&]() -> const Page* { return p < int(doc.pages.size()) ? &doc.pages[p++] : nullptr; },
-        path, title);
+        path, info);
 }
 
 QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
-                 const QString& path, const QString& title)
+                 const QString& path, const PdfInfo& info)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    // Drawn in memory first: the character maps are mended once every page
+    // is drawn, before the file is written.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&drawn);
         writer.setResolution(kTwipsPerInch);
         writer.setCreator(QStringLiteral("Tickvale"));
-        writer.setTitle(title);
+        writer.setTitle(info.title);
+        writer.setDocumentXmpMetadata(xmpMetadata(info));
         applyPageLayout(writer, format);
         if (!drawPages(writer, format, next))
             return QStringLiteral("Cannot write %1.").arg(path);
     }
-    if (!file.commit())
+    const QByteArray pdf = withReadableText(drawn.data(), info);
+    drawn.close();
+    if (file.write(pdf) != pdf.size() || !file.commit())
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
     return QString();
 }

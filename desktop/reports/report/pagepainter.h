@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report/pagedocument.h"
+#include "reports/report/pdftext.h"
 
 #include <QString>
 #include <functional>
@@ -31,10 +32,14 @@ bool drawDocument(QPagedPaintDevice& device, const PageDocument& doc, int first 
 bool drawPages(QPagedPaintDevice& device, const PageDocument& format,
                const std::function<const Page*()>& next);
 
-// Writes the document as a PDF file, all its pages; a file already there is
-// replaced only when the new one is complete. Returns an empty text on
-// success, else what went wrong.
-QString writePdf(const PageDocument& doc, const QString& path, const QString& title = {});
+// Writes the document as a PDF file, all its pages, with its title, author,
+// subject and language; its text reads back as drawn (withReadableText). A
+// file already there is replaced only when the new one is complete. Returns
+// an empty text on success, else what went wrong.
+QString writePdf(const PageDocument& doc, const QString& path, const PdfInfo& info = {});
+// The same for pages as `next` gives them, drawn as they come.
+QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
+                 const QString& path, const PdfInfo& info = {});
 // The same for pages as `next` gives them, drawn as they come.
 QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
                  const QString& path, const QString& title = {});

@@ -49,6 +49,7 @@ constexpr int kTotalsLabelWidth = 1000;
 constexpr int kMinutesTotalX = 6500;
 constexpr int kMinutesTotalWidth = 500;
 constexpr int kTotalsPad = 10; // a little air so a total that just fits is not measured short
+constexpr int kFigureGap = 60; // between a grown figure and the text beside it
 
 // A cell is one line: the lines of a text that holds line breaks (a note
 // typed over several lines) are joined with blanks, so that it never prints
@@ -256,6 +257,7 @@ private:
 
     void callLine(const QStringList& line)
     {
+        m_lineStart = m_current.items.size();
         const int n = std::min<int>(line.size(), ColumnCount);
         for (int c = 0; c < n; ++c) {
             QString text = line.at(c);
@@ -283,8 +285,10 @@ private:
                 break;
             }
             const ColumnLayout& l = column(c);
-            add(m_plain, text, l.cellX, l.cellWidth, kCellHeight,
-                l.right ? Qt::AlignRight : Qt::AlignLeft);
+            if (l.right)
+                addFigure(text, c);
+            else
+                add(m_plain, text, l.cellX, l.cellWidth, kCellHeight, Qt::AlignLeft);
         }
     }
 
@@ -292,16 +296,21 @@ private:
     {
         add(m_bold, QStringLiteral("Totals:"), kTotalsLabelX, kTotalsLabelWidth, kTotalsHeight,
             Qt::AlignRight, true);
-        addWhole(minutesTotalText(m_minutes, m_in.locale), kMinutesTotalX, kMinutesTotalWidth);
-        addWhole(chargesTotalText(m_cents, m_in.locale), column(ColCharge).cellX,
-                 column(ColCharge).cellWidth);
+        addWhole(m_bold, minutesTotalText(m_minutes, m_in.locale), kMinutesTotalX,
+                 kMinutesTotalWidth, kTotalsHeight, true);
+        addWhole(m_bold, chargesTotalText(m_cents, m_in.locale), column(ColCharge).cellX,
+                 column(ColCharge).cellWidth, kTotalsHeight, true);
     }
 
-    // A total is printed whole, never cut: a figure wider than its box
-    // widens the box leftwards, its right edge staying where the column's is.
-    void addWhole(const QString& text, int x, int width)
+    // A figure is printed whole, never cut: one wider than its box (the
+    // minutes, rate and charge of a line, a total) widens the box leftwards,
+    // its right edge staying where the column's is. A cut figure would read
+    // as another amount.
+    void addWhole(const Fitter& fitter, const QString& shown, int x, int width, int height,
+                  bool bold)
     {
-        const int needed = m_bold.width(text) + kTotalsPad;
+        const QString text = oneLine(shown);
+        const int needed = text.isEmpty() ? 0 : fitter.width(text) + kTotalsPad;
         if (needed > width) {
             x -= needed - width;
             width = needed;
@@ -311,10 +320,47 @@ private:
         item.x = x;
         item.y = m_y;
         item.width = width;
-        item.height = kTotalsHeight;
+        item.height = height;
         item.align = Qt::AlignRight;
-        item.bold = true;
+        item.bold = bold;
         m_current.items.push_back(std::move(item));
+    }
+
+    // A figure of a call line wider than its cell grows leftwards as far as
+    // the text before it on the line leaves room, then rightwards up to the
+    // next column, so that it stays whole and apart from its neighbours
+    // (a charge of eight figures beside its rate); only a figure wider than
+    // all that room reaches further left.
+    void addFigure(const QString& shown, int c)
+    {
+        const ColumnLayout& l = column(c);
+        const QString text = oneLine(shown);
+        const int needed = text.isEmpty() ? 0 : m_plain.width(text) + kTotalsPad;
+        if (needed <= l.cellWidth) {
+            addWhole(m_plain, text, l.cellX, l.cellWidth, kCellHeight, false);
+            return;
+        }
+        int leftLimit = 0;
+        for (std::size_t i = m_lineStart; i < m_current.items.size(); ++i) {
+            const TextItem& item = m_current.items[i];
+            if (item.text.isEmpty() || item.x >= l.cellX)
+                continue;
+            const int ink = item.align & Qt::AlignRight ? item.x + item.width
+                                                        : item.x + m_plain.width(item.text);
+            leftLimit = std::max(leftLimit, ink + kFigureGap);
+        }
+        int rightLimit = kPageRight;
+        for (int o = 0; o < ColumnCount; ++o)
+            if (column(o).cellX > l.cellX)
+                rightLimit = std::min(rightLimit, column(o).cellX - kFigureGap);
+        int right = l.cellX + l.cellWidth;
+        int left = right - needed;
+        if (left < leftLimit) {
+            left = leftLimit;
+            right = std::max(l.cellX + l.cellWidth, std::min(rightLimit, left + needed));
+            left = right - needed;
+        }
+        addWhole(m_plain, text, left, right - left, kCellHeight, false);
     }
 
     ReportInput m_in; // all but its lines
@@ -324,6 +370,7 @@ private:
     Fitter m_bold;
     Fitter m_heads;
     QHash<QString, QString> m_times; // as shown to as printed
+    std::size_t m_lineStart = 0;     // the first item of the call line being laid out
     int m_page = 0;
     int m_y = 0;
     double m_minutes = 0;
@@ -366,15 +413,12 @@ PageDocument writeReport(const ReportInput& input)
 
 QString minutesTotalText(double total, const QLocale& locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(significant(total), 'f', QLocale::FloatingPointShortest);
+    return locale.toString(significant(total), 'f', QLocale::FloatingPointShortest);
 }
 
 QString chargesTotalText(qint64 cents, const QLocale& locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    const QLocale& l = locale;
     // Built from whole numbers, so no figure goes through a binary fraction.
     const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
     QString text = cents < 0 ? l.negativeSign() : QStringLiteral(" ");

@@ -95,10 +95,10 @@ private:
 // underlined, the calls one a line, then the totals line in bold.
 PageDocument writeReport(const ReportInput& input);
 
-// The number forms of the totals line, without thousands separators: minutes
-// as the locale writes a plain number ("125"); charges, added in cents, to
-// the cent with the locale's decimal point as the lines above them have it,
-// and a leading blank when not negative (" 45.50", " 45,50").
+// The number forms of the totals line, those of the lines above them: minutes
+// as the locale writes a number ("1,250"); charges, added in cents, to the
+// cent with the locale's thousands separators and decimal point, and a
+// leading blank when not negative (" 1,045.50", " 1.045,50").
 QString minutesTotalText(double total, const QLocale& locale);
 QString chargesTotalText(qint64 cents, const QLocale& locale);
 
