@@ -33,6 +33,9 @@ tv_write_release_files(${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/packaging)
 # Help and documents.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TICKVALE_HELPDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${TICKVALE_DOCDIR})
+# What an administrator applies to a team store: see the README.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/team-store-security.sql
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tickvale)
 # A Debian native package carries its changelog, compressed.
 find_program(TICKVALE_GZIP gzip REQUIRED)
 add_custom_command(

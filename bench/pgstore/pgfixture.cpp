@@ -94,7 +94,44 @@ void build(const QString& dataDir, const QString& csvPath)
                   tv::store::postgresDialect().afterExplicitKeys()));
 }
 
+// Ten million calls made on the server itself: 200 users, a call every few
+// minutes of working days from 2015 on.
+void buildTenMillion(const QString& dataDir)
+{
+    tv::test::PgCluster::Options options;
+    options.dataDir = dataDir;
+    options.sharedBuffers = QStringLiteral("256MB");
+    tv::test::PgCluster server(options);
+    if (!server.isRunning())
+        throw tv::store::StoreError(server.error());
+    psql(server, QStringLiteral("postgres"),
+         QStringLiteral("create database %1").arg(kTenMillionDatabase));
+    {
+        const tv::store::ScopedConnection made(server.url(kTenMillionDatabase));
+    }
+    psql(server, kTenMillionDatabase,
+         QStringLiteral(
+             "insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+             "TotalMinutes, Notes, ReqBy, Hourly, Charge) select 'user' || lpad((n % 200)::text, "
+             "3, '0'), 'Printer', to_char(date '2015-01-01' + (n / 20000), 'YYYY-MM-DD'), "
+             "to_char(time '08:00' + ((n / 200) % 100) * interval '5 minutes', 'HH24:MI'), "
+             "to_char(time '08:05' + ((n / 200) % 100) * interval '5 minutes', 'HH24:MI'), 5, "
+             "'call ' || n, 'Front desk', 50, 4.17 from generate_series(0, 9999999) as n;\n"
+             "vacuum analyze;\ncheckpoint;\n"));
+}
+
 } // namespace
+
+QString ensureTenMillionCallCluster(const QString& root)
+{
+    const QString folder = QDir(root).filePath(
+        QStringLiteral("pg-tenmillion-s%1").arg(tv::store::kServerSchemaVersion));
+    return QDir(ensureBuilt(folder,
+                            [](const QString& building) {
+                                buildTenMillion(QDir(building).filePath(QStringLiteral("data")));
+                            }))
+        .filePath(QStringLiteral("data"));
+}
 
 QString ensureMillionCallCluster(const QString& root)
 {

@@ -16,4 +16,9 @@ QString ensureMillionCallCluster(const QString& root);
 // template) rather than change it.
 inline const QString kMillionDatabase = QStringLiteral("million");
 
+// Ten million calls made on the server (generate_series), in a cluster of
+// their own kept the same way, in the database "tenmillion".
+QString ensureTenMillionCallCluster(const QString& root);
+inline const QString kTenMillionDatabase = QStringLiteral("tenmillion");
+
 } // namespace tv::bench

@@ -1,4 +1,5 @@
 #include "main/ui/program.h"
+#include "store/drivermessages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    tv::store::quietDriverWarnings();
     // The usage, the version and a command line it does not take are answered
     // without a display, unless Qt's own options (which the application
     // takes out of the arguments) are among them.

@@ -211,8 +211,36 @@ qint64 insertCall(const QString& storePath, const EntryFields& fields, const QLo
         QStringLiteral("insert into events (%1) values (%2)")
             .arg(tv::store::eventColumns().join(QStringLiteral(", ")),
                  QStringList(12, QStringLiteral("?")).join(QStringLiteral(", ")));
-    return tv::store::runStoreInsert(storePath, sql, callValues(fields, locale, names));
+    const QVariantList values = callValues(fields, locale, names);
+    try {
+        return tv::store::runStoreInsert(storePath, sql, values);
+    } catch (tv::store::StoreError& e) {
+        // Added twice, a call would be charged twice.
+        if (e.mayHaveBeenSaved())
+            e.addSentence(QStringLiteral("Look for the call of %1 on %2 from %3 before adding "
+                                         "it again.")
+                              .arg(values.at(0).toString(), values.at(2).toString(),
+                                   values.at(3).toString()));
+        throw;
+    }
 }
+
+namespace
+{
+
+// A write of a known call whose outcome is not known names the call.
+template <typename Write> int namingTheCall(qint64 id, Write write)
+{
+    try {
+        return write();
+    } catch (tv::store::StoreError& e) {
+        if (e.mayHaveBeenSaved())
+            e.addSentence(QStringLiteral("Check call %1 before trying again.").arg(id));
+        throw;
+    }
+}
+
+} // namespace
 
 CallChangedError::CallChangedError(qint64 id)
     : StoreError(QStringLiteral("The call %1 was changed by someone else since you read it, so "
@@ -230,6 +258,24 @@ CallDeletedError::CallDeletedError(qint64 id)
 {
 }
 
+CallOfAnotherError::CallOfAnotherError(const QString& owner)
+    : StoreError(QStringLiteral("This call belongs to %1; your login may change only your own "
+                                "calls.")
+                     .arg(owner))
+{
+}
+
+void refuseIfAnothersCall(const QString& storePath, qint64 id)
+{
+    const QString sql = tv::store::dialectFor(storePath).ownerOfARefusedCall();
+    if (sql.isEmpty())
+        return;
+    const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
+    QSqlQuery q = tv::store::execBound(conn.db(), sql, {id});
+    if (q.next())
+        throw CallOfAnotherError(q.value(0).toString());
+}
+
 int updateCall(const QString& storePath, const EntryFields& fields, const QLocale& locale,
                const QVariantList& asRead, const FieldNames& names)
 {
@@ -245,17 +291,25 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
     QVariantList values = callValues(fields, locale, names);
     const qint64 id = entryKey(fields[FieldUniqueID], locale, names);
     values << id;
-    if (asRead.size() != 12)
-        return tv::store::runStoreCommand(storePath, sql, values);
+    if (asRead.size() != 12) {
+        const int changed =
+            namingTheCall(id, [&] { return tv::store::runStoreCommand(storePath, sql, values); });
+        if (changed == 0)
+            refuseIfAnothersCall(storePath, id);
+        return changed;
+    }
     const tv::store::Dialect& dialect = tv::store::dialectFor(storePath);
     QStringList unchanged;
     for (const QString& c : tv::store::eventColumns())
         unchanged << dialect.unchangedCondition(c);
-    const int changed = tv::store::runStoreCommand(
-        storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
-        values + asRead);
+    const int changed = namingTheCall(id, [&] {
+        return tv::store::runStoreCommand(
+            storePath, sql + QStringLiteral(" and ") + unchanged.join(QStringLiteral(" and ")),
+            values + asRead);
+    });
     if (changed == 0) {
-        // No row: the call is gone, or it is there and holds other values.
+        // No row: the call is another's, gone, or there holding other values.
+        refuseIfAnothersCall(storePath, id);
         const tv::store::ScopedConnection conn(storePath, tv::store::ScopedConnection::ReadOnly);
         QSqlQuery q = tv::store::execBound(
             conn.db(), QStringLiteral("select count(*) from events where UniqueID = ?"), {id});
@@ -268,8 +322,13 @@ int updateCall(const QString& storePath, const EntryFields& fields, const QLocal
 
 int deleteCall(const QString& storePath, qint64 id)
 {
-    return tv::store::runStoreCommand(
-        storePath, QStringLiteral("delete from events where UniqueID = ?"), {id});
+    const int deleted = namingTheCall(id, [&] {
+        return tv::store::runStoreCommand(
+            storePath, QStringLiteral("delete from events where UniqueID = ?"), {id});
+    });
+    if (deleted == 0)
+        refuseIfAnothersCall(storePath, id);
+    return deleted;
 }
 
 } // namespace tv::logic

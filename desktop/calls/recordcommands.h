@@ -72,6 +72,18 @@ public:
     explicit CallDeletedError(qint64 id);
 };
 
+// The shared store's row-level security keeps this login from writing the
+// call: it is another's.
+class CallOfAnotherError : public tv::store::StoreError
+{
+public:
+    explicit CallOfAnotherError(const QString& owner);
+};
+
+// Throws CallOfAnotherError when a write of the call with this key changed
+// nothing because the store's row-level security refused it.
+void refuseIfAnothersCall(const QString& storePath, qint64 id);
+
 // Delete: one statement removing the call with this key. Returns the rows
 // removed (0 or 1). Throws StoreError.
 int deleteCall(const QString& storePath, qint64 id);

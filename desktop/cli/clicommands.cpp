@@ -369,8 +369,8 @@ Criteria selectionCriteria(const Context& c, const Invocation& inv)
 
 void runList(const Context& c, const Invocation& inv)
 {
-    const SelectionQuery query =
-        buildSelection(selectionCriteria(c, inv), c.locale, tv::store::dialectFor(c.storePath));
+    const tv::store::Dialect& dialect = tv::store::dialectFor(c.storePath);
+    SelectionQuery query = buildSelection(selectionCriteria(c, inv), c.locale, dialect);
     const QString format = inv.values.value(QStringLiteral("format"));
     if (format == QLatin1String("xlsx")) {
         const std::optional<QSqlRecord> profile = profileRow(c);
@@ -390,14 +390,18 @@ void runList(const Context& c, const Invocation& inv)
         return;
     }
     std::unique_ptr<ListOutput> out;
-    if (format == QLatin1String("ics"))
+    if (format == QLatin1String("ics")) {
         out = std::make_unique<IcsOutput>(c.out, tv::store::sourceIdentity(c.storePath),
                                           tv::store::now());
-    else if (format == QLatin1String("json"))
+    } else if (format == QLatin1String("json")) {
+        // Objects take a further member without harm; the other formats
+        // keep their columns as they were.
+        query.sql = dialect.withLastWriter(query.sql);
         out = std::make_unique<JsonOutput>(c.out);
-    else
+    } else {
         out = std::make_unique<CsvOutput>(c.out,
                                           inv.exactTexts ? CsvTexts::Exact : CsvTexts::Guarded);
+    }
     forEachSelected(
         c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
         [&](const QVariantList& values) { out->row(values); });

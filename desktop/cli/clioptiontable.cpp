@@ -34,9 +34,12 @@ const QList<OptionRow>& optionTable()
          "use"},
         {"--store", "URL", V::Text, "*", "", O::Common,
          "a shared PostgreSQL store,\npostgresql://user@host:port/dbname (a socket\nfolder as "
-         "?host=/path); default: $TICKVALE_STORE,\nelse the settings file's Store key, else "
-         "the\nstore file in the data folder. Passwords come\nfrom ~/.pgpass or PGPASSWORD "
-         "only"},
+         "?host=/path; several servers as\nh1:5432,h2:5433 or ?host=h1,h2&port=5432,5433);\n"
+         "settings after '?': sslmode, sslrootcert,\nsslcert, sslkey, sslcrl, connect_timeout,\n"
+         "application_name, target_session_attrs,\nkeepalives, keepalives_idle (values "
+         "percent-\nencoded, spaces as %20); default:\n$TICKVALE_STORE, else the settings "
+         "file's Store\nkey, else the store file in the data folder.\nPasswords come from "
+         "~/.pgpass or PGPASSWORD\nonly"},
         {"-h, --help", "", V::None, "*", "", O::Common, "show this text"},
         {"--version", "", V::None, "*", "", O::Common, "show the program's version"},
 

@@ -10,6 +10,7 @@
 #include "exchange/callfiles/callimport.h"
 #include "lists/purge/purge.h"
 #include "store/connection.h"
+#include "store/drivermessages.h"
 #include "store/storeaddress.h"
 #include "store/storeerror.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char* argv[])
 {
     using namespace tv::cli;
     holdClosedStandardStreams();
+    tv::store::quietDriverWarnings();
 
     // The arguments as given: QCoreApplication::arguments() would already have
     // changed bytes that are not UTF-8.

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace tv::store
@@ -86,6 +87,79 @@ int currentFieldColumn(const DataSource& source, const QString& name)
     return column;
 }
 
+// Where the record source's order begins ("order by" outside brackets, the
+// last clause), or -1.
+qsizetype orderByAt(const QString& sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression after(QStringLiteral("\\b(limit|offset|for|union)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    for (auto it = orderBy.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        const QStringView before = QStringView(sql).left(m.capturedStart());
+        if (before.count(QLatin1Char('(')) == before.count(QLatin1Char(')')))
+            found = m.capturedEnd();
+    }
+    if (found < 0 || after.match(sql, found).hasMatch())
+        return -1;
+    return found;
+}
+
+// The items of an order, split at the commas outside brackets.
+QStringList orderItems(QStringView order)
+{
+    QStringList items;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QChar ch = order.at(i);
+        if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        else if (ch == QLatin1Char(',') && depth == 0) {
+            items << order.mid(start, i - start).trimmed().toString();
+            start = i + 1;
+        }
+    }
+    items << order.mid(start).trimmed().toString();
+    return items;
+}
+
+// The same order backwards: ascending items descending and the other way
+// round. Both stores put nulls where the reversal keeps them opposite.
+QString reversedOrder(QStringView order)
+{
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList reversed;
+    for (QString item : orderItems(order)) {
+        const auto m = direction.match(item);
+        const bool descending =
+            m.hasMatch() && m.captured(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        if (m.hasMatch())
+            item.truncate(m.capturedStart());
+        reversed << item + (descending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+    }
+    return reversed.join(QStringLiteral(", "));
+}
+
+// Rows equal in every item of an order come in the order of their keys, so
+// both stores list them alike, and the order read backwards gives the same
+// rows backwards.
+QString withKeyLast(const QString& sql, const QString& key)
+{
+    const qsizetype at = orderByAt(sql);
+    if (at < 0)
+        return sql;
+    const QStringList items = orderItems(QStringView(sql).mid(at));
+    if (items.contains(key, Qt::CaseInsensitive))
+        return sql;
+    return sql.trimmed() + QStringLiteral(", ") + key;
+}
+
 } // namespace
 
 DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent), m_name(name)
@@ -118,11 +192,19 @@ QString DataSource::selectSql() const
 
 QString DataSource::keyedSql() const
 {
-    QString sql = selectSql();
-    sql.replace(
-        selectHead(),
-        QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
+    const QString key = dialectFor(m_path).rowKey(tableName());
+    QString sql = withKeyLast(selectSql(), key);
+    sql.replace(selectHead(), QStringLiteral("select %1 as %2, ").arg(key, kRowid));
     return sql;
+}
+
+QString DataSource::reversedKeyedSql() const
+{
+    const QString sql = keyedSql();
+    const qsizetype at = orderByAt(sql);
+    if (at < 0)
+        return {};
+    return sql.left(at) + reversedOrder(QStringView(sql).mid(at));
 }
 
 QString DataSource::tableName() const
@@ -145,6 +227,7 @@ void DataSource::close()
         }
     }
     m_conn.reset();
+    m_open = false;
     m_pages.clear();
     m_keyed = false;
     m_keys.clear();
@@ -154,6 +237,7 @@ void DataSource::close()
     m_count = 0;
     m_known = 0;
     m_pendingLast = false;
+    m_viewReadFailed = false;
     ++m_generation;
     m_pos = -1;
     if (wasOpen && m_model)
@@ -251,10 +335,9 @@ void DataSource::openScanning(const QString& scan,
 {
     if (!selectHead().match(scan).hasMatch() || !selectHead().match(selectSql()).hasMatch())
         throw StoreError(QStringLiteral("Invalid record source: %1").arg(scan));
-    QString keyedScan = scan.trimmed();
-    keyedScan.replace(
-        selectHead(),
-        QStringLiteral("select %1 as %2, ").arg(dialectFor(m_path).rowKey(tableName()), kRowid));
+    const QString key = dialectFor(m_path).rowKey(tableName());
+    QString keyedScan = withKeyLast(scan.trimmed(), key);
+    keyedScan.replace(selectHead(), QStringLiteral("select %1 as %2, ").arg(key, kRowid));
     QSqlQuery q = startReading(keyedScan, m_values);
     const QSqlDatabase db = m_conn->db();
     const int columns = q.record().count();
@@ -283,10 +366,29 @@ void DataSource::openScanning(const QString& scan,
     opened();
 }
 
-void DataSource::newConnection()
+void DataSource::newConnection() const
 {
-    m_conn = std::make_unique<ScopedConnection>(m_path);
-    ++m_connection;
+    auto* self = const_cast<DataSource*>(this);
+    self->m_conn = std::make_unique<ScopedConnection>(m_path);
+    ++self->m_connection;
+    if (!dialectFor(m_path).isServer() || m_releaseQueued)
+        return;
+    self->m_releaseQueued = true;
+    QTimer::singleShot(0, self, [self] {
+        self->m_releaseQueued = false;
+        if (!self->m_batch)
+            self->m_conn.reset();
+    });
+}
+
+void DataSource::ensureConnection() const
+{
+    if (m_conn && m_conn->db().isOpen())
+        return;
+    auto* self = const_cast<DataSource*>(this);
+    self->m_conn.reset();
+    self->m_batch = false;
+    newConnection();
 }
 
 // Every way of opening begins alike: nothing kept of the last read.
@@ -303,6 +405,8 @@ void DataSource::resetReading()
 QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& values)
 {
     resetReading();
+    // Open again only once read.
+    m_open = false;
     for (;;) {
         // A connection closed under a statement the server left unanswered
         // is of no more use.
@@ -332,17 +436,48 @@ QSqlQuery DataSource::startReading(const QString& sql, const QVariantList& value
     }
 }
 
+QSqlQuery DataSource::readAgain(const QString& sql, const QVariantList& values) const
+{
+    auto* self = const_cast<DataSource*>(this);
+    for (;;) {
+        const bool fresh = !m_conn || !m_conn->db().isOpen();
+        if (fresh) {
+            self->newConnection();
+            self->m_batch = false;
+        }
+        try {
+            QSqlQuery q = execBound(m_conn->db(), sql, values, kForwardOnly);
+            // The store answers again: views may read on.
+            m_viewReadFailed = false;
+            return q;
+        } catch (const ConnectionLostError&) {
+            // As startReading: once more on a new connection, unless writes
+            // of a batch went with the old one.
+            self->m_conn.reset();
+            const bool inBatch = std::exchange(self->m_batch, false);
+            if (fresh || inBatch)
+                throw;
+        } catch (const StoreBusyError&) {
+            // The source stays open: a connection the watchdog closed is
+            // replaced at the next read, one the server's time-out ended a
+            // statement on serves it as it is.
+            if (!m_conn->db().isOpen())
+                self->m_batch = false;
+            throw;
+        }
+    }
+}
+
 void DataSource::reconnectIfClosed()
 {
-    if (m_conn && !m_conn->db().isOpen()) {
-        m_conn = std::make_unique<ScopedConnection>(m_path);
-        m_batch = false;
-    }
+    ensureConnection();
 }
 
 void DataSource::opened()
 {
+    m_open = true;
     m_pendingLast = false;
+    m_viewReadFailed = false;
     ++m_generation;
     m_pos = knownCount() > 0 ? 0 : -1;
     if (m_model)
@@ -364,11 +499,10 @@ QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields
         values << m_keys.at(i);
     }
     QSqlQuery q =
-        execBound(m_conn->db(),
-                  QStringLiteral("select * from (%1) as keyed where %2 in (%3)")
+        readAgain(QStringLiteral("select * from (%1) as keyed where %2 in (%3)")
                       .arg(keyedSql(), kRowid,
                            QStringList(to - from, QStringLiteral("?")).join(QLatin1Char(','))),
-                  values, kForwardOnly);
+                  values);
     const QSqlRecord rec = q.record();
     if (fields) {
         fields->clear();
@@ -400,7 +534,7 @@ QVector<DataSource::Row> DataSource::readKeyedPage(int page, QStringList* fields
 
 void DataSource::fetchPage(int page) const
 {
-    if (m_pages.contains(page) || !m_conn)
+    if (m_pages.contains(page) || !isOpen())
         return;
     if (m_pages.size() >= kMaxPages)
         m_pages.clear();
@@ -408,8 +542,19 @@ void DataSource::fetchPage(int page) const
         m_pages.insert(page, readKeyedPage(page));
         return;
     }
-    QSqlQuery q = execBound(m_conn->db(), keyedSql() + QStringLiteral(" limit ? offset ?"),
-                            m_values + QVariantList{kPageSize, page * kPageSize}, kForwardOnly);
+    // A page in the second half of a counted record set is read from its
+    // end, in the opposite order: the last page of millions of rows is the
+    // first of that order, where an offset from the start would make the
+    // server step over all the others.
+    const int from = page * kPageSize;
+    const QString reversed =
+        countKnown() && from * 2 >= m_count && m_count > kPageSize ? reversedKeyedSql() : QString();
+    const int rowsWanted = reversed.isEmpty() ? kPageSize : qMin(kPageSize, m_count - from);
+    QSqlQuery q = reversed.isEmpty()
+                      ? readAgain(keyedSql() + QStringLiteral(" limit ? offset ?"),
+                                  m_values + QVariantList{kPageSize, from})
+                      : readAgain(reversed + QStringLiteral(" limit ? offset ?"),
+                                  m_values + QVariantList{rowsWanted, m_count - from - rowsWanted});
     const int columns = q.record().count();
     QVector<Row> rows;
     const QSqlDatabase db = m_conn->db();
@@ -420,6 +565,8 @@ void DataSource::fetchPage(int page) const
             r.values << q.value(i);
         rows << r;
     }
+    if (!reversed.isEmpty())
+        std::reverse(rows.begin(), rows.end());
     m_pages.insert(page, rows);
 }
 
@@ -436,7 +583,7 @@ int DataSource::recordCount() const
 
 void DataSource::ensureCount() const
 {
-    if (countKnown() || !m_conn)
+    if (countKnown() || !isOpen())
         return;
     // Ordering plays no part in a count; dropping it spares a sort.
     static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+.*$"),
@@ -445,8 +592,7 @@ void DataSource::ensureCount() const
     QString counted = selectSql();
     counted.remove(orderBy);
     QSqlQuery c =
-        execBound(m_conn->db(), QStringLiteral("select count(*) from (%1) as counted").arg(counted),
-                  m_values, kForwardOnly);
+        readAgain(QStringLiteral("select count(*) from (%1) as counted").arg(counted), m_values);
     const int count = nextRow(m_conn->db(), c) ? c.value(0).toInt() : 0;
     c.finish();
     // Views learn of the rows beyond those they were shown so far.
@@ -459,7 +605,7 @@ void DataSource::ensureCount() const
 
 void DataSource::fetchMore()
 {
-    if (countKnown() || !m_conn)
+    if (countKnown() || !isOpen())
         return;
     const int page = m_known / kPageSize;
     fetchPage(page);
@@ -492,7 +638,19 @@ void DataSource::resolvePendingLast() const
     if (!m_pendingLast)
         return;
     m_pendingLast = false;
-    const_cast<DataSource*>(this)->setPosition(recordCount() - 1);
+    // Asked for by whoever reads the position next, or by the event loop:
+    // its failure is the source's own to report. The position stays.
+    try {
+        const_cast<DataSource*>(this)->setPosition(recordCount() - 1);
+    } catch (const std::exception&) {
+        reportReadFailure(std::current_exception());
+    }
+}
+
+void DataSource::reportReadFailure(std::exception_ptr error) const
+{
+    m_viewReadFailed = true;
+    Q_EMIT readFailed(error);
 }
 
 const DataSource::Row* DataSource::rowAt(int row) const
@@ -511,6 +669,11 @@ const DataSource::Row* DataSource::rowAt(int row) const
     const QVector<Row>& rows = m_pages[page];
     const int at = row % kPageSize;
     return at < rows.size() ? &rows.at(at) : nullptr;
+}
+
+bool DataSource::isRowRead(int row) const
+{
+    return isAdded(row) || m_edited.contains(row) || m_pages.contains(row / kPageSize);
 }
 
 DataSource::Row* DataSource::mutableRow(int row)
@@ -721,7 +884,7 @@ void DataSource::discardRow(int row)
 
 void DataSource::beginBatch()
 {
-    if (!m_conn)
+    if (!isOpen())
         throw StoreError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (m_batch)
         return;
@@ -736,6 +899,9 @@ void DataSource::endBatch()
         return;
     m_batch = false;
     commitTransaction(m_conn->db());
+    // Given back now the batch is over.
+    if (dialectFor(m_path).isServer() && !m_releaseQueued)
+        m_conn.reset();
 }
 
 void DataSource::deleteCurrent()
@@ -764,7 +930,7 @@ QVariant DataSource::rowKey(int row) const
 
 void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
 {
-    if (!m_conn)
+    if (!isOpen())
         throw EndOfFileError();
     const Dialect& dialect = dialectFor(m_path);
     const QString sql =
@@ -781,8 +947,9 @@ void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
 QVector<QVariant> DataSource::columnValues(int column) const
 {
     QVector<QVariant> values;
-    if (!m_conn || column < 0 || column >= m_fields.size())
+    if (!isOpen() || column < 0 || column >= m_fields.size())
         return values;
+    ensureConnection();
     const QSqlDatabase db = m_conn->db();
     QSqlQuery q = execBound(db, keyedSql(), m_values, kForwardOnly);
     if (m_keyed) {

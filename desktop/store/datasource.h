@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,11 @@ class RecordSetModel;
 //
 // The record set can be edited like a bound record set: add a row, set fields,
 // save, delete. Those writes go through this source's own connection.
+//
+// Our own, not a QSqlTableModel: every statement on a shared store must go
+// through the watched round trips of serverroundtrip.h (bounded waits, a
+// stopped server cut off), and Qt's model runs its own unwatched selects,
+// counts and writes.
 class DataSource : public QObject
 {
     Q_OBJECT
@@ -74,7 +80,7 @@ public:
     // keep that order. Throws StoreError.
     void openScanning(const QString& scan, const std::function<void(const QVariantList&)>& visit);
     void close();
-    bool isOpen() const { return m_conn != nullptr; }
+    bool isOpen() const { return m_open; }
 
     // Rows of the record set. A large record set is counted only when this is
     // asked; knownCount() tells the rows read so far without counting.
@@ -146,10 +152,20 @@ public:
     std::optional<QStringList> storedSpellings(const QString& name);
     bool userIndexInDisplayOrder();
 
+    // A read the source made by itself failed: the last row found after
+    // moveLast, rows a view fetched or drew. The record set stays as read so
+    // far; views read nothing more of it until it is read again.
+    void reportReadFailure(std::exception_ptr error) const;
+    bool viewReadsFailed() const { return m_viewReadFailed; }
+    // Whether a row's values are at hand without reading the store.
+    bool isRowRead(int row) const;
+
 Q_SIGNALS:
     void currentChanged(int row);
     // The record set was read again (open, requery, delete).
     void reset();
+    // What reportReadFailure was given: for the window's one error path.
+    void readFailed(std::exception_ptr error) const;
 
 private:
     struct Row {
@@ -163,9 +179,15 @@ private:
     void fetchPage(int page) const;
     void openPaged();
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
-    void newConnection();
+    void newConnection() const;
+    // The connection for a write or a read: a closed or given-back one is
+    // replaced (the rows read stay).
+    void ensureConnection() const;
     void resetReading();
     QSqlQuery startReading(const QString& sql, const QVariantList& values);
+    // A read after the first: repeated once on a new connection when the
+    // server went away since (a read is safe to repeat).
+    QSqlQuery readAgain(const QString& sql, const QVariantList& values) const;
     // Before a write: a connection closed under a statement the server left
     // unanswered is replaced by a new one (the rows read stay).
     void reconnectIfClosed();
@@ -176,13 +198,20 @@ private:
     QString tableName() const;
     QString selectSql() const;
     QString keyedSql() const;
+    // keyedSql() in the opposite order, or empty when it has none.
+    QString reversedKeyedSql() const;
 
     QString m_name;
     QString m_path;
     QString m_source;
     Reading m_reading = Reading::Paged;
     QVariantList m_values;
+    // On a shared store the connection is given back to the thread's kept
+    // one when the event loop next runs (not inside a batch), so a window's
+    // sources share one server connection between reads.
     std::unique_ptr<ScopedConnection> m_conn;
+    bool m_open = false;
+    bool m_releaseQueued = false;
     // Counts the connections this source made, so what was read on one is
     // never taken for the next one's.
     quint64 m_connection = 0;
@@ -207,6 +236,7 @@ private:
     QVector<Row> m_added;    // rows added after the last read
     RecordSetModel* m_model = nullptr;
     bool m_batch = false;
+    mutable bool m_viewReadFailed = false;
 
     friend class RecordSetModel;
 };

@@ -7,6 +7,7 @@
 #include "store/storeerror.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -30,6 +31,8 @@ public:
     {
         return column + QStringLiteral(" collate TVLOCALE");
     }
+    QString withLastWriter(const QString& callSelection) const override { return callSelection; }
+    QString ownerOfARefusedCall() const override { return {}; }
     QString identifier(const QString& name) const override
     {
         return QLatin1Char('"') + name + QLatin1Char('"');
@@ -63,6 +66,30 @@ public:
     QString caseless(const QString& column) const override { return column; }
     // The column's own collation: ordered as people read, in no one locale.
     QString displayOrder(const QString& column) const override { return column; }
+    QString ownerOfARefusedCall() const override
+    {
+        // The policies of the README's SQL: a member writes the calls whose
+        // user is its login, letter case ignored; a lead writes all; the
+        // table's owner is bound by none.
+        return QStringLiteral(
+            "select e.UserID from events e, pg_class c where e.UniqueID = ? and c.oid = "
+            "'events'::regclass and c.relrowsecurity and c.relowner <> (select oid from "
+            "pg_roles where rolname = session_user) and not coalesce(e.UserID = "
+            "session_user::text collate tv_nocase, false) and not exists (select 1 from "
+            "pg_roles r where r.rolname = 'tickvale_leads' and pg_has_role(session_user, r.oid, "
+            "'member'))");
+    }
+    QString withLastWriter(const QString& callSelection) const override
+    {
+        static const QRegularExpression head(
+            QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+events\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString sql = callSelection;
+        sql.replace(head, QStringLiteral("select events.*, (select w.WrittenBy from tv_written w "
+                                         "where w.UniqueID = events.UniqueID) as WrittenBy from "
+                                         "events"));
+        return sql;
+    }
     QString identifier(const QString& name) const override
     {
         return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
@@ -77,6 +104,8 @@ public:
             for (auto t = tables.crbegin(); t != tables.crend(); ++t)
                 for (const QString& c : t->columns)
                     names.insert(c.toLower(), c);
+            // The login that last wrote a call, as withLastWriter names it.
+            names.insert(QStringLiteral("writtenby"), QStringLiteral("WrittenBy"));
             return names;
         }();
         return known.value(stored, stored);
@@ -209,6 +238,26 @@ QStringList serverMigration(int version)
             "create table tv_imports (ImportedBy text not null, HandheldFile text not null, "
             "ImportedAt timestamptz not null default now(), "
             "primary key (ImportedBy, HandheldFile))")};
+    case 3:
+        return {
+            // copy-store --new-keys notes here the calls it took, so that a
+            // login with only the grants of the README runs it too.
+            QStringLiteral("create table if not exists tv_copied (SourceStore text not null, "
+                           "SourceKey bigint not null, CopiedAt timestamptz not null default "
+                           "now(), primary key (SourceStore, SourceKey))"),
+            // Who last wrote each call: the login, noted by the server
+            // itself, so that nobody writes a call in another's name.
+            QStringLiteral("create table tv_written (UniqueID integer primary key references "
+                           "events (UniqueID) on delete cascade, WrittenBy text not null, "
+                           "WrittenAt timestamptz not null default now())"),
+            QStringLiteral(
+                "create function tv_note_writer() returns trigger language plpgsql security "
+                "definer set search_path from current as $$ begin insert into tv_written "
+                "(UniqueID, WrittenBy) values (new.UniqueID, session_user) on conflict (UniqueID) "
+                "do update set WrittenBy = excluded.WrittenBy, WrittenAt = now(); return null; "
+                "end $$"),
+            QStringLiteral("create trigger events_note_writer after insert or update on events "
+                           "for each row execute function tv_note_writer()")};
     default:
         return {};
     }

@@ -57,6 +57,14 @@ public:
     // (tables, indexes, profile row excluded), as statements in order; later
     // versions add theirs (serverMigration).
     virtual QStringList storeSchema() const = 0;
+    // A selection of calls ("select * from events ...") with the login that
+    // last wrote each as a last column "WrittenBy", where the store notes it
+    // (a shared store); else the selection as it is.
+    virtual QString withLastWriter(const QString& callSelection) const = 0;
+    // A select of the user of the call with the key bound to it, when the
+    // store's row-level security keeps this login from writing that call
+    // (another's call, the login no team lead); empty where no store does.
+    virtual QString ownerOfARefusedCall() const = 0;
 };
 
 const Dialect& sqliteDialect();
@@ -74,7 +82,9 @@ constexpr int kSchemaLockKey = 7301180;
 
 // The version of the shared store's schema this program writes.
 // 2: tv_imports, the handheld files whose calls an import appended.
-constexpr int kServerSchemaVersion = 2;
+// 3: tv_copied (the calls copy-store --new-keys took) and tv_written (the
+//    login that last wrote each call, noted by a trigger).
+constexpr int kServerSchemaVersion = 3;
 
 // The statements that bring the shared store's schema from the version before
 // to `version` (2 and later).

@@ -25,7 +25,17 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return m_source->rowKey(index.row());
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const QVariant v = m_source->value(index.row(), index.column());
+    // A row not read yet is read now; after a failed read nothing more is
+    // asked of the store until the record set is read again.
+    if (m_source->viewReadsFailed() && !m_source->isRowRead(index.row()))
+        return {};
+    QVariant v;
+    try {
+        v = m_source->value(index.row(), index.column());
+    } catch (const std::exception&) {
+        m_source->reportReadFailure(std::current_exception());
+        return {};
+    }
     if (m_formatter)
         return m_formatter(index.column(), v);
     return v;
@@ -55,13 +65,18 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation o, int role) co
 
 bool RecordSetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_source->countKnown();
+    return !parent.isValid() && !m_source->countKnown() && !m_source->viewReadsFailed();
 }
 
 void RecordSetModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid())
+    if (parent.isValid())
+        return;
+    try {
         m_source->fetchMore();
+    } catch (const std::exception&) {
+        m_source->reportReadFailure(std::current_exception());
+    }
 }
 
 void RecordSetModel::resetAll()

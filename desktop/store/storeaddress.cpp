@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace tv::store
 {
@@ -35,21 +36,86 @@ bool readPort(const QString& text, int& port)
     return true;
 }
 
-// libpq settings an address may carry besides the four parts; the rest are
-// refused, so that a typing error does not pass unnoticed.
 bool passedThrough(const QString& key)
 {
-    static const QStringList keys{QStringLiteral("sslmode"),
-                                  QStringLiteral("sslrootcert"),
-                                  QStringLiteral("sslcert"),
-                                  QStringLiteral("sslkey"),
-                                  QStringLiteral("connect_timeout"),
-                                  QStringLiteral("application_name"),
-                                  QStringLiteral("target_session_attrs")};
-    return keys.contains(key);
+    return passedThroughSettings().contains(key);
+}
+
+const QString kHoldsPassword = QStringLiteral(
+    "it holds a password; keep passwords in ~/.pgpass or PGPASSWORD, never in the store address");
+
+// Where the user part (user:password) of an address ends: the '@' after it,
+// or -1. A password may hold '/', '?' and '@' unencoded: the user part ends
+// at the last '@' whose host part after it reads as one (no '=' or '&').
+qsizetype userPartEnd(const QString& address, qsizetype start)
+{
+    for (qsizetype at = address.lastIndexOf(QLatin1Char('@')); at >= start;
+         at = at > 0 ? address.lastIndexOf(QLatin1Char('@'), at - 1) : -1) {
+        qsizetype hostEnd = address.indexOf(QRegularExpression(QStringLiteral("[/?]")), at + 1);
+        if (hostEnd < 0)
+            hostEnd = address.size();
+        const QStringView host = QStringView(address).mid(at + 1, hostEnd - at - 1);
+        if (!host.contains(QLatin1Char('=')) && !host.contains(QLatin1Char('&')))
+            return at;
+    }
+    return -1;
+}
+
+QString masked(const QString& address, bool anyMention);
+
+// Whether a setting's key, decoded, names a password.
+bool isPasswordKey(const QString& rawKey)
+{
+    return decoded(rawKey).trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+}
+
+// A value as libpq's key=value text takes it: quoted when it holds a space,
+// a quote or a backslash, those two escaped.
+QString connectionValue(QString value)
+{
+    if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\\\\]"))))
+        return value;
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// Several ports, one a host: each a number from 1 to 65535 or empty.
+bool readPorts(const QString& text, int& port, QString& ports, QString* bad)
+{
+    const QStringList list = text.split(QLatin1Char(','));
+    QStringList kept;
+    for (const QString& p : list) {
+        int n = -1;
+        if (!p.isEmpty() && !readPort(p, n)) {
+            *bad = p;
+            return false;
+        }
+        kept << (p.isEmpty() ? QString() : QString::number(n));
+    }
+    if (kept.size() == 1) {
+        port = kept.front().isEmpty() ? -1 : kept.front().toInt();
+        ports.clear();
+    } else {
+        port = -1;
+        ports = kept.join(QLatin1Char(','));
+    }
+    return true;
 }
 
 } // namespace
+
+const QStringList& passedThroughSettings()
+{
+    // The rest are refused, so that a typing error does not pass unnoticed.
+    static const QStringList keys{
+        QStringLiteral("sslmode"),          QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"),          QStringLiteral("sslkey"),
+        QStringLiteral("sslcrl"),           QStringLiteral("connect_timeout"),
+        QStringLiteral("application_name"), QStringLiteral("target_session_attrs"),
+        QStringLiteral("keepalives"),       QStringLiteral("keepalives_idle")};
+    return keys;
+}
 
 bool isServerAddress(const QString& location)
 {
@@ -66,17 +132,13 @@ std::optional<ServerAddress> parseServerAddress(const QString& url, QString* pro
     };
     if (!isServerAddress(url))
         return fail(QStringLiteral("it does not start with postgresql://"));
+    // A password is refused before anything else is read, so that no other
+    // problem quotes a part of it: whatever the masking would hide.
+    if (masked(url, false) != url)
+        return fail(kHoldsPassword);
     QString rest = url.mid(url.startsWith(kPrefixLong, Qt::CaseInsensitive) ? kPrefixLong.size()
                                                                             : kPrefixShort.size());
     ServerAddress a;
-    // A password is refused before anything else is read, so that no other
-    // problem quotes a part of it.
-    if (const QString beforeQuery = rest.left(rest.indexOf(QLatin1Char('?')));
-        beforeQuery.left(qMax(0, int(beforeQuery.lastIndexOf(QLatin1Char('@')))))
-            .contains(QLatin1Char(':')))
-        return fail(QStringLiteral("it holds a password; keep passwords in ~/.pgpass or "
-                                   "PGPASSWORD, never in the store address"));
-
     QString query;
     if (const int q = rest.indexOf(QLatin1Char('?')); q >= 0) {
         query = rest.mid(q + 1);
@@ -90,37 +152,48 @@ std::optional<ServerAddress> parseServerAddress(const QString& url, QString* pro
             return fail(QStringLiteral("the database name \"%1\" holds a '/'").arg(a.database));
     }
     if (const int at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
-        const QString userInfo = authority.left(at);
+        a.user = decoded(authority.left(at));
         authority = authority.mid(at + 1);
-        if (userInfo.contains(QLatin1Char(':')))
-            return fail(QStringLiteral("it holds a password; keep passwords in ~/.pgpass or "
-                                       "PGPASSWORD, never in the store address"));
-        a.user = decoded(userInfo);
     }
-    // Host and port; an IPv6 address stands in brackets.
-    QString hostPart = authority;
-    QString portPart;
-    if (authority.startsWith(QLatin1Char('['))) {
-        const int close = authority.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return fail(QStringLiteral("the host \"%1\" lacks its closing ']'").arg(authority));
-        hostPart = authority.mid(1, close - 1);
-        const QString after = authority.mid(close + 1);
-        if (!after.isEmpty()) {
-            if (!after.startsWith(QLatin1Char(':')))
-                return fail(QStringLiteral("\"%1\" is not a host and port").arg(authority));
-            portPart = after.mid(1);
+    // Hosts, each with its port; an IPv6 address stands in brackets.
+    QStringList hosts;
+    QStringList ports;
+    for (const QString& one : authority.split(QLatin1Char(','))) {
+        QString hostPart = one;
+        QString portPart;
+        if (one.startsWith(QLatin1Char('['))) {
+            const int close = one.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                return fail(QStringLiteral("the host \"%1\" lacks its closing ']'").arg(one));
+            hostPart = one.mid(1, close - 1);
+            const QString after = one.mid(close + 1);
+            if (!after.isEmpty()) {
+                if (!after.startsWith(QLatin1Char(':')))
+                    return fail(QStringLiteral("\"%1\" is not a host and port").arg(one));
+                portPart = after.mid(1);
+            }
+        } else if (const int colon = one.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+            hostPart = decoded(one.left(colon));
+            portPart = one.mid(colon + 1);
+        } else {
+            hostPart = decoded(hostPart);
         }
-    } else if (const int colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-        hostPart = authority.left(colon);
-        portPart = authority.mid(colon + 1);
-    } else {
-        hostPart = decoded(hostPart);
+        int port = -1;
+        if (!portPart.isEmpty() && !readPort(portPart, port))
+            return fail(
+                QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(portPart));
+        hosts << hostPart;
+        ports << (port > 0 ? QString::number(port) : QString());
     }
-    a.host = hostPart;
-    if (!portPart.isEmpty() && !readPort(portPart, a.port))
-        return fail(
-            QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(portPart));
+    a.host = hosts.join(QLatin1Char(','));
+    QString bad;
+    readPorts(ports.join(QLatin1Char(',')), a.port, a.ports, &bad);
+    if (hosts.size() > 1 && std::all_of(ports.begin(), ports.end(),
+                                        [&](const QString& p) { return p == ports.front(); })) {
+        // One port for every host.
+        a.port = ports.front().isEmpty() ? -1 : ports.front().toInt();
+        a.ports.clear();
+    }
 
     QStringList options;
     for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -130,22 +203,20 @@ std::optional<ServerAddress> parseServerAddress(const QString& url, QString* pro
         if (key == QLatin1String("host")) {
             a.host = value;
         } else if (key == QLatin1String("port")) {
-            if (!readPort(value, a.port))
+            if (!readPorts(value, a.port, a.ports, &bad))
                 return fail(
-                    QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(value));
+                    QStringLiteral("the port \"%1\" is not a number from 1 to 65535").arg(bad));
         } else if (key == QLatin1String("user")) {
             a.user = value;
         } else if (key == QLatin1String("dbname")) {
             a.database = value;
-        } else if (key == QLatin1String("password")) {
-            return fail(QStringLiteral("it holds a password; keep passwords in ~/.pgpass or "
-                                       "PGPASSWORD, never in the store address"));
         } else if (passedThrough(key)) {
             // The driver splits its options at ';': a value holding one
-            // would smuggle in another setting.
-            if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('=')))
+            // would smuggle in another setting. Spaces and quotes are a
+            // value's own, passed in libpq's quotes.
+            if (value.contains(QLatin1Char(';')))
                 return fail(QStringLiteral("the value of %1 holds ';' or '='").arg(key));
-            options << key + QLatin1Char('=') + value;
+            options << key + QLatin1Char('=') + connectionValue(value);
         } else {
             return fail(QStringLiteral("the setting \"%1\" is not known").arg(key));
         }
@@ -218,30 +289,59 @@ QString storeDescription(const QString& location)
                               : QStringLiteral("database %1 on %2").arg(database, host);
 }
 
-QString maskedAddress(const QString& address)
+namespace
+{
+
+// The address with its password masked; `anyMention`: a setting whose value
+// names a password too.
+QString masked(const QString& address, bool anyMention)
 {
     static const QString kMask = QStringLiteral("****");
     QString out = address;
-    // user:password@ after the scheme.
-    const int schemeEnd = out.indexOf(QLatin1String("://"));
+    const qsizetype schemeEnd = out.indexOf(QLatin1String("://"));
+    qsizetype settingsFrom = 0;
     if (schemeEnd >= 0) {
-        const int start = schemeEnd + 3;
-        // A password may hold '/' and '@' unencoded: the user part ends at
-        // the last '@' before the settings.
-        const int query = out.indexOf(QLatin1Char('?'), start);
-        const int end = query < 0 ? int(out.size()) : query;
-        const int at = out.lastIndexOf(QLatin1Char('@'), end - 1);
+        // user:password@ after the scheme.
+        const qsizetype start = schemeEnd + 3;
+        const qsizetype at = userPartEnd(out, start);
         if (at >= start) {
-            const int colon = out.indexOf(QLatin1Char(':'), start);
-            if (colon >= 0 && colon < at)
+            const qsizetype colon = out.indexOf(QLatin1Char(':'), start);
+            if (colon >= 0 && colon < at) {
                 out.replace(colon + 1, at - colon - 1, kMask);
+                settingsFrom = colon + 1 + kMask.size();
+            } else {
+                settingsFrom = at;
+            }
+        } else {
+            settingsFrom = start;
         }
     }
-    // password=... among the settings.
-    static const QRegularExpression setting(QStringLiteral("([?&]password=)[^&]*"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    out.replace(setting, QStringLiteral("\\1") + kMask);
-    return out;
+    // password=... among the settings, its key spelt in any way libpq reads.
+    const qsizetype query = out.indexOf(QLatin1Char('?'), settingsFrom);
+    if (query < 0)
+        return out;
+    // A pair that names a password anywhere once decoded (a key smuggled
+    // into another's value too) has its value masked, and so has what
+    // follows it up to the next setting: the password's own '&'.
+    QStringList pairs;
+    bool inPassword = false;
+    for (const QString& pair : out.mid(query + 1).split(QLatin1Char('&'))) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (inPassword && eq < 0)
+            continue;
+        inPassword =
+            isPasswordKey(eq < 0 ? pair : pair.left(eq)) ||
+            (anyMention && decoded(pair).contains(QLatin1String("password"), Qt::CaseInsensitive));
+        pairs << (inPassword ? (eq < 0 ? pair : pair.left(eq)) + QLatin1Char('=') + kMask : pair);
+    }
+    return out.left(query + 1) + pairs.join(QLatin1Char('&'));
+}
+
+} // namespace
+
+QString maskedAddress(const QString& address)
+{
+    return masked(address, true);
 }
 
 } // namespace tv::store

@@ -26,17 +26,30 @@ public:
 
 // A server address, read.
 struct ServerAddress {
-    QString user;     // empty: the login name (libpq's default)
-    QString host;     // a host name or address, or a socket folder (starts with '/')
-    int port = -1;    // -1: the default
+    QString user; // empty: the login name (libpq's default)
+    // A host name or address, or a socket folder (starts with '/'); several
+    // hosts tried in turn as libpq tries them: "h1,h2".
+    QString host;
+    int port = -1; // -1: the default
+    // The ports of several hosts, one each in their order ("5432,5433", an
+    // empty one the default), when they differ; else empty and `port` serves.
+    QString ports;
     QString database; // empty: the user name (libpq's default)
-    QString options;  // further libpq settings, "key=value;..." as the Qt driver takes them
+    // Further libpq settings, "key=value;..." as the Qt driver takes them, a
+    // value holding spaces, quotes or backslashes in libpq's quotes.
+    QString options;
 };
 
 // Whether a store location is a server address rather than a file path.
 bool isServerAddress(const QString& location);
 
-// Reads a postgresql:// (or postgres://) URI. Passwords are never part of an
+// The libpq settings an address may carry besides its parts (user, host,
+// port, dbname), for help texts too.
+const QStringList& passedThroughSettings();
+
+// Reads a postgresql:// (or postgres://) URI, as libpq documents it: several
+// hosts each with its port (h1:5432,h2:5433), host= and port= lists, the
+// settings `passedThroughSettings()` names. Passwords are never part of an
 // address: they come from ~/.pgpass or PGPASSWORD, as libpq reads them.
 // Returns the address, or sets `problem` to what is wrong and returns nothing.
 std::optional<ServerAddress> parseServerAddress(const QString& url, QString* problem);
@@ -65,8 +78,10 @@ QString displayLocation(const QString& location);
 // file's path, or "database CALLS on HOST" for a shared store.
 QString storeDescription(const QString& location);
 
-// A server address with the password it holds (user:PASSWORD@ or
-// ?password=) replaced by asterisks, so that no message ever shows it.
+// A server address with the password it holds (user:PASSWORD@, a '?' or
+// '@' inside it too, or ?password= with its key in any letter case or
+// percent-encoded) replaced by asterisks, so that no message ever shows it.
+// In doubt more is masked, never less.
 QString maskedAddress(const QString& address);
 
 } // namespace tv::store

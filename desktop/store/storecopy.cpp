@@ -96,12 +96,8 @@ AppendOutcome appendStore(const QString& fromGiven, const QString& toGiven)
     }
     AppendOutcome outcome;
     try {
-        // Made by the first append; the calls taken, by where they came from.
-        QSqlQuery make(dst);
-        execPlain(dst, make,
-                  QStringLiteral("create table if not exists tv_copied (SourceStore text not "
-                                 "null, SourceKey bigint not null, CopiedAt timestamptz not "
-                                 "null default now(), primary key (SourceStore, SourceKey))"));
+        // The calls taken, by where they came from (tv_copied, made with the
+        // store's schema).
         QSqlQuery rows(src);
         rows.setForwardOnly(true);
         execPlain(src, rows,

@@ -4,6 +4,9 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlDatabase;
+class QSqlError;
+
 namespace tv::store
 {
 
@@ -17,6 +20,13 @@ public:
     {
     }
     const QString& description() const { return m_description; }
+    // Whether the command may have been written all the same.
+    bool mayHaveBeenSaved() const
+    {
+        return m_description.contains(QLatin1String("may not have been saved"));
+    }
+    // A sentence more, for the one who knows what the command was.
+    void addSentence(const QString& sentence) { m_description += QLatin1Char(' ') + sentence; }
 
 private:
     QString m_description;
@@ -71,5 +81,27 @@ public:
     {
     }
 };
+
+// A shared store that did not answer in time: busy (a statement waited for
+// a lock or ran longer than allowed) or unreachable (the server stopped
+// answering). `mayHaveRun`: the statement reached a server that may still
+// run it.
+class StoreBusyError : public StoreError
+{
+public:
+    StoreBusyError(int waitedMs, bool mayHaveRun);
+};
+
+// Whether a failed statement failed because the connection to a shared
+// store is gone (server stopped or restarted, network down).
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);
+// The server's own words of a failed statement, once, without its severity,
+// SQLSTATE or further lines ("permission denied for table events").
+QString serverWords(const QSqlError& error);
+// A shared store's refusal in a sentence of the program's own.
+QString serverRefusal(const QSqlError& error);
+// Throws the error of a failed statement: ConnectionLostError for a lost
+// connection, else StoreError with the database's text.
+[[noreturn]] void throwQueryError(const QSqlDatabase& db, const QSqlError& error);
 
 } // namespace tv::store

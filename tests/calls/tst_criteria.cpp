@@ -4,6 +4,7 @@
 #include "store/datasource.h"
 #include "store/storecommand.h"
 #include "tests/calls/storefixture.h"
+#include "tests/common/backends.h"
 
 #include <QTest>
 #include <algorithm>
@@ -250,6 +251,53 @@ private Q_SLOTS:
             if (row < calls)
                 QCOMPARE(events.value(row, notes).toString(), QString::number(row + 1));
         events.moveLast();
+        QCOMPARE(events.field(QStringLiteral("Notes")).toString(), QString::number(calls));
+    }
+
+    void tiesAndTheLastPagesReadAlikeOnBothStores_data()
+    {
+        tv::test::addBackendRows("calls alike but for their key");
+    }
+    // Calls equal in user, date and start come in the order of their keys on
+    // both stores, however the server keeps them (an update moves a row to
+    // the table's end there), and the pages of the second half, read from
+    // the end in the opposite order, hold the same rows as a read from the
+    // start.
+    void tiesAndTheLastPagesReadAlikeOnBothStores()
+    {
+        QFETCH(QString, backend);
+        TV_REQUIRE_BACKEND(backend);
+        constexpr int calls = 1234;
+        StoreFixture s(backend);
+        tv::store::runStoreCommand(
+            s.store,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                           "i < ?) insert into events (UserID, DateComplete, TimeStart, Notes) "
+                           "select 'u', '2024-03-15', '09:00:00', i from n"),
+            {calls});
+        tv::store::runStoreCommand(
+            s.store, QStringLiteral("update events set Notes = Notes where Notes in ('1', '700')"));
+        const Criteria c = mainWindow("03-15-2024", "03-15-2024");
+        const SelectionQuery q = buildSelection(c, kC, tv::store::dialectFor(s.store));
+        tv::store::DataSource events(QStringLiteral("Events"));
+        events.setDatabasePath(s.store);
+        events.setRecordSource(q.sql, q.values);
+        events.open();
+        QCOMPARE(events.recordCount(), calls);
+        const int notes = events.fieldIndex(QStringLiteral("Notes"));
+        QStringList expected;
+        for (int i = 1; i <= calls; ++i)
+            expected << QString::number(i);
+        QStringList inOnePass;
+        for (const QVariant& v : events.columnValues(notes))
+            inOnePass << v.toString();
+        QCOMPARE(inOnePass, expected);
+        QStringList byRow(calls);
+        for (int row = calls - 1; row >= 0; --row)
+            byRow[row] = events.value(row, notes).toString();
+        QCOMPARE(byRow, expected);
+        events.moveLast();
+        QCOMPARE(events.position(), calls - 1);
         QCOMPARE(events.field(QStringLiteral("Notes")).toString(), QString::number(calls));
     }
 

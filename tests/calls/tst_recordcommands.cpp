@@ -3,10 +3,14 @@
 #include "calls/recordcommands.h"
 #include "calls/valueerror.h"
 #include "store/datasource.h"
+#include "store/storeaddress.h"
 #include "tests/calls/storefixture.h"
+#include "tests/common/backends.h"
 #include "tests/common/hostiletext.h"
 
+#include <QFile>
 #include <QTest>
+#include <functional>
 
 using namespace tv::logic;
 
@@ -43,6 +47,7 @@ class RecordCommandsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void rowLevelSecurityRefusesAnothersCallInWords();
     void valuesInColumnOrderWithFields7And8Crossed()
     {
         const QVariantList v = callValues(sampleCall(), kC);
@@ -527,6 +532,71 @@ private Q_SLOTS:
             QVERIFY(f[i].isEmpty());
     }
 };
+
+// The shipped row-level security on a team store, per-person logins of a
+// team role with only its grants: each writes its own calls (letter case
+// ignored), reads all; a lead writes all; every refusal reads as what it is.
+void RecordCommandsTest::rowLevelSecurityRefusesAnothersCallInWords()
+{
+    TV_REQUIRE_BACKEND(tv::test::kPostgres);
+    StoreFixture s(tv::test::kPostgres);
+    const QString database = tv::store::parseServerAddress(s.store, nullptr)->database;
+    EntryFields sams = sampleCall();
+    sams[FieldUserID] = QStringLiteral("sam");
+    const qint64 samsId = insertCall(s.store, sams, kC);
+    EntryFields anns = sampleCall();
+    anns[FieldUserID] = QStringLiteral("TV_RLS_ANN");
+    const qint64 annsId = insertCall(s.store, anns, kC);
+    QFile sql(QStringLiteral(TV_TEAM_SECURITY_SQL));
+    QVERIFY(sql.open(QIODevice::ReadOnly));
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QString::fromUtf8(sql.readAll()) +
+            QStringLiteral(
+                "\ndo $$ begin create role tv_rls_ann login in role tickvale_team; exception "
+                "when duplicate_object then null; end $$;\n"
+                "do $$ begin create role tv_rls_lee login in role tickvale_leads; exception "
+                "when duplicate_object then null; end $$;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const auto as = [&](const char* login) {
+        return QString(s.store).replace(QLatin1String("//postgres@"),
+                                        QLatin1String("//%1@").arg(QLatin1String(login)));
+    };
+    const QString ann = as("tv_rls_ann");
+    const auto refusal = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const tv::store::StoreError& e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString another =
+        QStringLiteral("This call belongs to sam; your login may change only your own calls.");
+    sams[FieldUniqueID] = QString::number(samsId);
+    sams[FieldNotes] = QStringLiteral("changed by ann");
+    QCOMPARE(refusal([&] { updateCall(ann, sams, kC); }), another);
+    QCOMPARE(refusal([&] { deleteCall(ann, samsId); }), another);
+    QCOMPARE(refusal([&] { insertCall(ann, sampleCall(), kC); }),
+             QStringLiteral("This call is not yours; your login may add or change only calls "
+                            "whose user is your login name."));
+    // Her own, whatever the letter case; and she reads every call.
+    anns[FieldUniqueID] = QString::number(annsId);
+    anns[FieldNotes] = QStringLiteral("her own");
+    QCOMPARE(updateCall(ann, anns, kC), 1);
+    tv::store::DataSource all(QStringLiteral("all"));
+    all.setDatabasePath(ann);
+    all.setRecordSource(QStringLiteral("select * from events"));
+    all.open();
+    QCOMPARE(all.recordCount(), 2);
+    all.close();
+    // A call that is gone is still said to be gone, not another's.
+    QCOMPARE(deleteCall(ann, 999), 0);
+    QCOMPARE(deleteCall(as("tv_rls_lee"), samsId), 1);
+    QCOMPARE(s.count(), 1);
+}
 
 QTEST_GUILESS_MAIN(RecordCommandsTest)
 #include "tst_recordcommands.moc"

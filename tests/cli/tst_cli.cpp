@@ -268,8 +268,8 @@ private Q_SLOTS:
             QCOMPARE(count("select count(*) from tv_schema_version"), 1);
             QCOMPARE(psql("select string_agg(tablename, ',' order by tablename) from pg_tables "
                           "where schemaname = 'public'"),
-                     QStringLiteral("events,quicknotes,requester,taskid,tv_imports,"
-                                    "tv_schema_version,userid"));
+                     QStringLiteral("events,quicknotes,requester,taskid,tv_copied,tv_imports,"
+                                    "tv_schema_version,tv_written,userid"));
         } else {
             // No file half made or left beside the store.
             QCOMPARE(QDir(cli.dir.path()).entryList({"*.new*"}, QDir::Files), QStringList());
@@ -459,7 +459,10 @@ private Q_SLOTS:
         const QJsonDocument doc = QJsonDocument::fromJson(json.out, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonObject o = doc.array().at(0).toObject();
-        QCOMPARE(o.keys().size(), 13);
+        // A shared store names the login that last wrote each call.
+        QCOMPARE(o.keys().size(), backend == tv::test::kPostgres ? 14 : 13);
+        if (backend == tv::test::kPostgres)
+            QCOMPARE(o["WrittenBy"].toString(), QStringLiteral("postgres"));
         QCOMPARE(o["UniqueID"].toInteger(), 1);
         QCOMPARE(o["TotalMinutes"].toInteger(), 7);
         QCOMPARE(o["Hourly"].toDouble(), 60.0);

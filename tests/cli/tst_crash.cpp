@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace
 {
@@ -181,15 +182,26 @@ private Q_SLOTS:
                  "the adds did not reach their insert");
         own.stop();
         locker.reset();
+        workers.poll();
         const QList<int> atStop = workers.lineCounts();
         QVERIFY2(waitFor([&] { return workers.eachWrote(QStringLiteral("fail"), atStop); }),
                  "the adds went on without a server");
-        // The adds cut off inside their insert were told so.
+        // The adds cut off inside their insert were told so. Only adds that
+        // ended before the stop may say "ok" before them: their lines may
+        // be read late, and their calls are checked with the others below.
         for (int w = 0; w < workers.workers(); ++w) {
-            const QString cut = workers.lines(w, atStop.at(w)).value(0);
-            QVERIFY2(cut.startsWith(QLatin1String("fail ")) &&
-                         cut.contains(QLatin1String("connection to the shared store was lost")),
-                     qPrintable(cut));
+            const QStringList after = workers.lines(w, atStop.at(w));
+            const auto cut = std::find_if(after.cbegin(), after.cend(), [](const QString& line) {
+                return line.startsWith(QLatin1String("fail "));
+            });
+            QVERIFY(cut != after.cend());
+            // It may have been saved: it says so, and which call to look for.
+            QVERIFY2(cut->contains(QLatin1String("connection to the shared store was lost")) &&
+                         cut->contains(QLatin1String("may not have been saved")) &&
+                         cut->contains(QLatin1String("Look for the call of ")),
+                     qPrintable(*cut));
+            for (auto line = after.cbegin(); line != cut; ++line)
+                QVERIFY2(line->startsWith(QLatin1String("ok ")), qPrintable(*line));
         }
         QVERIFY(own.start());
         const QList<int> atStart = workers.lineCounts();

@@ -120,6 +120,20 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
         start();
         return;
     }
+    if (!options.standbyOf.isEmpty()) {
+        if (!run(program(QStringLiteral("pg_basebackup")),
+                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-R"), QStringLiteral("-h"),
+                  options.standbyOf, QStringLiteral("-p"), QString::number(kPort),
+                  QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-X"),
+                  QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast"),
+                  QStringLiteral("--no-sync")},
+                 &out)) {
+            m_error = QStringLiteral("pg_basebackup failed: %1").arg(out);
+            return;
+        }
+        start();
+        return;
+    }
     if (!run(program(QStringLiteral("initdb")),
              {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), QStringLiteral("postgres"),
               QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
@@ -161,6 +175,12 @@ void PgCluster::stop()
         {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), QStringLiteral("immediate"),
          QStringLiteral("-w"), QStringLiteral("stop")});
     m_running = false;
+}
+
+bool PgCluster::promote()
+{
+    return run(program(QStringLiteral("pg_ctl")),
+               {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("promote")});
 }
 
 PgCluster::~PgCluster()

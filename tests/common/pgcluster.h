@@ -24,6 +24,10 @@ public:
         // folder is missing or empty) instead of a temporary one; the socket
         // stays in a temporary folder of the run.
         QString dataDir;
+        // A standby of the server whose socket is in this folder: copied
+        // from it with pg_basebackup -R (streaming from it, read-only until
+        // promoted) instead of made empty.
+        QString standbyOf;
     };
 
     // The folder of the server programs: $TICKVALE_PG_BINDIR, else Debian's.
@@ -58,6 +62,9 @@ public:
     // Stops the server at once (as a crash or a restart would) and starts it again.
     void stop();
     bool start();
+
+    // Makes a standby the writable server.
+    bool promote();
 
     // The server's process id, or 0.
     qint64 serverPid() const;

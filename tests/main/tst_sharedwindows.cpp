@@ -6,6 +6,7 @@
 // (docs/main-window-shared-store.png: USER=sam, QT_QPA_PLATFORM=xcb, under
 // xvfb-run -s "-screen 0 1024x768x24").
 #include "dialogs/dialogs.h"
+#include "main/ui/activitypanel.h"
 #include "main/ui/criteriapanel.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
@@ -30,8 +31,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 using namespace tv;
 using namespace tv::ui;
@@ -149,6 +154,9 @@ private Q_SLOTS:
     void twoDesktopsShareTheirCalls();
     void windowAnswersWhileTheStoreIsLockedOrStopped();
     void updateOfACallDeletedElsewhereIsSaidAndKept();
+    void anOpenWindowKeepsOneConnection();
+    void lastAndScrollingMeetAFaultyServer_data();
+    void lastAndScrollingMeetAFaultyServer();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -385,6 +393,177 @@ void TestSharedWindows::updateOfACallDeletedElsewhereIsSaidAndKept()
     QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, toner replaced"));
     QCOMPARE(stored(store, QStringLiteral("select ReqBy || ' ' || TimeStart from events")),
              QStringLiteral("Carl Jensen 09:10:00"));
+}
+
+// The server's connections to one database.
+int connectionsTo(const QString& store)
+{
+    const QString db = store::parseServerAddress(store, nullptr)->database;
+    return test::sharedCluster()
+        .psql(QStringLiteral("postgres"),
+              QStringLiteral("select count(*) from pg_stat_activity where datname = '%1'").arg(db))
+        .toInt();
+}
+
+// Its sources (calls, three lists) read through one kept connection: some
+// 25 desktops no longer fill a server's default max_connections.
+void TestSharedWindows::anOpenWindowKeepsOneConnection()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    Desktop d(store, "ann");
+    QVERIFY(d.activate());
+    QTRY_COMPARE(connectionsTo(store), 1);
+    // And after the person works in it: a call saved, the selection read
+    // again, the listing shown.
+    d.retype(d.e()->field(4), QStringLiteral("9:40"));
+    d.click(d.e()->field(9));
+    d.type(QStringLiteral("60"));
+    d.click(d.e()->field(6)); // leaving the rate computes the charge
+    d.type(QStringLiteral("Printer jam"));
+    d.click(d.e()->cmdBtr(2)); // Insert
+    d.click(d.refresh());
+    MainMenus menus = d.w->menus();
+    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
+                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTRY_VERIFY(d.w->activity()->grid()->isVisible());
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QCOMPARE(storedNotes(store), QStringLiteral("Printer jam"));
+    QTRY_COMPARE(connectionsTo(store), 1);
+}
+
+// How the server fails a window that reads on by itself: the returned object
+// holds the fault until it goes.
+using Fault = std::function<std::shared_ptr<void>(const QString& store)>;
+Q_DECLARE_METATYPE(Fault)
+
+void TestSharedWindows::lastAndScrollingMeetAFaultyServer_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("readsOn"); // a read repeated on a new connection succeeds
+    QTest::newRow("a restarted server is read again on a new connection")
+        << Fault([](const QString&) {
+               test::sharedCluster().stop();
+               if (!test::sharedCluster().start())
+                   qFatal("the server did not start again");
+               return std::shared_ptr<void>();
+           })
+        << true;
+    QTest::newRow("an ended session is read again on a new connection")
+        << Fault([](const QString& store) {
+               const QString db = store::parseServerAddress(store, nullptr)->database;
+               test::sharedCluster().psql(
+                   QStringLiteral("postgres"),
+                   QStringLiteral("select count(pg_terminate_backend(pid)) from "
+                                  "pg_stat_activity where datname = '%1'")
+                       .arg(db));
+               return std::shared_ptr<void>();
+           })
+        << true;
+    QTest::newRow("a table locked past the limit is said once and the window stays")
+        << Fault([](const QString& store) {
+               auto holder = std::make_shared<store::ScopedConnection>(store);
+               if (!holder->db().transaction() ||
+                   !QSqlQuery(holder->db())
+                        .exec(QStringLiteral("lock table events in access exclusive mode")))
+                   qFatal("the lock was not taken");
+               // Given up with its transaction, or the kept connection would
+               // hold the lock on.
+               return std::shared_ptr<void>(nullptr, [holder](void*) { holder->db().rollback(); });
+           })
+        << false;
+}
+
+// More calls than the window reads at first: Last and the listing's scroll
+// read on by themselves, outside any command.
+void TestSharedWindows::lastAndScrollingMeetAFaultyServer()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    QFETCH(Fault, fault);
+    QFETCH(bool, readsOn);
+    const QString store = test::sharedCluster().createDatabase();
+    const QString db = store::parseServerAddress(store, nullptr)->database;
+    { // the tables, as the program makes them
+        const store::ScopedConnection made(store);
+    }
+    QString failure;
+    test::sharedCluster().psql(
+        db,
+        QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+                       "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
+                       "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
+                       "generate_series(1, 1500) as n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Desktop d(store, "ann");
+    QVERIFY(d.activate());
+    store::DataSource* events = d.w->events();
+    QTRY_VERIFY(!events->countKnown());
+    QCOMPARE(events->position(), 0);
+    EntryArea* e = d.e();
+    d.retype(e->field(6), QStringLiteral("Half typed"));
+    QToolButton* last = nullptr;
+    for (QToolButton* b : d.w->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Last call"))
+            last = b;
+    QVERIFY(last && last->isEnabled());
+
+    // Last: the window asks about the typed change; the person lets it go.
+    // Then the last call, or one message and the window as it was.
+    const QString question = QStringLiteral("The new call in the fields is not stored");
+    {
+        const std::shared_ptr<void> held = fault(store);
+        m_dialogs.pushAnswer(Dialogs::Answer::No);
+        d.click(last);
+        if (readsOn) {
+            QTRY_COMPARE(events->position(), 1499);
+            QCOMPARE(e->text(6), QStringLiteral("call 1500"));
+        } else {
+            QTRY_COMPARE(m_dialogs.shown().size(), size_t(2));
+            const QString said = m_dialogs.messageTexts().at(1);
+            QVERIFY2(said.contains(QLatin1String("busy or unreachable")), qPrintable(said));
+            // Where it was: the first call shown, as the typed text was let go.
+            QCOMPARE(events->position(), 0);
+            QCOMPARE(e->text(6), QStringLiteral("call 1"));
+        }
+        QVERIFY2(m_dialogs.messageTexts().value(0).startsWith(question),
+                 qPrintable(m_dialogs.messageTexts().join('|')));
+    }
+    QVERIFY(d.w->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs.shown().size(), size_t(readsOn ? 1 : 2));
+    // The person clicks Last again once the server answers.
+    m_dialogs.clear();
+    d.click(last);
+    QTRY_COMPARE(events->position(), 1499);
+    QCOMPARE(e->text(6), QStringLiteral("call 1500"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+
+    // The listing scrolled past the rows read at first.
+    d.click(d.refresh());
+    QTRY_VERIFY(!events->countKnown());
+    MainMenus menus = d.w->menus();
+    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
+                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTableView* grid = d.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible());
+    const int shown = grid->model()->rowCount();
+    QVERIFY(shown < 1500);
+    {
+        const std::shared_ptr<void> held = fault(store);
+        grid->scrollToBottom();
+        if (readsOn) {
+            QTRY_VERIFY(grid->model()->rowCount() > shown);
+        } else {
+            QTRY_COMPARE(m_dialogs.shown().size(), size_t(1));
+            QCOMPARE(grid->model()->rowCount(), shown);
+        }
+        // Drawing rows it could not read asks nothing more of the store.
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs.shown().size(), size_t(readsOn ? 0 : 1));
+    }
+    QVERIFY(d.w->isVisible());
 }
 
 QTEST_MAIN(TestSharedWindows)

@@ -20,6 +20,7 @@ for f in \
     /usr/lib/tickvale/libVorn_Tilo.so /usr/lib/tickvale/libadofiltr.so /usr/lib/tickvale/libtv_rapi.so \
     /usr/lib/tickvale/libtv_clireport.so \
     /usr/share/applications/org.tickvale.Tickvale.desktop \
+    /usr/share/tickvale/team-store-security.sql \
     /usr/share/metainfo/org.tickvale.Tickvale.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/org.tickvale.Tickvale.svg \
     /usr/share/icons/hicolor/48x48/apps/org.tickvale.Tickvale.png \

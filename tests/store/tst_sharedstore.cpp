@@ -14,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <unistd.h>
 
 using namespace tv::store;
 
@@ -47,6 +52,16 @@ private Q_SLOTS:
     void unreachableServerIsSaid();
     void newerSchemaIsRefused();
     void olderSchemaIsBroughtUpToDate();
+    void lostConnectionIsKnownWhateverTheTransport_data();
+    void lostConnectionIsKnownWhateverTheTransport();
+    void severalHostsReachTheWritableOne_data();
+    void severalHostsReachTheWritableOne();
+    void valuesWithSpacesReachTheServer();
+    void fullServerSaysWhatToTellTheAdministrator();
+    void refusalsSayTheServersWordsOnceInASentence();
+    void serverNoticesStayOffStandardError();
+    void eachCallNamesTheLoginThatLastWroteIt();
+    void failoverToASynchronousStandbyLosesAndDoublesNothing();
 
 private:
     QString m_url;
@@ -614,12 +629,20 @@ void TestSharedStore::olderSchemaIsBroughtUpToDate()
         const ScopedConnection c(url);
         QSqlQuery q(c.db());
         QVERIFY(q.exec(QStringLiteral("drop table tv_imports")));
+        QVERIFY(q.exec(QStringLiteral("drop table tv_written")));
+        QVERIFY(q.exec(QStringLiteral("drop function tv_note_writer() cascade")));
+        QVERIFY(q.exec(QStringLiteral("drop table tv_copied")));
         QVERIFY(q.exec(QStringLiteral("update tv_schema_version set version = 1")));
         QVERIFY(q.exec(QStringLiteral("insert into events (UserID) values ('kept')")));
     }
     // A desktop of this version connecting now (a fresh spelling of the address).
     const ScopedConnection c(url + QStringLiteral("&application_name=updated"));
     QSqlQuery q(c.db());
+    // Calls written from now on name their writer.
+    QVERIFY(q.exec(QStringLiteral("update events set Notes = 'noted'")));
+    QVERIFY(q.exec(QStringLiteral("select count(*) from tv_written")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
     QVERIFY(q.exec(QStringLiteral("select (select count(*) from tv_imports), (select "
                                   "string_agg(cast(version as text), ',' order by version) from "
                                   "tv_schema_version), (select UserID from events)")));
@@ -627,6 +650,377 @@ void TestSharedStore::olderSchemaIsBroughtUpToDate()
     QCOMPARE(q.value(0).toInt(), 0);
     QCOMPARE(q.value(1).toString(), QStringLiteral("1,%1").arg(kServerSchemaVersion));
     QCOMPARE(q.value(2).toString(), QStringLiteral("kept"));
+}
+
+void TestSharedStore::lostConnectionIsKnownWhateverTheTransport_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("TLS: the server's end gone") << "SSL SYSCALL error: EOF detected"
+                                                << "" << true;
+    QTest::newRow("TLS: closed under a statement") << "SSL connection has been closed unexpectedly"
+                                                   << "" << true;
+    QTest::newRow("TLS: OpenSSL's own error") << "SSL error: unexpected eof while reading"
+                                              << "" << true;
+    QTest::newRow("socket: server closed") << "server closed the connection unexpectedly\n\tThis "
+                                              "probably means the server terminated abnormally"
+                                           << "" << true;
+    QTest::newRow("TCP: reset by the peer")
+        << "could not receive data from server: Connection reset by peer"
+        << "" << true;
+    QTest::newRow("administrator's shutdown by its code")
+        << "terminating connection due to administrator command"
+        << "57P01" << true;
+    QTest::newRow("a refused value is no lost connection")
+        << "duplicate key value violates unique constraint"
+        << "23505" << false;
+}
+
+void TestSharedStore::lostConnectionIsKnownWhateverTheTransport()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(bool, lost);
+    const QString name = QStringLiteral("transport-words");
+    {
+        const QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), text,
+                              QSqlError::StatementError, code);
+        QCOMPARE(isConnectionLost(db, error), lost);
+        if (lost) {
+            // And the command says it may not have been saved.
+            QString said;
+            try {
+                throwQueryError(db, error);
+            } catch (const ConnectionLostError& e) {
+                said = e.description();
+            }
+            QVERIFY2(said.contains(QLatin1String("may not have been saved")), qPrintable(said));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestSharedStore::severalHostsReachTheWritableOne_data()
+{
+    QTest::addColumn<QString>("form"); // %1 database, %2 standby's socket, %3 primary's
+    QTest::newRow("hosts each with its port, the standby first")
+        << "postgresql://postgres@%2:5432,%3:5432/%1?target_session_attrs=read-write";
+    QTest::newRow("host= and port= lists")
+        << "postgresql://postgres@/%1?host=%2,%3&port=5432,5432&target_session_attrs=read-write";
+}
+
+// A primary and its standby (pg_basebackup -R), the standby named first: a
+// write reaches the primary, and the standby alone is said to be unreachable
+// for writing.
+void TestSharedStore::severalHostsReachTheWritableOne()
+{
+    QFETCH(QString, form);
+    tv::test::PgCluster& primary = tv::test::sharedCluster();
+    const QString url = primary.createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    tv::test::PgCluster::Options options;
+    options.standbyOf = primary.socketDir();
+    tv::test::PgCluster standby(options);
+    QVERIFY2(standby.isRunning(), qPrintable(standby.error()));
+    const auto encoded = [](const QString& dir) {
+        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
+    };
+    const QString address =
+        form.arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));
+    QString problem;
+    QVERIFY2(parseServerAddress(address, &problem), qPrintable(problem));
+    runStoreCommand(address, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                    {QStringLiteral("ann"), QStringLiteral("reached the primary")});
+    QCOMPARE(primary.psql(database, QStringLiteral("select Notes from events")),
+             QStringLiteral("reached the primary"));
+    const QString standbyOnly =
+        QStringLiteral("postgresql://postgres@/%1?host=%2&target_session_attrs=read-write")
+            .arg(database, encoded(standby.socketDir()));
+    QString said;
+    try {
+        runStoreCommand(standbyOnly, QStringLiteral("delete from events"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.startsWith(QLatin1String("Cannot reach the shared store")), qPrintable(said));
+}
+
+void TestSharedStore::valuesWithSpacesReachTheServer()
+{
+    const QString url = tv::test::sharedCluster().createDatabase() +
+                        QStringLiteral("&application_name=Ann%27s%20front%20desk");
+    const ScopedConnection c(url);
+    QSqlQuery q =
+        execBound(c.db(), QStringLiteral("select current_setting('application_name')"), {});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ann's front desk"));
+}
+
+void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    // A login allowed one connection, as a full server allows none more.
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral("create role tv_one_seat login connection limit 1;\n"
+                       "grant select, insert, update, delete on all tables in schema public to "
+                       "tv_one_seat;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString seat =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_one_seat@"));
+    std::optional<ScopedConnection> first;
+    try {
+        first.emplace(seat);
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QString said;
+    try {
+        const ScopedConnection second(seat);
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.contains(QLatin1String("takes no more connections")) &&
+                 said.contains(QLatin1String("max_connections")) &&
+                 said.contains(QLatin1String("pooler")) && !said.contains(QLatin1String("FATAL")),
+             qPrintable(said));
+}
+
+// A login with only SELECT is refused a delete: the server's words once, in
+// a sentence, with neither its severity nor its SQLSTATE.
+void TestSharedStore::refusalsSayTheServersWordsOnceInASentence()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral("do $$ begin create role tv_reader login; exception when duplicate_object "
+                       "then null; end $$;\ngrant select on all tables in schema public to "
+                       "tv_reader;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString reader =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_reader@"));
+    QString said;
+    try {
+        runStoreCommand(reader, QStringLiteral("delete from events"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QCOMPARE(said, QStringLiteral("Your login may not do this on the shared store (the server "
+                                  "said: permission denied for table events). Ask the "
+                                  "administrator for the grants the README lists."));
+}
+
+void TestSharedStore::serverNoticesStayOffStandardError()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    QTemporaryDir dir;
+    const QByteArray captured = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(captured.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(saved >= 0 && file >= 0);
+    ::dup2(file, 2);
+    ::close(file);
+    QString failure;
+    try {
+        const ScopedConnection c(url);
+        QSqlQuery q(c.db());
+        execPlain(c.db(), q,
+                  QStringLiteral("do $$ begin raise notice 'tv-notice-here'; raise warning "
+                                 "'tv-warning-here'; end $$"));
+    } catch (const StoreError& e) {
+        failure = e.description();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QFile f(QString::fromLocal8Bit(captured));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(!text.contains("tv-notice-here") && !text.contains("tv-warning-here"),
+             text.constData());
+}
+
+// Per-person logins: the server notes who wrote a call last, whatever the
+// call says of its user, and a login with only the README's grants (no
+// CREATE) runs copy-store --new-keys.
+void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
+{
+    const QString url = tv::test::sharedCluster().createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    tv::test::sharedCluster().psqlScript(
+        database,
+        QStringLiteral(
+            "do $$ begin create role tv_ann login; exception when duplicate_object then null; "
+            "end $$;\n"
+            // The README's grants for a team's login.
+            "grant select, insert, update, delete on events, TaskID, Requester, QuickNotes, "
+            "UserID, tv_imports, tv_copied to tv_ann;\n"
+            "grant select on tv_schema_version, tv_written to tv_ann;\n"
+            "grant usage on sequence events_uniqueid_seq to tv_ann;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString ann =
+        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_ann@"));
+    try {
+        runStoreCommand(ann, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                        {QStringLiteral("sam"), QStringLiteral("typed by ann as sam")});
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    const auto writer = [&] {
+        return tv::test::sharedCluster().psql(
+            database, QStringLiteral("select w.WrittenBy from events e join tv_written w using "
+                                     "(UniqueID)"));
+    };
+    QCOMPARE(writer(), QStringLiteral("tv_ann"));
+    runStoreCommand(url, QStringLiteral("update events set Notes = ?"), {QStringLiteral("fixed")});
+    QCOMPARE(writer(), QStringLiteral("postgres"));
+    // Nobody writes the note in another's name.
+    QString said;
+    try {
+        runStoreCommand(ann, QStringLiteral("update tv_written set WrittenBy = 'sam'"));
+    } catch (const StoreError& e) {
+        said = e.description();
+    }
+    QVERIFY2(said.contains(QLatin1String("may not do this")), qPrintable(said));
+    QCOMPARE(writer(), QStringLiteral("postgres"));
+    // Calls appended under new keys by the same login.
+    const QString other = tv::test::sharedCluster().createDatabase();
+    runStoreCommand(other, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
+                    {QStringLiteral("kim"), QStringLiteral("from elsewhere")});
+    try {
+        QCOMPARE(appendStore(other, ann).appended, 1);
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+}
+
+// A primary with a synchronous standby (pg_basebackup -R), both named in the
+// address, the standby first: eight writers add calls while the primary
+// stops and the standby is promoted. Every add that said it stored its call
+// did, once; nothing is stored twice; every failure says the shared store was
+// the cause, and one whose call is stored said it may have been saved.
+void TestSharedStore::failoverToASynchronousStandbyLosesAndDoublesNothing()
+{
+    tv::test::PgCluster primary;
+    QVERIFY2(primary.isRunning(), qPrintable(primary.error()));
+    const QString url = primary.createDatabase();
+    const QString database = parseServerAddress(url, nullptr)->database;
+    {
+        const ScopedConnection made(url);
+    }
+    QString failure;
+    primary.psqlScript(QStringLiteral("postgres"),
+                       QStringLiteral("alter system set synchronous_standby_names = '*';\n"
+                                      "select pg_reload_conf();\n"),
+                       &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    tv::test::PgCluster::Options options;
+    options.standbyOf = primary.socketDir();
+    tv::test::PgCluster standby(options);
+    QVERIFY2(standby.isRunning(), qPrintable(standby.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        primary.psql(QStringLiteral("postgres"),
+                     QStringLiteral("select sync_state from pg_stat_replication")),
+        QStringLiteral("sync"), 60000);
+    const auto encoded = [](const QString& dir) {
+        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
+    };
+    const QString address =
+        QStringLiteral("postgresql://postgres@/%1?host=%2,%3&target_session_attrs=read-write")
+            .arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));
+
+    constexpr int kWriters = 8;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    QSet<QString> ok;
+    QMap<QString, QString> failed;
+    std::atomic<int> okCount{0};
+    QList<QFuture<void>> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers << QtConcurrent::run([&, w] {
+            for (int n = 1; !stop; ++n) {
+                const QString tag = QStringLiteral("w%1 c%2").arg(w).arg(n);
+                try {
+                    runStoreCommand(address,
+                                    QStringLiteral("insert into events (UserID, Notes) values "
+                                                   "('failover', ?)"),
+                                    {tag});
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ok << tag;
+                    ++okCount;
+                } catch (const StoreError& e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failed.insert(tag, e.description());
+                }
+            }
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(okCount >= 80, 60000);
+    primary.stop();
+    QVERIFY(standby.promote());
+    QTRY_COMPARE(
+        standby.psql(QStringLiteral("postgres"), QStringLiteral("select pg_is_in_recovery()")),
+        QStringLiteral("f"));
+    // Alone now: its commits wait for no standby.
+    standby.psqlScript(QStringLiteral("postgres"),
+                       QStringLiteral("alter system reset synchronous_standby_names;\n"
+                                      "select pg_reload_conf();\n"),
+                       &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const int atPromotion = okCount;
+    const auto lastFailure = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failed.isEmpty() ? QString() : failed.last();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(okCount >= atPromotion + 80, qPrintable(lastFailure()), 60000);
+    stop = true;
+    for (QFuture<void>& f : writers)
+        f.waitForFinished();
+
+    QMap<QString, int> stored;
+    for (const QString& line :
+         standby
+             .psql(database, QStringLiteral("select Notes || '=' || count(*) from events "
+                                            "group by Notes"))
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        stored.insert(line.section(QLatin1Char('='), 0, 0),
+                      line.section(QLatin1Char('='), 1).toInt());
+    for (const QString& tag : ok)
+        QVERIFY2(stored.value(tag) == 1, qPrintable(tag + QLatin1String(" lost or doubled")));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key() + QLatin1String(" doubled")));
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
+        QVERIFY2(it.value().contains(QLatin1String("shared store")),
+                 qPrintable(it.key() + QLatin1String(": ") + it.value()));
+        if (stored.contains(it.key()))
+            QVERIFY2(it.value().contains(QLatin1String("may not have been saved")),
+                     qPrintable(it.key() + QLatin1String(": ") + it.value()));
+    }
+    qInfo("%lld adds stored, %lld failed during the failover", qint64(ok.size()),
+          qint64(failed.size()));
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)

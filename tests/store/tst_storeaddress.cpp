@@ -18,6 +18,8 @@ private Q_SLOTS:
     void choosesTheFirstGivenLocation();
     void passwordIsNeverShown_data();
     void passwordIsNeverShown();
+    void readsSeveralHosts_data();
+    void readsSeveralHosts();
 };
 
 void TestStoreAddress::readsServerAddresses_data()
@@ -70,6 +72,15 @@ void TestStoreAddress::readsServerAddresses_data()
         << ""
         << "h" << -1 << "d"
         << "sslmode=require;connect_timeout=5";
+    QTest::newRow("values with spaces and quotes are passed quoted")
+        << "postgresql://h/d?sslrootcert=/srv/My%20Certs/ca.crt&application_name=Ann%27s%20desk"
+        << ""
+        << "h" << -1 << "d"
+        << "sslrootcert='/srv/My Certs/ca.crt';application_name='Ann\\'s desk'";
+    QTest::newRow("a value may hold '='") << "postgresql://h/d?application_name=a%3Db"
+                                          << ""
+                                          << "h" << -1 << "d"
+                                          << "application_name=a=b";
 }
 
 void TestStoreAddress::readsServerAddresses()
@@ -111,6 +122,8 @@ void TestStoreAddress::refusesBadAddresses_data()
                                            << "holds a '/'";
     QTest::newRow("unclosed IPv6") << "postgresql://[::1/d"
                                    << "closing ']'";
+    QTest::newRow("a port of a list not a number") << "postgresql://h/d?port=5432,x"
+                                                   << "the port \"x\"";
     QTest::newRow("another scheme") << "mysql://h/d"
                                     << "does not start with postgresql://";
 }
@@ -201,6 +214,27 @@ void TestStoreAddress::passwordIsNeverShown_data()
     QTest::newRow("copy-store, empty user") << "copy"
                                             << "postgresql://:s3cret@db/calls"
                                             << "postgresql://:****@db/calls";
+    QTest::newRow("option, password holding '?'") << "option"
+                                                  << "postgresql://ann:s3?cret@db/calls"
+                                                  << "postgresql://ann:****@db/calls";
+    QTest::newRow("option, password holding '?' and '@', settings after")
+        << "option"
+        << "postgresql://ann:s3?x@y@db/calls?sslmode=require"
+        << "postgresql://ann:****@db/calls?sslmode=require";
+    QTest::newRow("settings, key percent-encoded") << "settings"
+                                                   << "postgresql://db/calls?%70assword=s3cret"
+                                                   << "postgresql://db/calls?%70assword=****";
+    QTest::newRow("environment, key partly encoded")
+        << "environment"
+        << "postgresql://db/calls?sslmode=require&pass%77ord=s3cret"
+        << "postgresql://db/calls?sslmode=require&pass%77ord=****";
+    QTest::newRow("option, key in capitals") << "option"
+                                             << "postgresql://db/calls?PASSWORD=s3cret"
+                                             << "postgresql://db/calls?PASSWORD=****";
+    QTest::newRow("option, password holding '&'")
+        << "option"
+        << "postgresql://db/calls?password=s3&cret&sslmode=require"
+        << "postgresql://db/calls?password=****&sslmode=require";
 }
 
 void TestStoreAddress::passwordIsNeverShown()
@@ -225,6 +259,39 @@ void TestStoreAddress::passwordIsNeverShown()
     QVERIFY2(said.contains(QLatin1String("it holds a password")), qPrintable(said));
     QVERIFY2(said.contains(shown), qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String("s3")), qPrintable(said));
+}
+
+void TestStoreAddress::readsSeveralHosts_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("ports");
+    QTest::newRow("hosts each with its port") << "postgresql://h1:5432,h2:6543/d"
+                                              << "h1,h2" << -1 << "5432,6543";
+    QTest::newRow("one host without its port") << "postgresql://h1,h2:6543/d"
+                                               << "h1,h2" << -1 << ",6543";
+    QTest::newRow("one port for all") << "postgresql://h1:6543,h2:6543/d"
+                                      << "h1,h2" << 6543 << "";
+    QTest::newRow("host and port lists as settings")
+        << "postgresql:///d?host=a,b&port=5432,5433&target_session_attrs=read-write"
+        << "a,b" << -1 << "5432,5433";
+    QTest::newRow("IPv6 hosts") << "postgresql://[::1]:5432,[fe80::1]:5433/d"
+                                << "::1,fe80::1" << -1 << "5432,5433";
+}
+
+void TestStoreAddress::readsSeveralHosts()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, ports);
+    QString problem;
+    const auto a = parseServerAddress(url, &problem);
+    QVERIFY2(a, qPrintable(problem));
+    QCOMPARE(a->host, host);
+    QCOMPARE(a->port, port);
+    QCOMPARE(a->ports, ports);
 }
 
 QTEST_GUILESS_MAIN(TestStoreAddress)

@@ -18,6 +18,7 @@
 #include "main/ui/graphwindow.h"
 #include "main/ui/recordbuttons.h"
 #include "main/ui/recordnavigator.h"
+#include "main/ui/reportedcommand.h"
 #include "main/ui/reportopener.h"
 #include "main/ui/selection.h"
 #include "main/ui/settingscontroller.h"
@@ -102,6 +103,11 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_dtaQuickNotes = new store::DataSource(QStringLiteral("dtaQuickNotes"), this);
     m_dtaUserID = new store::DataSource(QStringLiteral("dtaUserID"), this);
     m_ceImport = new store::DataSource(QStringLiteral("CEImport"), this);
+    // Reads the sources make by themselves (the last call, rows the listing
+    // scrolls to) fail through the window's one error path.
+    for (store::DataSource* source :
+         {m_events, m_datReqBy, m_dtaActions, m_dtaQuickNotes, m_dtaUserID, m_ceImport})
+        connect(source, &store::DataSource::readFailed, this, &reportFailure);
     m_entry->navigator()->setSource(m_events);
     m_entry->navigator()->setGuard([this] { return mayReplaceFields(); });
     connect(m_entry->navigator(), &RecordNavigator::arrived, this, &frmTickvale::showCurrentCall);

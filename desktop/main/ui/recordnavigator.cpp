@@ -1,5 +1,6 @@
 #include "main/ui/recordnavigator.h"
 
+#include "main/ui/reportedcommand.h"
 #include "store/datasource.h"
 
 #include <QEvent>
@@ -51,10 +52,14 @@ RecordNavigator::RecordNavigator(const QString& caption, QWidget* parent) : QWid
 void RecordNavigator::setSource(store::DataSource* source)
 {
     m_source = source;
-    connect(m_first, &QToolButton::clicked, this, [this] { move(Move::First); });
-    connect(m_previous, &QToolButton::clicked, this, [this] { move(Move::Previous); });
-    connect(m_next, &QToolButton::clicked, this, [this] { move(Move::Next); });
-    connect(m_last, &QToolButton::clicked, this, [this] { move(Move::Last); });
+    // A move past the rows read so far counts them first, which may fail.
+    const auto reported = [this](Move m) {
+        return [this, m] { runReported([this, m] { move(m); }); };
+    };
+    connect(m_first, &QToolButton::clicked, this, reported(Move::First));
+    connect(m_previous, &QToolButton::clicked, this, reported(Move::Previous));
+    connect(m_next, &QToolButton::clicked, this, reported(Move::Next));
+    connect(m_last, &QToolButton::clicked, this, reported(Move::Last));
     connect(source, &store::DataSource::currentChanged, this, &RecordNavigator::updateButtons);
     connect(source, &store::DataSource::reset, this, &RecordNavigator::updateButtons);
     updateButtons();

@@ -23,4 +23,10 @@ bool runReported(const std::function<void()>& command)
     return false;
 }
 
+void reportFailure(std::exception_ptr error)
+{
+    if (error)
+        runReported([error] { std::rethrow_exception(error); });
+}
+
 } // namespace tv::ui

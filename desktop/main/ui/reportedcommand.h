@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace tv::ui
@@ -10,5 +11,9 @@ namespace tv::ui
 // none, else "Data error " followed by the failure's description. False
 // when the command failed.
 bool runReported(const std::function<void()>& command);
+
+// Shows a failure caught elsewhere (a data source's own read) as runReported
+// does.
+void reportFailure(std::exception_ptr error);
 
 } // namespace tv::ui
