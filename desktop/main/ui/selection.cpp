@@ -60,10 +60,8 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
     grid->hide();
     store::DataSource* events = main.events();
     logic::SelectionQuery query;
-    bool forReport = false;
     try {
         logic::Criteria criteria = readCriteria(window);
-        forReport = criteria.reportWindow;
         if (!criteria.userName.isEmpty())
             criteria.userSpellings = events->storedSpellings(criteria.userName);
         else
@@ -79,12 +77,6 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
                             query.sortedByNoIndex ? store::DataSource::Reading::SortedOnce
                                                   : store::DataSource::Reading::Paged);
     events->requery();
-    // The listing's scroll bar and Ctrl+End cover the whole selection: its
-    // count is known at once (one count, served by an index), and the rows
-    // are read where the view looks. A report reads its rows as it lays its
-    // pages out, and shows its first page before the last row is read.
-    if (!forReport)
-        events->recordCount();
     main.activityListing()->fitColumns();
     QCoreApplication::processEvents();
 }
