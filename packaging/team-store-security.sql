@@ -18,7 +18,7 @@ do $$ begin create role tickvale_leads nologin in role tickvale_team;
 -- The least a member needs: rows of the program's tables, the call numbers,
 -- and the two tables it only reads. No CREATE anywhere.
 grant select, insert, update, delete on events, TaskID, Requester, QuickNotes, UserID, tv_imports,
-    tv_copied to tickvale_team;
+    tv_copied, tv_imported to tickvale_team;
 grant select on tv_schema_version, tv_written to tickvale_team;
 grant usage on sequence events_uniqueid_seq to tickvale_team;
 

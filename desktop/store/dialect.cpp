@@ -258,6 +258,11 @@ QStringList serverMigration(int version)
                 "end $$"),
             QStringLiteral("create trigger events_note_writer after insert or update on events "
                            "for each row execute function tv_note_writer()")};
+    case 4:
+        // import-calls notes here each call it took, so that a second import
+        // of the same file adds nothing, also for a login without CREATE.
+        return {QStringLiteral("create table if not exists tv_imported (CallKey varchar(255) not "
+                               "null primary key)")};
     default:
         return {};
     }

@@ -84,7 +84,8 @@ constexpr int kSchemaLockKey = 7301180;
 // 2: tv_imports, the handheld files whose calls an import appended.
 // 3: tv_copied (the calls copy-store --new-keys took) and tv_written (the
 //    login that last wrote each call, noted by a trigger).
-constexpr int kServerSchemaVersion = 3;
+// 4: tv_imported (the calls import-calls took, by their key).
+constexpr int kServerSchemaVersion = 4;
 
 // The statements that bring the shared store's schema from the version before
 // to `version` (2 and later).

@@ -268,8 +268,8 @@ private Q_SLOTS:
             QCOMPARE(count("select count(*) from tv_schema_version"), 1);
             QCOMPARE(psql("select string_agg(tablename, ',' order by tablename) from pg_tables "
                           "where schemaname = 'public'"),
-                     QStringLiteral("events,quicknotes,requester,taskid,tv_copied,tv_imports,"
-                                    "tv_schema_version,tv_written,userid"));
+                     QStringLiteral("events,quicknotes,requester,taskid,tv_copied,tv_imported,"
+                                    "tv_imports,tv_schema_version,tv_written,userid"));
         } else {
             // No file half made or left beside the store.
             QCOMPARE(QDir(cli.dir.path()).entryList({"*.new*"}, QDir::Files), QStringList());

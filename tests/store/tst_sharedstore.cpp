@@ -1,3 +1,4 @@
+#include "exchange/callfiles/importstore.h"
 #include "store/connection.h"
 #include "store/datasource.h"
 #include "store/dialect.h"
@@ -632,6 +633,7 @@ void TestSharedStore::olderSchemaIsBroughtUpToDate()
         QVERIFY(q.exec(QStringLiteral("drop table tv_written")));
         QVERIFY(q.exec(QStringLiteral("drop function tv_note_writer() cascade")));
         QVERIFY(q.exec(QStringLiteral("drop table tv_copied")));
+        QVERIFY(q.exec(QStringLiteral("drop table tv_imported")));
         QVERIFY(q.exec(QStringLiteral("update tv_schema_version set version = 1")));
         QVERIFY(q.exec(QStringLiteral("insert into events (UserID) values ('kept')")));
     }
@@ -861,7 +863,7 @@ void TestSharedStore::serverNoticesStayOffStandardError()
 
 // Per-person logins: the server notes who wrote a call last, whatever the
 // call says of its user, and a login with only the README's grants (no
-// CREATE) runs copy-store --new-keys.
+// CREATE) runs copy-store --new-keys and import-calls.
 void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
 {
     const QString url = tv::test::sharedCluster().createDatabase();
@@ -877,7 +879,7 @@ void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
             "end $$;\n"
             // The README's grants for a team's login.
             "grant select, insert, update, delete on events, TaskID, Requester, QuickNotes, "
-            "UserID, tv_imports, tv_copied to tv_ann;\n"
+            "UserID, tv_imports, tv_copied, tv_imported to tv_ann;\n"
             "grant select on tv_schema_version, tv_written to tv_ann;\n"
             "grant usage on sequence events_uniqueid_seq to tv_ann;\n"),
         &failure);
@@ -913,6 +915,19 @@ void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
                     {QStringLiteral("kim"), QStringLiteral("from elsewhere")});
     try {
         QCOMPARE(appendStore(other, ann).appended, 1);
+    } catch (const StoreError& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    // Calls imported from a file by the same login, once however often.
+    const tv::callfiles::FileCall imported{
+        1,
+        {QStringLiteral("ann"), QStringLiteral("Advice"), QStringLiteral("2027-01-03"),
+         QStringLiteral("09:00:00"), QStringLiteral("09:30:00"), 30, QString(), QString(),
+         QString(), QStringLiteral("Acme"), 60.0, 30.0},
+        QStringLiteral("ann-import-1")};
+    try {
+        QCOMPARE(tv::callfiles::storeCalls(ann, {imported}).added, 1);
+        QCOMPARE(tv::callfiles::storeCalls(ann, {imported}).added, 0);
     } catch (const StoreError& e) {
         QFAIL(qPrintable(e.description()));
     }

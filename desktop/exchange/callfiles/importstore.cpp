@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/schema.h"
+#include "store/storeaddress.h"
 
 #include <QSqlQuery>
 
@@ -18,10 +19,14 @@ ImportOutcome storeCalls(const QString& storePath, const std::vector<FileCall>& 
     outcome.isNew.reserve(calls.size());
     tv::store::beginTransaction(db);
     try {
-        QSqlQuery make(db);
-        tv::store::execPlain(db, make,
-                             QStringLiteral("create table if not exists tv_imported (CallKey "
-                                            "varchar(255) not null primary key)"));
+        // A shared store has the table from its schema (a login may lack
+        // CREATE); a store file gets it with its first import.
+        if (!tv::store::isServerAddress(storePath)) {
+            QSqlQuery make(db);
+            tv::store::execPlain(db, make,
+                                 QStringLiteral("create table if not exists tv_imported (CallKey "
+                                                "varchar(255) not null primary key)"));
+        }
         // Two imports of one file at once: the second waits on the first
         // one's note, then leaves the call out.
         QSqlQuery note(db);

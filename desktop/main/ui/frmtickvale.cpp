@@ -35,6 +35,7 @@
 #include "ui/accessnames.h"
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -133,7 +134,12 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     // Print follows the order the listing shows, a column head's sort included.
     m_listing->setPrintCommand([this] { m_reports->subPrintReport(m_listing->sortedLines()); });
     m_listing->setExportTaskCommand([this] {
+        const bool typed = fieldsChanged();
         exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
+        // The gaps the export filled are stored with the call: the fields show
+        // it as stored, nothing typed.
+        if (!typed)
+            markShown();
         m_ceImport->requery();
     });
     m_listing->setSendTasksCommand([this] {
@@ -380,16 +386,10 @@ void frmTickvale::changeEvent(QEvent* event)
 
 void frmTickvale::keepLabelsReadable()
 {
-    const QPalette& p = palette();
-    const bool dark =
-        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
     for (QWidget* target : {m_surface, static_cast<QWidget*>(m_settings),
                             static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
-        for (QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
-                child->setBackgroundRole(QPalette::Window);
-                child->setAutoFillBackground(dark);
-            }
+        ui::keepLabelsReadable(target);
+    keepWeekendsReadable(m_entry->calendar());
 }
 
 void frmTickvale::resizeEvent(QResizeEvent* event)
