@@ -411,14 +411,20 @@ void fillList(QComboBox* list, store::DataSource* source, const QString& column,
     const QSignalBlocker block(list);
     const QString text = list->currentText();
     list->clear();
-    source->requery();
+    // The sorted list read once, front to back: reading it page by page would
+    // sort it again for every page, which a contacts import makes thousands of.
+    QVector<QVariantList> rows;
+    source->openScanning(source->recordSource(), [&](const QVariantList& row) { rows << row; });
     const int textColumn = source->fieldIndex(column);
     const int rateColumn = source->fieldIndex(QStringLiteral("defaulthourly"));
-    for (int row = 0; row < source->recordCount(); ++row) {
-        list->addItem(source->value(row, textColumn).toString());
-        if (rates)
-            list->setItemData(list->count() - 1, source->value(row, rateColumn).toDouble());
-    }
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        texts << row.value(textColumn).toString();
+    list->addItems(texts);
+    if (rates)
+        for (int i = 0; i < rows.size(); ++i)
+            list->setItemData(i, rows.at(i).value(rateColumn).toDouble());
     // The typed text stays; nothing is chosen until the user chooses.
     list->setCurrentIndex(-1);
     list->setEditText(text);
