@@ -25,6 +25,7 @@ class ActivityListing;
 class ActivityPanel;
 class CallEntry;
 class DateBoxes;
+class DeferredList;
 class DefaultsOpener;
 class CriteriaPanel;
 class RecordButtons;
@@ -141,6 +142,8 @@ private:
     void sizePanelsToScreen();
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
+    // setCurrentIndex(findText(text)), the Req By list's read when looked at.
+    void chooseInList(QComboBox* list, const QString& text);
     void emptyWithoutACall(int row);
     void callShown(int row);
     void openHelpFile();
@@ -168,6 +171,7 @@ private:
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;
+    DeferredList* m_reqByList = nullptr;
     store::DataSource* m_dtaActions;
     store::DataSource* m_dtaQuickNotes;
     store::DataSource* m_dtaUserID;
