@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void spreadsheetHoldsTheListedCallsTyped();
     void headSortsTheGridNotTheSelection();
     void headOfAHugeListingSaysWhyItDoesNotSort();
+    void ctrlEndReachesTheLastCallOfTheSelection();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt_data();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt();
     void badDateIsReportedOnce();
@@ -510,6 +512,47 @@ void TestActivityListing::headOfAHugeListingSaysWhyItDoesNotSort()
                                    "10,000 calls.\n\nNarrow the dates or the user to sort it.")});
     QCOMPARE(win.grid()->model()->index(0, task).data().toString(), first);
     QVERIFY(!win.grid()->horizontalHeader()->isSortIndicatorShown());
+}
+
+// An All Dates listing of 5,005 calls, many more than the rows read ahead:
+// the scroll bar spans all of them from the start, Ctrl+End goes to the last
+// call at once and shows it in the entry, reading only the rows in view, and
+// the next Up the call before it; Ctrl+Home goes back to the first.
+void TestActivityListing::ctrlEndReachesTheLastCallOfTheSelection()
+{
+    Fixture fx;
+    store::runStoreCommand(
+        fx.paths.storePath(),
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+                       "4999) insert into events (UserID, DateComplete, TimeStart, Task) select "
+                       "'carl', date('2020-01-01', '+' || (i / 10) || ' days'), "
+                       "time('09:00:00', '+' || (i % 10) || ' minutes'), 'Task ' || i from n"));
+    Window win(fx);
+    win.w.resize(900, 700);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QString());
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Delete);
+    QTest::mouseClick(win.panel()->chkAllDates(), Qt::LeftButton);
+    win.clickCommand(0);
+    QCOMPARE(win.grid()->model()->rowCount(), 5005);
+    QScrollBar* bar = win.grid()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 4900);
+    // Opening read the rows in view, not the selection.
+    QVERIFY(!win.w.events()->isRowRead(2500));
+
+    win.clickRow(0);
+    QTest::keyClick(win.grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(win.grid()->currentIndex().row(), 5004);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(win.w.events()->position(), 5004);
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 4999"));
+    QVERIFY(!win.w.events()->isRowRead(2500));
+    QTest::keyClick(win.grid(), Qt::Key_Up);
+    QCOMPARE(win.w.events()->position(), 5003);
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 4998"));
+    QTest::keyClick(win.grid(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(win.w.events()->position(), 0);
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestActivityListing::nameOutsideTheIndexOrderListsAsPeopleReadIt_data()

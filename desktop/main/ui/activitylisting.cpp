@@ -356,12 +356,19 @@ void ActivityListing::fitColumns()
     grid->horizontalHeader()->setResizeContentsPrecision(0);
     for (int c = 1; c < m_model->columnCount(); ++c)
         grid->resizeColumnToContents(c);
-    // Every row is read for it, which a listing nobody sees (the report
-    // window's Preview sets the selection too) is spared.
+    // Then every row of a short listing, so its columns never widen while
+    // scrolling; of a longer one the rows in view, the others read, and
+    // widening their columns, as the grid is scrolled to them. A listing
+    // nobody sees (the report window's Preview sets the selection too)
+    // reads none.
+    constexpr int kFittedRows = 20 * store::DataSource::kPageSize;
     const store::DataSource* events = m_window.events();
-    if (m_window.activity()->isVisible() && events->countKnown() &&
-        events->recordCount() <= ActivityGridModel::kSortLimit)
+    if (!m_window.activity()->isVisible())
+        return;
+    if (events->countKnown() && events->recordCount() <= kFittedRows)
         widenColumns(0, m_model->rowCount() - 1);
+    else
+        widenToShownRows();
 }
 
 // Widens the columns whose texts in the rows given are wider than they are;
