@@ -931,7 +931,8 @@ void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
 QHash<int, QString> DataSource::lastWriters(int first, int last) const
 {
     QHash<int, QString> writers;
-    if (!isOpen() || tableName().compare(QLatin1String("events"), Qt::CaseInsensitive) != 0)
+    if (!isOpen() || tableName().compare(QLatin1String("events"), Qt::CaseInsensitive) != 0 ||
+        dialectFor(m_path).lastWritersOf(1).isEmpty())
         return writers;
     QHash<qint64, int> rowOf;
     QVariantList keys;
@@ -944,10 +945,9 @@ QHash<int, QString> DataSource::lastWriters(int first, int last) const
         rowOf.insert(key.toLongLong(), row);
         keys << key;
     }
-    const QString sql = dialectFor(m_path).lastWritersOf(int(keys.size()));
-    if (keys.isEmpty() || sql.isEmpty())
+    if (keys.isEmpty())
         return writers;
-    QSqlQuery q = readAgain(sql, keys);
+    QSqlQuery q = readAgain(dialectFor(m_path).lastWritersOf(int(keys.size())), keys);
     const QSqlDatabase db = m_conn->db();
     while (nextRow(db, q)) {
         const auto row = rowOf.constFind(q.value(0).toLongLong());

@@ -655,6 +655,30 @@ void TestSharedWindows::theListingTellsWhoLastSavedACall()
     QTRY_VERIFY(annGrid->isVisible());
     QTRY_COMPARE(tipOfRow(annGrid, 0), QStringLiteral("Last saved by tv_sam"));
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+
+    // The notes kept from her past the window's limit: the tip is said once
+    // as the store's fault, and the window stays.
+    ann.click(ann.w->activity()->command(0)); // Refresh
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    {
+        store::ScopedConnection holder(store);
+        QVERIFY(holder.db().transaction());
+        QVERIFY(QSqlQuery(holder.db())
+                    .exec(QStringLiteral("lock table tv_written in access exclusive mode")));
+        QCOMPARE(tipOfRow(annGrid, 0), QString());
+        QTRY_COMPARE(m_dialogs.shown().size(), size_t(1));
+        const QString said = m_dialogs.messageTexts().at(0);
+        QVERIFY2(said.contains(QLatin1String("busy or unreachable")), qPrintable(said));
+        QCOMPARE(tipOfRow(annGrid, 0), QString());
+        QVERIFY(holder.db().rollback());
+    }
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(annGrid->isVisible());
+    // Once the lock goes, Refresh and the tip is there again.
+    m_dialogs.clear();
+    ann.click(ann.w->activity()->command(0));
+    QTRY_COMPARE(tipOfRow(annGrid, 0), QStringLiteral("Last saved by tv_sam"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 
 QTEST_MAIN(TestSharedWindows)
