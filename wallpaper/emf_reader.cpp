@@ -109,7 +109,7 @@ DrawnMetafile renderEmf(const View& file, double dotsPerInch, const DrawLimits& 
         // A record of many shapes stops when the budget runs out: the picture is unfinished.
         if (budget.spent())
             return outOfTime();
-        player.finish();
+        player.end();
     }
     return {image, natural};
 }

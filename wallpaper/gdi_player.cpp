@@ -23,7 +23,6 @@ namespace
 constexpr std::size_t kMaxSaved = 1024;
 constexpr std::size_t kMaxObjects = 65536;
 
-
 Qt::BrushStyle hatchStyle(unsigned hatch)
 {
     switch (hatch) {
@@ -380,7 +379,10 @@ QPen Player::qtPen() const
     const Pen& pen = m_dc.pen;
     QPen qpen(pen.colour);
     qpen.setWidthF(thinPen() ? 0.0 : pen.width); // 0: one pixel, as the records mean it
-    switch (pen.style & 0xf) {
+    // A plain pen wider than one unit is solid whatever its style, as GDI makes it.
+    const unsigned style = pen.style & 0xf;
+    const bool wide = !pen.geometric && pen.width > 1 && style >= 1 && style <= 4;
+    switch (wide ? 0u : style) {
     case 1:
         qpen.setStyle(Qt::DashLine);
         break;

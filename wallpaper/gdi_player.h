@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wallpaper/gdi_raster.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -11,6 +13,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -201,6 +204,9 @@ public:
                     int constantAlpha);
     // Draws what is still held back (a bitmap's mask waiting for its picture).
     void finish();
+    // After the last record: what is held back drawn, and pixels that raster operations left
+    // with bits flipped over the unknown background settled over black.
+    void end();
 
 private:
     struct Dc {
@@ -258,6 +264,7 @@ private:
                     unsigned rop);
     void rasterBitmap(const QRectF& destination, const QImage& image, const QRectF& source,
                       quint8 table);
+    Unpainted* unpainted(const QImage& device);
     // Adds a closed shape to the open path; false when no path is open.
     bool addToPath(const QPainterPath& shape);
 
@@ -275,8 +282,9 @@ private:
         QRectF source;
     };
     std::optional<PendingMask> m_pendingMask;
-    quint64 m_clipVersion = 0;     // changes whenever the clip does
-    quint64 m_appliedClip = ~0ull; // the version the painter has
+    std::unique_ptr<Unpainted> m_unpainted; // made by the first raster operation
+    quint64 m_clipVersion = 0;              // changes whenever the clip does
+    quint64 m_appliedClip = ~0ull;          // the version the painter has
     bool m_inPath = false;
     QPainterPath m_path;        // logical units
     bool m_pathWidened = false; // a widened path fills by winding, whatever the fill mode

@@ -11,6 +11,21 @@
 namespace vorn::gdi
 {
 
+Unpainted* Player::unpainted(const QImage& device)
+{
+    if (!m_unpainted)
+        m_unpainted = std::make_unique<Unpainted>(device.size());
+    return m_unpainted.get();
+}
+
+void Player::end()
+{
+    finish();
+    auto* device = dynamic_cast<QImage*>(m_painter.device());
+    if (m_unpainted && device)
+        m_unpainted->settle(*device);
+}
+
 template <typename Paint> QImage Player::layer(const QRect& area, bool clipped, Paint paint)
 {
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
@@ -55,7 +70,7 @@ void Player::mixPath(const QPainterPath& shape, bool fill, bool outline)
             const QImage drawn = layer(area, true, [&](QPainter& p, const QTransform& base) {
                 paintFill(p, path, map, base, brush, false, background);
             });
-            combinePixels(*device, area, drawn, drawn, QImage(), table);
+            combinePixels(*device, area, drawn, drawn, QImage(), table, unpainted(*device));
         }
     }
     if (outline && m_dc.pen.style != 5) {
@@ -71,7 +86,7 @@ void Player::mixPath(const QPainterPath& shape, bool fill, bool outline)
                 p.setBrush(Qt::NoBrush);
                 p.drawPath(path);
             });
-            combinePixels(*device, area, drawn, drawn, QImage(), table);
+            combinePixels(*device, area, drawn, drawn, QImage(), table, unpainted(*device));
         }
     }
 }
@@ -178,7 +193,8 @@ void Player::drawRegion(const QPainterPath& imagePath, RegionUse use, quint32 br
             return;
         const QImage drawn = layer(
             bounds, true, [&](QPainter& p, const QTransform&) { p.fillPath(area, Qt::white); });
-        combinePixels(*device, bounds, drawn, drawn, QImage(), ropTable(DSTINVERT));
+        combinePixels(*device, bounds, drawn, drawn, QImage(), ropTable(DSTINVERT),
+                      unpainted(*device));
         return;
     }
     const std::optional<Brush> brush = use == RegionUse::Paint ? m_dc.brush : brushOf(brushHandle);
@@ -230,7 +246,7 @@ void Player::rasterBitmap(const QRectF& destination, const QImage& image, const 
             p.drawImage(target, drawn, from);
         });
     }
-    combinePixels(*device, area, coverage, pattern, drawnSource, table);
+    combinePixels(*device, area, coverage, pattern, drawnSource, table, unpainted(*device));
 }
 
 } // namespace vorn::gdi

@@ -51,7 +51,7 @@ quint32 ternaryOp(quint8 table, quint32 pattern, quint32 source, quint32 destina
 }
 
 void combinePixels(QImage& device, const QRect& area, const QImage& coverage, const QImage& pattern,
-                   const QImage& source, quint8 table)
+                   const QImage& source, quint8 table, Unpainted* unpainted)
 {
     const QRect within = area & device.rect();
     if (within.isEmpty() || coverage.size() != area.size() || pattern.size() != area.size() ||
@@ -70,9 +70,65 @@ void combinePixels(QImage& device, const QRect& area, const QImage& coverage, co
             if (qAlpha(covered[lx]) < 128)
                 continue;
             const quint32 s = src ? colourAt(src[lx]) : 0;
-            const quint32 result = ternaryOp(table, colourAt(pat[lx]), s, colourAt(line[x]));
+            const quint32 p = colourAt(pat[lx]);
+            if (unpainted && qAlpha(line[x]) == 0) {
+                // Each bit of the result is a constant, or the background's bit flipped or not.
+                const quint32 onBlack = ternaryOp(table, p, s, 0) & 0x00ffffffu;
+                const quint32 onWhite = ternaryOp(table, p, s, 0x00ffffffu) & 0x00ffffffu;
+                const quint32 flipped = unpainted->flips(x, y);
+                if ((onBlack ^ onWhite) == 0x00ffffffu) {
+                    unpainted->setFlips(x, y, flipped ^ onBlack);
+                    continue;
+                }
+                unpainted->setFlips(x, y, 0);
+                if (onBlack == onWhite) {
+                    line[x] = 0xff000000u | onBlack;
+                    continue;
+                }
+                line[x] = 0xff000000u | (ternaryOp(table, p, s, flipped) & 0x00ffffffu);
+                continue;
+            }
+            const quint32 result = ternaryOp(table, p, s, colourAt(line[x]));
             line[x] = 0xff000000u | (result & 0x00ffffffu);
         }
+    }
+}
+
+quint32 Unpainted::flips(int x, int y) const
+{
+    if (y < 0 || y >= m_size.height() || x < 0 || x >= m_size.width())
+        return 0;
+    const std::vector<quint32>& row = m_rows[std::size_t(y)];
+    return row.empty() ? 0 : row[std::size_t(x)];
+}
+
+void Unpainted::setFlips(int x, int y, quint32 bits)
+{
+    if (y < 0 || y >= m_size.height() || x < 0 || x >= m_size.width())
+        return;
+    std::vector<quint32>& row = m_rows[std::size_t(y)];
+    if (row.empty()) {
+        if (bits == 0)
+            return;
+        row.assign(std::size_t(m_size.width()), 0);
+    }
+    row[std::size_t(x)] = bits;
+}
+
+void Unpainted::settle(QImage& device) const
+{
+    if (device.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    const int height = std::min(m_size.height(), device.height());
+    const int width = std::min(m_size.width(), device.width());
+    for (int y = 0; y < height; ++y) {
+        const std::vector<quint32>& row = m_rows[std::size_t(y)];
+        if (row.empty())
+            continue;
+        auto* line = reinterpret_cast<QRgb*>(device.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(line[x]) == 0 && row[std::size_t(x)] != 0)
+                line[x] = 0xff000000u | row[std::size_t(x)];
     }
 }
 

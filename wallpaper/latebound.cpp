@@ -6,7 +6,6 @@
 #include <QMetaProperty>
 #include <QObject>
 #include <QWidget>
-#include <array>
 
 namespace vorn::late
 {
@@ -48,9 +47,30 @@ bool set(QObject* target, const char* name, const QVariant& value)
     return false;
 }
 
+namespace
+{
+
+// A whole number to a floating-point parameter, the commonest conversion of a call (tile
+// positions), without the general converters' look-ups.
+bool convertNumber(const QVariant& from, QMetaType type, QVariant* to)
+{
+    if (from.metaType().id() != QMetaType::Int)
+        return false;
+    const int value = *static_cast<const int*>(from.constData());
+    if (type.id() == QMetaType::Double)
+        *to = QVariant(double(value));
+    else if (type.id() == QMetaType::Float)
+        *to = QVariant(float(value));
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 Method::Method(QObject* target, const char* name, int argumentCount) : m_target(target)
 {
-    if (!target)
+    if (!target || argumentCount > kMaxArguments)
         return;
     const QMetaObject* meta = target->metaObject();
     const QByteArray wanted(name);
@@ -63,6 +83,9 @@ Method::Method(QObject* target, const char* name, int argumentCount) : m_target(
         if (method.methodType() == QMetaMethod::Method ||
             method.methodType() == QMetaMethod::Slot) {
             m_method = method;
+            for (int p = 0; p < argumentCount; ++p)
+                m_types[std::size_t(p)] = method.parameterMetaType(p);
+            m_returnType = method.returnMetaType();
             return;
         }
     }
@@ -70,45 +93,51 @@ Method::Method(QObject* target, const char* name, int argumentCount) : m_target(
 
 bool Method::call(const QVariantList& arguments, QVariant* result) const
 {
-    if (!m_method.isValid() || arguments.size() != m_method.parameterCount() ||
-        arguments.size() > 10)
+    if (!m_method.isValid() || arguments.size() != m_method.parameterCount())
         return false;
+    // Every declared type must be known to be called through its value's storage.
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (!m_types[std::size_t(i)].isValid())
+            return false;
 
     // Each argument converted to the declared type; a QVariant parameter takes it as it is.
-    std::array<QVariant, 10> converted;
-    std::array<QGenericArgument, 10> generic;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QMetaType type = m_method.parameterMetaType(i);
+    std::array<QVariant, kMaxArguments> converted;
+    std::array<void*, kMaxArguments + 1> argv{};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const auto at = std::size_t(i);
+        const QMetaType type = m_types[at];
+        QVariant& value = converted[at];
         if (type.id() == QMetaType::QVariant) {
-            converted[i] = arguments[i];
-            generic[i] = QGenericArgument("QVariant", &converted[i]);
+            value = arguments[i];
+            argv[at + 1] = &value;
             continue;
         }
-        converted[i] = arguments[i];
-        if (converted[i].metaType() != type && !converted[i].convert(type))
-            return false;
-        generic[i] = QGenericArgument(type.name(), converted[i].constData());
+        if (arguments[i].metaType() == type) {
+            value = arguments[i];
+        } else if (!convertNumber(arguments[i], type, &value)) {
+            value = arguments[i];
+            if (!value.convert(type))
+                return false;
+        }
+        argv[at + 1] = value.data();
     }
 
-    const QMetaType returnType = m_method.returnMetaType();
     QVariant returned;
-    QGenericReturnArgument returnArgument;
-    if (returnType.id() == QMetaType::QVariant) {
-        returnArgument = QGenericReturnArgument("QVariant", &returned);
-    } else if (returnType.isValid() && returnType.id() != QMetaType::Void) {
-        returned = QVariant(returnType);
-        returnArgument = QGenericReturnArgument(returnType.name(), returned.data());
+    if (m_returnType.id() == QMetaType::QVariant) {
+        argv[0] = &returned;
+    } else if (m_returnType.isValid() && m_returnType.id() != QMetaType::Void) {
+        returned = QVariant(m_returnType);
+        argv[0] = returned.data();
     }
 
-    const bool invoked = m_method.invoke(m_target, Qt::DirectConnection, returnArgument, generic[0],
-                                         generic[1], generic[2], generic[3], generic[4], generic[5],
-                                         generic[6], generic[7], generic[8], generic[9]);
-    if (!invoked)
-        return false;
+    // Straight into the target's dispatcher: the arguments are of the declared types already,
+    // so nothing is looked up by name on each call.
+    QMetaObject::metacall(m_target, QMetaObject::InvokeMetaMethod, m_method.methodIndex(),
+                          argv.data());
     if (result)
         *result = returned;
     // A method that answers with a Boolean tells whether it did its work.
-    if (returnType.id() == QMetaType::Bool)
+    if (m_returnType.id() == QMetaType::Bool)
         return returned.toBool();
     return true;
 }

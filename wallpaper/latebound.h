@@ -3,6 +3,7 @@
 #include <QMetaMethod>
 #include <QVariant>
 #include <QVariantList>
+#include <array>
 #include <optional>
 
 class QObject;
@@ -35,9 +36,14 @@ public:
     // the method itself answers false. The method's own result goes to *result when given.
     bool call(const QVariantList& arguments, QVariant* result = nullptr) const;
 
+    static constexpr int kMaxArguments = 10;
+
 private:
     QObject* m_target = nullptr;
     QMetaMethod m_method;
+    // Looked up once: a tiling run calls the same method a thousand times.
+    std::array<QMetaType, kMaxArguments> m_types;
+    QMetaType m_returnType;
 };
 
 // Looks up and calls a method in one go.

@@ -474,7 +474,7 @@ DrawnMetafile renderWmf(const View& file, double dotsPerInch, const DrawLimits& 
             playWmfRecord(player, file.u16(at + 4), file.sub(at + 6, words * 2 - 6));
             at += words * 2;
         }
-        player.finish();
+        player.end();
     }
     return {image, natural};
 }

@@ -1,5 +1,6 @@
 // Times the graph window's Get Data and tickvale-cli summary over one user's
-// whole year in the million-call store (about 20,000 calls), against the same
+// whole year in the benchmarks' store (about 5,000 calls of 200 tasks in a
+// million; `--calls N` for another size), against the same
 // totals from one GROUP BY query run through SQLite's C API in this process,
 // with the same conditions (whole days, the user's name without regard to
 // letter case). Prints graph_1m_ms, summary_1m_ms, graph_ratio_vs_groupby.
@@ -81,6 +82,7 @@ int groupBy(const QString& store, const QString& user)
 int main(int argc, char* argv[])
 {
     tv::bench::useOffscreenUnlessChosen();
+    tv::bench::takeCallsOption(argc, argv);
     QApplication app(argc, argv);
     ScriptedDialogs dialogs;
     setDialogs(&dialogs);
@@ -120,9 +122,11 @@ int main(int argc, char* argv[])
     graph.getData();
     const int categories = groupBy(storePath, user);
     summary();
-    if (!dialogs.shown().empty() || graph.cht()->data().columns.size() != categories) {
-        std::fprintf(stderr, "Get Data did not chart the %d categories of the GROUP BY\n",
-                     categories);
+    // The chart shows the first categories only, by its rule.
+    const int charted = qMin(categories, reports::kChartColumns);
+    if (!dialogs.shown().empty() || graph.cht()->data().columns.size() != charted) {
+        std::fprintf(stderr, "Get Data did not chart %d of the %d categories of the GROUP BY\n",
+                     charted, categories);
         return 1;
     }
     std::vector<double> graphTimes, groupTimes, summaryTimes, tallyTimes;

@@ -79,14 +79,18 @@ SelectionQuery buildSelection(const Criteria& c, const QLocale& locale,
     // user's calls by date and start alone: the store's user index gives
     // them in that order, and its spellings in other letter case (Müller,
     // MÜLLER) come mixed by date.
-    if (c.userName.isEmpty())
+    bool sortedByNoIndex = false;
+    if (c.userName.isEmpty()) {
+        const bool indexOrder = c.userIndexInDisplayOrder && !dialect.isServer();
         sql += QStringLiteral(" order by %1, DateComplete, TimeStart")
-                   .arg(c.userIndexInDisplayOrder && !dialect.isServer()
-                            ? QStringLiteral("UserID collate nocase")
-                            : dialect.displayOrder(QStringLiteral("UserID")));
-    else
+                   .arg(indexOrder ? QStringLiteral("UserID collate nocase")
+                                   : dialect.displayOrder(QStringLiteral("UserID")));
+        // The team store's server orders by its own index.
+        sortedByNoIndex = !indexOrder && !dialect.isServer();
+    } else {
         sql += QStringLiteral(" order by DateComplete, TimeStart");
-    return {sql, values};
+    }
+    return {sql, values, sortedByNoIndex};
 }
 
 } // namespace tv::logic

@@ -41,6 +41,9 @@ struct Criteria {
 struct SelectionQuery {
     QString sql;
     QVariantList values; // bound to the placeholders in order
+    // No index of the store gives the order: the locale's order of names
+    // that the user index orders otherwise. A reader sorts it once.
+    bool sortedByNoIndex = false;
 };
 
 // The selection query: every column of `events`, the rows meeting every

@@ -9,6 +9,7 @@
 #include "ui/accessnames.h"
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 #include "widgets/lookupgrid.h"
 
@@ -207,6 +208,7 @@ void frmCEDefaults::load()
     m_loaded = true;
     if (m_host.paintWallpaper)
         m_host.paintWallpaper(this);
+    ui::keepLabelsReadable(centralWidget());
 }
 
 void frmCEDefaults::subSetFilePaths()

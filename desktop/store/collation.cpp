@@ -102,30 +102,64 @@ public:
         if (lenA == lenB && (lenA == 0 || std::memcmp(a, b, std::size_t(lenA)) == 0))
             return 0;
         // The C locale has no collation of its own: letters as people read
-        // them, accents beside their letters.
-        if (m_plain)
-            return compareFolded(nullptr, lenA, a, lenB, b);
-        return sign(key(lenA, a).compare(key(lenB, b)));
+        // them, accents beside their letters, as TVNOCASE orders them.
+        if (m_plain) {
+            const auto* ua = static_cast<const unsigned char*>(a);
+            const auto* ub = static_cast<const unsigned char*>(b);
+            if (isAscii(ua, lenA) && isAscii(ub, lenB))
+                return compareFolded(nullptr, lenA, a, lenB, b);
+            // A copy (its texts shared): finding the second name may move
+            // or drop the first one's entry.
+            const PlainKey ka = plainKey(lenA, a);
+            const PlainKey& kb = plainKey(lenB, b);
+            if (const int byLetters = ka.letters.compare(kb.letters))
+                return sign(byLetters);
+            return sign(ka.folded.compare(kb.folded));
+        }
+        const QCollatorSortKey ka = key(lenA, a);
+        return sign(ka.compare(key(lenB, b)));
     }
 
 private:
+    // TVNOCASE's forms of a name beyond ASCII, made once per name.
+    struct PlainKey {
+        QString letters; // folded, without accents
+        QString folded;
+    };
+
+    // Names are few, a contacts import's thousands included; any text sorted
+    // by it (notes, say) must not grow the cache without end.
+    static constexpr int kMaxKeys = 65536;
+
     const QCollatorSortKey& key(int len, const void* bytes)
     {
         const QByteArray utf8 = QByteArray::fromRawData(static_cast<const char*>(bytes), len);
         auto it = m_keys.constFind(utf8);
         if (it != m_keys.constEnd())
             return *it;
-        // Names are few; any text sorted by it (notes, say) must not grow
-        // the cache without end.
-        if (m_keys.size() > 4096)
+        if (m_keys.size() > kMaxKeys)
             m_keys.clear();
         return *m_keys.insert(QByteArray(utf8.constData(), len),
                               m_collator.sortKey(QString::fromUtf8(utf8)));
     }
 
+    const PlainKey& plainKey(int len, const void* bytes)
+    {
+        const QByteArray utf8 = QByteArray::fromRawData(static_cast<const char*>(bytes), len);
+        auto it = m_plainKeys.constFind(utf8);
+        if (it != m_plainKeys.constEnd())
+            return *it;
+        if (m_plainKeys.size() > kMaxKeys)
+            m_plainKeys.clear();
+        const QString folded = QString::fromUtf8(utf8).toCaseFolded();
+        return *m_plainKeys.insert(QByteArray(utf8.constData(), len),
+                                   PlainKey{withoutMarks(folded), folded});
+    }
+
     QCollator m_collator;
     bool m_plain;
     QHash<QByteArray, QCollatorSortKey> m_keys;
+    QHash<QByteArray, PlainKey> m_plainKeys;
 };
 
 int compareByLocale(void* order, int lenA, const void* a, int lenB, const void* b)

@@ -175,10 +175,11 @@ void DataSource::setDatabasePath(const QString& path)
     m_path = path;
 }
 
-void DataSource::setRecordSource(const QString& source, const QVariantList& values)
+void DataSource::setRecordSource(const QString& source, const QVariantList& values, Reading reading)
 {
     m_source = source.trimmed();
     m_values = values;
+    m_reading = reading;
 }
 
 QString DataSource::selectSql() const
@@ -244,6 +245,21 @@ void DataSource::close()
 }
 
 void DataSource::open()
+{
+    if (m_reading == Reading::SortedOnce) {
+        // The keys alone in the record source's order: no column but the
+        // key is read for the rows no view shows.
+        static const QRegularExpression allColumns(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QString keys = selectSql();
+        keys.replace(allColumns, QStringLiteral("select 0 from "));
+        openScanning(keys, [](const QVariantList&) {});
+        return;
+    }
+    openPaged();
+}
+
+void DataSource::openPaged()
 {
     const QString sql = selectSql();
     if (!selectHead().match(sql).hasMatch())
@@ -339,7 +355,7 @@ void DataSource::openScanning(const QString& scan,
     q.finish();
     if (keys.isEmpty()) {
         // Nothing to page through: the plain read tells the columns.
-        open();
+        openPaged();
         return;
     }
     m_keys = std::move(keys);

@@ -52,9 +52,18 @@ public:
     void setDatabasePath(const QString& path);
     const QString& databasePath() const { return m_path; }
 
+    // How open() reads a record set. Paged: page by page as views look, each
+    // page its own query, for an order an index gives. SortedOnce: for an
+    // order no index gives (the locale's order of names the index orders
+    // otherwise), the rows' keys are read once in that order, and each page
+    // is then read by its keys, so the store is sorted once while the record
+    // source stands rather than once a page.
+    enum class Reading { Paged, SortedOnce };
+
     // A select over one table, or a bare table name. `values` are bound to the
     // query's placeholders in order.
-    void setRecordSource(const QString& source, const QVariantList& values = {});
+    void setRecordSource(const QString& source, const QVariantList& values = {},
+                         Reading reading = Reading::Paged);
     const QString& recordSource() const { return m_source; }
     const QVariantList& recordSourceValues() const { return m_values; }
 
@@ -173,6 +182,7 @@ private:
     const Row* rowAt(int row) const;
     Row* mutableRow(int row);
     void fetchPage(int page) const;
+    void openPaged();
     QVector<Row> readKeyedPage(int page, QStringList* fields = nullptr) const;
     void newConnection() const;
     // The connection for a write or a read: a closed or given-back one is
@@ -199,6 +209,7 @@ private:
     QString m_name;
     QString m_path;
     QString m_source;
+    Reading m_reading = Reading::Paged;
     QVariantList m_values;
     // On a shared store the connection is given back to the thread's kept
     // one when the event loop next runs (not inside a batch), so a window's

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace tv
 {
@@ -43,11 +44,9 @@ void PaintTarget::Cls()
 {
     endPainting();
     if (m_autoRedraw && !m_backing.isNull()) {
-        // Through a painter, so a large image is cleared by Qt's worker threads.
-        QPainter clear(&m_backing);
-        clear.setCompositionMode(QPainter::CompositionMode_Source);
-        clear.fillRect(QRect(QPoint(0, 0), m_backing.deviceIndependentSize().toSize()),
-                       Qt::transparent);
+        m_clearPending = true;
+        m_paintedSinceCls = QRegion();
+        m_paintedRun = QRect();
     }
     m_transient = QImage();
     if (m_widget)
@@ -60,10 +59,25 @@ bool PaintTarget::PaintPicture(const QVariant& picture, double x, double y)
     if (pixmap.isNull() || !m_widget)
         return false;
     const QPoint at = toPixels(x, y).toPoint();
+    const QRect drawn(at, pixmap.deviceIndependentSize().toSize());
     // One painter stays open across a run of calls; it is ended before anything reads the
     // image or changes how drawing is kept.
-    painterOn(m_autoRedraw ? m_backing : m_transient).drawPixmap(at, pixmap);
-    const QRect drawn(at, pixmap.deviceIndependentSize().toSize());
+    QPainter& painter = painterOn(m_autoRedraw ? m_backing : m_transient);
+    if (m_autoRedraw && m_clearPending) {
+        // An opaque picture of the image's own pixel ratio replaces every pixel under it;
+        // under any other, the part not yet painted since Cls is cleared first.
+        const bool replaces =
+            !pixmap.hasAlphaChannel() && pixmap.devicePixelRatio() == m_backing.devicePixelRatio();
+        if (!replaces) {
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& stale : QRegion(drawn) - paintedSinceCls())
+                painter.fillRect(stale, Qt::transparent);
+            painter.restore();
+        }
+        addPainted(drawn);
+    }
+    painter.drawPixmap(at, pixmap);
     markDirty(drawn.translated(m_widget->contentsRect().topLeft()));
     return true;
 }
@@ -112,7 +126,48 @@ qulonglong PaintTarget::hWnd() const
 QImage PaintTarget::backingImage() const
 {
     endPainting();
+    settleClear();
     return m_backing;
+}
+
+void PaintTarget::addPainted(const QRect& rect)
+{
+    const QRect run = m_paintedRun;
+    if (run.isValid() && rect.top() == run.top() && rect.height() == run.height() &&
+        rect.left() >= run.left() && rect.left() <= run.right() + 1) {
+        m_paintedRun.setRight(std::max(run.right(), rect.right()));
+        return;
+    }
+    m_paintedSinceCls += run;
+    m_paintedRun = rect;
+}
+
+const QRegion& PaintTarget::paintedSinceCls() const
+{
+    if (m_paintedRun.isValid()) {
+        m_paintedSinceCls += m_paintedRun;
+        m_paintedRun = QRect();
+    }
+    return m_paintedSinceCls;
+}
+
+void PaintTarget::settleClear() const
+{
+    if (!m_clearPending)
+        return;
+    endPainting();
+    m_clearPending = false;
+    const QRegion stale = QRegion(QRect(QPoint(0, 0), m_backing.deviceIndependentSize().toSize())) -
+                          paintedSinceCls();
+    m_paintedSinceCls = QRegion();
+    m_paintedRun = QRect();
+    if (stale.isEmpty() || m_backing.isNull())
+        return;
+    // Through a painter, so a large image is cleared by Qt's worker threads.
+    QPainter clear(&m_backing);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : stale)
+        clear.fillRect(rect, Qt::transparent);
 }
 
 QSizeF PaintTarget::twipsPerPixel() const
@@ -207,6 +262,7 @@ void PaintTarget::ensureBacking(QImage& image) const
 void PaintTarget::paintBackground()
 {
     endPainting();
+    settleClear();
     if (m_picture.isNull() && m_backing.isNull() && m_transient.isNull())
         return;
     QPainter painter(m_widget);

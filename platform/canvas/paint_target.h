@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -104,6 +105,10 @@ private:
     QPainter& painterOn(QImage& image);
     void endPainting() const;
     void ensureBacking(QImage& image) const;
+    // Clears what a Cls left to clear: the backing image outside what was painted since.
+    void settleClear() const;
+    void addPainted(const QRect& rect);
+    const QRegion& paintedSinceCls() const;
     void paintBackground();
     void markDirty(const QRect& rect);
     void flushDirty();
@@ -119,6 +124,14 @@ private:
     mutable QImage m_transient; // drawing with AutoRedraw off, gone after the next repaint
     mutable std::unique_ptr<QPainter> m_painter;
     mutable QImage* m_painting = nullptr;
+    // Cls of the backing image is put off: a wallpaper painted next covers most of it, and
+    // clearing a 4K image first costs as much again as painting it. Only what was not painted
+    // over since is cleared, before anything reads the image.
+    mutable bool m_clearPending = false;
+    mutable QRegion m_paintedSinceCls; // logical pixels of the backing image
+    // The pictures of one row of tiles side by side, added to the region as one rectangle:
+    // a region grows slower by a rectangle the more it holds.
+    mutable QRect m_paintedRun;
     QRect m_dirty;
     bool m_flushPending = false;
 };

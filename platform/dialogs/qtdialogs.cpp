@@ -2,7 +2,9 @@
 #include "dialogs/installeddialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -107,9 +109,31 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
     return text;
 }
 
+namespace
+{
+
+// The dialog reads a folder that is not there as a file name to fill in (a
+// missing ~/Documents offered "Documents" to save as): it starts in the
+// nearest folder above that is.
+QString existingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            return QString();
+        path = up;
+    }
+    return path;
+}
+
+} // namespace
+
 std::optional<QString> QtDialogs::file(const FileRequest& r)
 {
-    QString start = r.folder;
+    QString start = existingFolder(r.folder);
     if (!r.fileName.isEmpty())
         start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
     const QString path =

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void spreadsheetHoldsTheListedCallsTyped();
     void headSortsTheGridNotTheSelection();
     void headOfAHugeListingSaysWhyItDoesNotSort();
+    void nameOutsideTheIndexOrderListsAsPeopleReadIt_data();
+    void nameOutsideTheIndexOrderListsAsPeopleReadIt();
     void badDateIsReportedOnce();
     void pickerFillsTheDoubleClickedBox_data();
     void pickerFillsTheDoubleClickedBox();
@@ -508,6 +510,64 @@ void TestActivityListing::headOfAHugeListingSaysWhyItDoesNotSort()
                                    "10,000 calls.\n\nNarrow the dates or the user to sort it.")});
     QCOMPARE(win.grid()->model()->index(0, task).data().toString(), first);
     QVERIFY(!win.grid()->horizontalHeader()->isSortIndicatorShown());
+}
+
+void TestActivityListing::nameOutsideTheIndexOrderListsAsPeopleReadIt_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_US: É among the E's") << QStringLiteral("en_US");
+    QTest::newRow("en_GB: É among the E's") << QStringLiteral("en_GB");
+    QTest::newRow("de_DE: É among the E's") << QStringLiteral("de_DE");
+}
+
+// "Émilie" sorts after "Zed" in the store's index, before it for people. An
+// All Dates listing longer than the rows read ahead lists every user's calls
+// in reading order, by date and start; Last reaches Zed's last call, and the
+// person's next Previous the call before it.
+void TestActivityListing::nameOutsideTheIndexOrderListsAsPeopleReadIt()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    Fixture fx;
+    store::runStoreCommand(
+        fx.paths.storePath(),
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+                       "2099) insert into events (UserID, DateComplete, TimeStart, Task) select "
+                       "case i % 3 when 0 then 'Zed' when 1 then 'Émilie' else 'carl' end, "
+                       "date('2020-01-01', '+' || ((2099 - i) / 3) || ' days'), "
+                       "printf('%02d:00:00', 8 + i % 5), 'Task ' || i from n"));
+    Window win(fx);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QString());
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Delete);
+    QTest::mouseClick(win.panel()->chkAllDates(), Qt::LeftButton);
+    QVERIFY(win.panel()->chkAllDates()->isChecked());
+    win.clickCommand(0);
+
+    QAbstractItemModel* model = win.grid()->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QCOMPARE(model->rowCount(), 2105);
+    const int user = win.column("UserID"), date = win.column("DateComplete");
+    QStringList users;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString name = model->index(r, user).data().toString();
+        if (users.isEmpty() || users.last() != name)
+            users << name;
+        else
+            QVERIFY2(win.w.events()->value(r - 1, date).toString() <=
+                         win.w.events()->value(r, date).toString(),
+                     qPrintable(QStringLiteral("row %1").arg(r)));
+    }
+    QCOMPARE(users, (QStringList{"alice", "bob", "carl", "Émilie", "Zed"}));
+
+    QTest::mouseClick(win.navigator("Last call"), Qt::LeftButton);
+    QCOMPARE(win.w.events()->position(), 2104);
+    QCOMPARE(win.w.entry()->text(0), QStringLiteral("Zed"));
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 0"));
+    QTest::mouseClick(win.navigator("Previous call"), Qt::LeftButton);
+    QCOMPARE(win.w.events()->position(), 2103);
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 3"));
 }
 
 void TestActivityListing::badDateIsReportedOnce()

@@ -1,23 +1,30 @@
 // The main window under a dark colour scheme (Fusion with a dark palette):
-// every label, the time strip's cells and the listing read at 4.5:1 or more
-// against what is drawn behind them, the wallpaper included, measured on
-// the pixels drawn. With TICKVALE_SCREENSHOT_DIR set it saves the window
+// every label, the time strip's cells, the calendar and the listing read at
+// 4.5:1 or more against what is drawn behind them, the wallpaper included,
+// measured on the pixels drawn. With TICKVALE_SCREENSHOT_DIR set it saves the window
 // there (main-window-dark.png).
+#include "cedefaults/frmcedefaults.h"
 #include "main/timegrid/timegrid.h"
 #include "main/ui/activitylisting.h"
 #include "main/ui/activitypanel.h"
+#include "main/ui/defaultsopener.h"
 #include "main/ui/entryarea.h"
+#include "main/ui/frmabout.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/mainmenus.h"
+#include "reports/graph/frmgraph.h"
 #include "store/clock.h"
 #include "store/schema.h"
 #include "store/storecommand.h"
 #include "tests/main/freshwindow.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -92,6 +99,30 @@ QPalette darkPalette()
     return p;
 }
 
+// Checks that every visible label of `window` reads at 4.5:1 on the pixels
+// drawn; gives the number of labels measured.
+int labelsRead(QWidget* window)
+{
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = window->devicePixelRatioF();
+    int labels = 0;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty())
+            continue;
+        ++labels;
+        const QRect text = label->contentsRect().intersected(QStyle::alignedRect(
+            label->layoutDirection(), label->alignment(),
+            label->fontMetrics().size(Qt::TextShowMnemonic, label->text()), label->contentsRect()));
+        const QRect mapped(label->mapTo(window, text.topLeft()), text.size());
+        const double c = textContrast(shot, QRect((QPointF(mapped.topLeft()) * ratio).toPoint(),
+                                                  (QSizeF(mapped.size()) * ratio).toSize()));
+        const QString what = QStringLiteral("%1: %2:1").arg(label->text()).arg(c, 0, 'f', 2);
+        if (!QTest::qVerify(c >= 4.5, "c >= 4.5", qPrintable(what), __FILE__, __LINE__))
+            return labels;
+    }
+    return labels;
+}
+
 } // namespace
 
 class TestDarkPalette : public QObject
@@ -108,6 +139,9 @@ private Q_SLOTS:
     void cleanupTestCase() { store::pinClock({}); }
 
     void everyTextReads();
+    void graphWindowTextsRead();
+    void aboutWindowTextsRead();
+    void handheldDefaultsTextsRead();
 };
 
 void TestDarkPalette::everyTextReads()
@@ -170,6 +204,28 @@ void TestDarkPalette::everyTextReads()
     const double cellContrast = textContrast(shot, inShot(strip->viewport(), cell));
     QVERIFY2(cellContrast >= 4.5, qPrintable(QString::number(cellContrast)));
 
+    // The calendar's heads and the month's days, the weekend's red ones
+    // among them; the days of the months around it are dimmed on purpose.
+    auto* days =
+        w->entry()->calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    int cells = 0;
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex at = days->model()->index(row, column);
+            const int day = at.data().toInt(); // a head is no number: 0
+            if (row > 0 && ((row == 1 && day > 7) || (row >= 5 && day < 15)))
+                continue;
+            ++cells;
+            const double c = textContrast(shot, inShot(days->viewport(), days->visualRect(at)));
+            QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("calendar row %1 column %2 (%3): %4:1")
+                                              .arg(row)
+                                              .arg(column)
+                                              .arg(at.data().toString())
+                                              .arg(c, 0, 'f', 2)));
+        }
+    QVERIFY2(cells >= 7 + 28, qPrintable(QString::number(cells)));
+
     // The listing's rows.
     w->activityListing()->open();
     QTableView* grid = w->activity()->grid();
@@ -185,6 +241,62 @@ void TestDarkPalette::everyTextReads()
                                           .arg(at.data().toString())
                                           .arg(c, 0, 'f', 2)));
     }
+}
+
+// The graph window, opened from the menu, draws its own white behind the
+// wallpaper: its labels and menu read on it too.
+void TestDarkPalette::graphWindowTextsRead()
+{
+    FreshWindow fx(true);
+    frmTickvale* w = fx.w.get();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QMenuBar* bar = w->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w->menus().mnuCrpt).center());
+    auto* graph = w->findChild<reports::frmGraph*>(QStringLiteral("frmGraph"));
+    QVERIFY(graph);
+    QVERIFY(QTest::qWaitForWindowExposed(graph));
+    const QImage shot = graph->grab().toImage();
+    const qreal ratio = graph->devicePixelRatioF();
+    const auto inShot = [&](QWidget* widget, const QRect& r) {
+        const QRect mapped(widget->mapTo(graph, r.topLeft()), r.size());
+        return QRect((QPointF(mapped.topLeft()) * ratio).toPoint(),
+                     (QSizeF(mapped.size()) * ratio).toSize());
+    };
+    QVERIFY2(labelsRead(graph) >= 6, "too few labels");
+    if (QTest::currentTestFailed())
+        return;
+    QMenuBar* menu = graph->menuBar();
+    for (QAction* item : menu->actions()) {
+        const double c = textContrast(shot, inShot(menu, menu->actionGeometry(item)));
+        QVERIFY2(c >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(item->text()).arg(c, 0, 'f', 2)));
+    }
+    graph->close();
+}
+
+// The About window lays its title and description over the wallpaper.
+void TestDarkPalette::aboutWindowTextsRead()
+{
+    FreshWindow fx(true);
+    frmAbout about(fx.w->wallpaper(), fx.w.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY2(labelsRead(&about) >= 3, "too few labels");
+}
+
+// The handheld defaults window, opened from the File menu, lays its
+// captions and headings over the wallpaper too.
+void TestDarkPalette::handheldDefaultsTextsRead()
+{
+    FreshWindow fx(true);
+    frmTickvale* w = fx.w.get();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->menus().mnuPocketPCDefaults->trigger();
+    QWidget* defaults = w->handheldDefaults()->window();
+    QVERIFY(defaults);
+    QVERIFY(QTest::qWaitForWindowExposed(defaults));
+    QVERIFY2(labelsRead(defaults) >= 6, "too few labels");
+    defaults->close();
 }
 
 QTEST_MAIN(TestDarkPalette)

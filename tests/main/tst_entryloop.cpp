@@ -181,6 +181,10 @@ private Q_SLOTS:
     void deleteAsksAndCtrlZBringsTheSameRowBack_data() { test::addBackendRows(); }
     void deleteAsksAndCtrlZBringsTheSameRowBack();
     void listingDeleteIsUndoneToo();
+    void listingRowAsksForTypedCall_data();
+    void listingRowAsksForTypedCall();
+    void listingCloseAsksForTypedCall_data();
+    void listingCloseAsksForTypedCall();
     void undoOfACallChangedElsewhereIsRefused_data() { test::addBackendRows(); }
     void undoOfACallChangedElsewhereIsRefused();
     void undoReachesBackTwentyCommands();
@@ -461,6 +465,114 @@ void TestEntryLoop::listingDeleteIsUndoneToo()
     fx.shortcut(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(fx.calls(), before);
     QCOMPARE(grid->model()->rowCount(), 3);
+}
+
+// The answers to "not stored" and what each leaves: the notes in the
+// fields and the number of calls stored.
+static void addTypedCallAnswers()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("notesShown");
+    QTest::addColumn<int>("callsStored");
+    QTest::newRow("cancel stays with what was typed")
+        << int(Dialogs::Answer::Cancel) << "Half written" << 3;
+    QTest::newRow("no discards it") << int(Dialogs::Answer::No) << "" << 3;
+    QTest::newRow("yes stores it first") << int(Dialogs::Answer::Yes) << "" << 4;
+}
+
+// A new call half written, the listing opened: it lists the day with the
+// typed call kept in the fields.
+static void openListingOverTypedCall(const Window& fx)
+{
+    fx.retype(fx.e()->field(logic::FieldTimeStop), QStringLiteral("14:35"));
+    fx.retype(fx.e()->field(logic::FieldHourly), QStringLiteral("60"));
+    fx.click(fx.e()->field(logic::FieldNotes));
+    fx.type(QStringLiteral("Half written"));
+    QMenuBar* bar = fx.w->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(fx.w->menus().mnuActivity).center());
+    QTableView* grid = fx.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() == 3);
+    QCOMPARE(fx.e()->text(logic::FieldNotes), QStringLiteral("Half written"));
+}
+
+void TestEntryLoop::listingRowAsksForTypedCall_data()
+{
+    addTypedCallAnswers();
+}
+
+// Clicking another call in the listing asks about the typed call, as the
+// navigator does; the fields then show the call clicked, unless cancelled.
+void TestEntryLoop::listingRowAsksForTypedCall()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, notesShown);
+    QFETCH(int, callsStored);
+    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
+                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    openListingOverTypedCall(fx);
+    if (QTest::currentTestFailed())
+        return;
+    QTableView* grid = fx.w->activity()->grid();
+    m_dialogs.pushAnswer(Dialogs::Answer(answer));
+    const QModelIndex second = grid->model()->index(1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    QTRY_VERIFY(!m_dialogs.shown().empty());
+    QVERIFY2(m_dialogs.shown().size() == 1,
+             qPrintable(m_dialogs.messageTexts().join(QLatin1Char('#'))));
+    QVERIFY2(m_dialogs.messageTexts().first().contains(QLatin1String("new call")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    const bool moved = Dialogs::Answer(answer) != Dialogs::Answer::Cancel;
+    QTRY_COMPARE(fx.e()->text(logic::FieldNotes),
+                 moved ? QStringLiteral("bob's second") : notesShown);
+    QCOMPARE(grid->currentIndex().row(), moved ? 1 : 0);
+    QCOMPARE(fx.calls().size(), callsStored);
+    if (callsStored > 3)
+        QVERIFY2(fx.calls().last().contains(QLatin1String("|Half written|")),
+                 qPrintable(fx.calls().last()));
+
+    // The person then edits the call chosen: it is the call clicked.
+    if (!moved)
+        return;
+    QTest::mouseClick(fx.w->activity()->command(3), Qt::LeftButton); // Edit
+    QVERIFY(!grid->isVisible());
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+}
+
+void TestEntryLoop::listingCloseAsksForTypedCall_data()
+{
+    addTypedCallAnswers();
+}
+
+// Close (or Esc) starts a fresh entry: over a typed call it asks first, and
+// Cancel keeps the listing open with the call in the fields.
+void TestEntryLoop::listingCloseAsksForTypedCall()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, notesShown);
+    QFETCH(int, callsStored);
+    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
+                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    openListingOverTypedCall(fx);
+    if (QTest::currentTestFailed())
+        return;
+    m_dialogs.pushAnswer(Dialogs::Answer(answer));
+    fx.key(Qt::Key_Escape);
+    QVERIFY2(m_dialogs.shown().size() == 1, qPrintable(m_dialogs.messageTexts().join('#')));
+    QVERIFY2(m_dialogs.messageTexts().first().contains(QLatin1String("new call")),
+             qPrintable(m_dialogs.messageTexts().first()));
+    const bool cancelled = Dialogs::Answer(answer) == Dialogs::Answer::Cancel;
+    QCOMPARE(fx.w->activity()->isVisible(), cancelled);
+    QCOMPARE(fx.e()->text(logic::FieldNotes), notesShown);
+    QCOMPARE(fx.calls().size(), callsStored);
+    if (callsStored > 3)
+        QVERIFY2(fx.calls().last().contains(QLatin1String("|Half written|")),
+                 qPrintable(fx.calls().last()));
+    // The listing's Refresh reads the day again and keeps the typed call.
+    if (!cancelled)
+        return;
+    QTest::mouseClick(fx.w->activity()->command(0), Qt::LeftButton);
+    QCOMPARE(fx.e()->text(logic::FieldNotes), QStringLiteral("Half written"));
 }
 
 // A call this window stored, changed on another desktop since: Ctrl+Z leaves

@@ -1,10 +1,13 @@
-// The program's message boxes as Qt shows them: each is opened for real and
-// answered with a click on its button.
+// The program's message boxes and file dialogs as Qt shows them: each is opened
+// for real and answered with a click on its button or a key.
 #include "dialogs/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,6 +55,36 @@ private Q_SLOTS:
         bold.setBold(true);
         QVERIFY(needed > QFontMetrics(bold).horizontalAdvance(shownTitle));
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // A save dialog asked to start in a folder that is not there (a home
+    // without Documents) starts in the folder above it, its name box empty.
+    void saveDialogOverAMissingFolderOffersNoName()
+    {
+        QTemporaryDir home;
+        const QString missing = home.filePath(QStringLiteral("Documents"));
+        tv::QtDialogs dialogs;
+        QString shownFolder;
+        QString shownName = QStringLiteral("not read");
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            shownFolder = box->directory().absolutePath();
+            auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            shownName = name ? name->text() : QStringLiteral("no name box");
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        tv::Dialogs::FileRequest request;
+        request.title = QStringLiteral("Save as PDF File");
+        request.filter = QStringLiteral("PDF Files (*.pdf)");
+        request.folder = missing;
+        request.save = true;
+        QCOMPARE(dialogs.file(request), std::optional<QString>());
+        QCOMPARE(QDir(shownFolder), QDir(home.path()));
+        QCOMPARE(shownName, QString());
+        QVERIFY(!QFileInfo::exists(missing));
     }
 };
 

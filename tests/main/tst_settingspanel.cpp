@@ -66,6 +66,7 @@ private Q_SLOTS:
     void openingKeepsLocationsAndFillsEmptyOnes();
     void insertedTaskIsOfferedAfterClose();
     void saveWritesSettingsProfileAndCaptions();
+    void saveOffersEveryRowOfLongLists();
     void desktopLocateTakesTheFolder();
     void saveSaysTheDesktopFolderIsMissing_data();
     void saveSaysTheDesktopFolderIsMissing();
@@ -180,6 +181,48 @@ void TestSettingsPanel::saveSaysTheDesktopFolderIsMissing()
         QVERIFY(m_dialogs.shown().empty());
         QVERIFY(!fx.panel()->isVisible());
     }
+}
+
+// A contacts import leaves more requesters than the window reads ahead, in no
+// order: Save offers every one of them as people read them, each task with its
+// own rate, and choosing the last fills the call's Req By.
+void TestSettingsPanel::saveOffersEveryRowOfLongLists()
+{
+    Fixture fx;
+    constexpr int kRequesters = 1234;
+    const QString store = fx.paths.storePath();
+    // In one statement each, as an import writes them.
+    store::runStoreCommand(
+        store,
+        QStringLiteral(
+            "with recursive n(i) as (select ? union all select i - 1 from n where i > 0) "
+            "insert into Requester (requester) select case i % 2 when 1 then 'émile ' "
+            "else 'Emile ' end || printf('%04d', i) from n"),
+        {kRequesters - 1});
+    store::runStoreCommand(
+        store, QStringLiteral(
+                   "with recursive n(i) as (select 1099 union all select i - 1 from n where i > "
+                   "0) insert into TaskID (task, defaulthourly) select printf('Task %04d', i), "
+                   "i / 4.0 from n"));
+    fx.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
+    QVERIFY(clickMenuItem(fx.w->menuBar(), fx.w->menus().mnuFile, fx.w->menus().mnuEditActions));
+    QTest::mouseClick(fx.panel()->saveButton(), Qt::LeftButton);
+    QVERIFY(!fx.panel()->isVisible());
+
+    QComboBox* reqBy = fx.w->entry()->cboReqBy();
+    QCOMPARE(reqBy->count(), kRequesters);
+    for (int i = 0; i < kRequesters; ++i)
+        QCOMPARE(reqBy->itemText(i).right(4).toInt(), i);
+    QComboBox* tasks = fx.w->entry()->cboAction();
+    QCOMPARE(tasks->count(), 1100);
+    QCOMPARE(tasks->itemText(1099), QStringLiteral("Task 1099"));
+    QCOMPARE(fx.w->dblHourly(1099), 274.75);
+    QCOMPARE(fx.w->dblHourly(3), 0.75);
+
+    reqBy->setCurrentIndex(kRequesters - 1);
+    emit reqBy->activated(kRequesters - 1);
+    QCOMPARE(fx.w->entry()->text(11), QStringLiteral("émile 1233"));
 }
 
 void TestSettingsPanel::everyCaptionIsReadWholeAt1024x768_data()

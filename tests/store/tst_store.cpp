@@ -92,6 +92,8 @@ private Q_SLOTS:
     void earlierStoreIsBroughtUpToDate();
     void readsTypedValues_data();
     void readsTypedValues();
+    void namesSortAsPeopleReadThem_data();
+    void namesSortAsPeopleReadThem();
     void readsDatesByTheLocale_data();
     void readsDatesByTheLocale();
     void programDatesReadBackAsTheSameDay_data();
@@ -924,6 +926,65 @@ void TestStore::readsTypedValues()
         got = *v;
     }
     QCOMPARE(got, expected);
+}
+
+void TestStore::namesSortAsPeopleReadThem_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList accented{"anna", "Asa",    "Åsa",    "émile",  "Emma",
+                               "lena", "Łukasz", "muller", "Müller", "Zoë"};
+    // The C locale has no collation: Ł, which has no accent to drop, is
+    // beyond the Latin letters there.
+    QStringList plain = accented;
+    plain.move(6, 9);
+    QTest::newRow("C") << QStringLiteral("C") << plain;
+    for (const char* locale : {"en_US", "en_GB", "de_DE"})
+        QTest::newRow(locale) << QString::fromLatin1(locale) << accented;
+}
+
+// The locale's order of the statements' TVLOCALE, letter case ignored and
+// accents beside their letters, alike for names met once and names met many
+// times in one sort (a list of thousands, sorted by the keys kept per name).
+void TestStore::namesSortAsPeopleReadThem()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(locale));
+    QStringList stored;
+    for (int copy = 0; copy < 300; ++copy)
+        for (int i = expected.size() - 1; i >= 0; --i)
+            stored << expected.at((i * 7 + copy) % expected.size());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.db"));
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "create table t (n text); begin", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "insert into t values (?)", -1, &insert, nullptr);
+        for (const QString& name : stored) {
+            const QByteArray utf8 = name.toUtf8();
+            sqlite3_bind_text(insert, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        QCOMPARE(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QStringList sorted;
+    {
+        ScopedConnection c(path, ScopedConnection::ReadOnly);
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec(QStringLiteral("select n from t order by n collate TVLOCALE")));
+        while (q.next())
+            if (sorted.isEmpty() || sorted.last() != q.value(0).toString())
+                sorted << q.value(0).toString();
+    }
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(sorted, expected);
 }
 
 void TestStore::readsDatesByTheLocale_data()

@@ -54,6 +54,9 @@ private slots:
     void paintPictureUsesCurrentUnit();
     void drawingKeptOnlyWhilePersistent();
     void clsClearsPersistentDrawingOnlyWhileOn();
+    void paintingAfterClsShowsNothingOfBefore_data();
+    void paintingAfterClsShowsNothingOfBefore();
+    void clsClearsBetweenTilesAndAroundThem();
     void pictureShowsUnderDrawing();
     void wallpaperShowsOnWidgetAndBehindLabels();
     void centredWallpaperOnFrameInsideBorder();
@@ -170,6 +173,81 @@ void TstWallpaperCanvas::clsClearsPersistentDrawingOnlyWhileOn()
     target->setAutoRedraw(true);
     QMetaObject::invokeMethod(target, "Cls");
     QVERIFY(widget.grab().toImage().pixelColor(5, 5) != QColor(Qt::red));
+}
+
+void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore_data()
+{
+    // Red over the whole target, Cls, then the row's picture painted at (30, 30) as often as
+    // the row says: what shows there, and nothing of the red anywhere.
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("opaque picture: itself") << QColor(Qt::blue) << 1 << QColor(Qt::blue);
+    QTest::newRow("translucent picture: over nothing")
+        << QColor(0, 0, 255, 128) << 1 << QColor(0, 0, 255, 128);
+    QTest::newRow("translucent picture twice: over itself, not over the red")
+        << QColor(0, 0, 255, 128) << 2 << QColor(0, 0, 255, 192);
+}
+
+void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore()
+{
+    QFETCH(QColor, colour);
+    QFETCH(int, times);
+    QFETCH(QColor, shown);
+    QWidget widget;
+    widget.resize(100, 100);
+    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
+    target->setScaleMode(3);
+    target->setAutoRedraw(true);
+    target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
+    QMetaObject::invokeMethod(target, "Cls");
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(colour);
+    for (int i = 0; i < times; ++i)
+        QVERIFY(target->PaintPicture(QVariant::fromValue(QPixmap::fromImage(picture)), 30, 30));
+
+    const QImage image = target->backingImage();
+    const QColor at = image.pixelColor(35, 35);
+    QCOMPARE(at.red(), 0);
+    QVERIFY2(std::abs(at.alpha() - shown.alpha()) <= 2, qPrintable(at.name(QColor::HexArgb)));
+    QCOMPARE(at.blue(), 255);
+    for (const QPoint outside : {QPoint(5, 5), QPoint(29, 35), QPoint(50, 50), QPoint(95, 95)})
+        QCOMPARE(image.pixelColor(outside).alpha(), 0);
+    QVERIFY(widget.grab().toImage().pixelColor(5, 5) != QColor(Qt::red));
+}
+
+void TstWallpaperCanvas::clsClearsBetweenTilesAndAroundThem()
+{
+    // After Cls, tiles in a row with a gap, one overlapping the one before, a row below that
+    // starts further right, and a translucent tile over the row: only the tiles show.
+    QWidget widget;
+    widget.resize(100, 100);
+    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
+    target->setScaleMode(3);
+    target->setAutoRedraw(true);
+    target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
+    QMetaObject::invokeMethod(target, "Cls");
+    const QVariant blue = QVariant::fromValue(solidPicture(20, 20, Qt::blue));
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(20, 0), QPoint(50, 0), QPoint(60, 0), QPoint(30, 20)})
+        QVERIFY(target->PaintPicture(blue, at.x(), at.y()));
+    QImage translucent(10, 10, QImage::Format_ARGB32);
+    translucent.fill(QColor(0, 255, 0, 128));
+    QVERIFY(target->PaintPicture(QVariant::fromValue(QPixmap::fromImage(translucent)), 35, 15));
+
+    const QImage image = target->backingImage();
+    for (const QPoint tile :
+         {QPoint(5, 5), QPoint(25, 5), QPoint(55, 5), QPoint(75, 5), QPoint(45, 25)})
+        QCOMPARE(image.pixelColor(tile), QColor(Qt::blue));
+    for (const QPoint cleared : {QPoint(45, 5), QPoint(85, 5), QPoint(5, 25), QPoint(55, 25),
+                                 QPoint(5, 50), QPoint(95, 95)})
+        QCOMPARE(image.pixelColor(cleared).alpha(), 0);
+    // Translucent green over blue tile, and over the cleared part of the gap.
+    const QColor overTile = image.pixelColor(36, 16);
+    QVERIFY2(overTile.alpha() == 255 && overTile.red() == 0, qPrintable(overTile.name()));
+    const QColor overGap = image.pixelColor(42, 16);
+    QVERIFY2(std::abs(overGap.alpha() - 128) <= 2 && overGap.red() == 0,
+             qPrintable(overGap.name(QColor::HexArgb)));
 }
 
 void TstWallpaperCanvas::pictureShowsUnderDrawing()

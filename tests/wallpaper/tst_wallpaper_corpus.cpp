@@ -1,6 +1,7 @@
 // Metafiles that drawing programs wrote, from SVG drawings that ship with Debian packages
 // (corpus/README.md says which and how): each is painted centred by vorn-container, as a person
-// sees it, and compared with its SVG source drawn by QtSvg at the same place. The figure is the
+// sees it, and compared with its SVG source drawn by QtSvg at the same place, or with the
+// office suite's own PNG of a drawing it was given as an OpenDocument file. The figure is the
 // share of the picture's pixels within a colour tolerance of the source's; each file has its
 // own threshold, since fonts and antialiasing differ between the two drawings.
 #include "tests/support/testrun.h"
@@ -138,6 +139,22 @@ void TstWallpaperCorpus::drawnLikeItsSource_data()
     row("libreoffice/inkscape-icon.emf", "svg/inkscape-icon.svg", 0.37);
     row("libreoffice/flow-go.emf", "svg/flow-go.svg", 0.00);
     row("libreoffice/flow-go.wmf", "svg/flow-go.svg", 0.00);
+    // The office suite's drawings of one record family each (odg/), against its own PNG of
+    // the page. Its gradients are clipped to their shapes by XOR, black, XOR (clip: a fill in
+    // an ellipse), over a transparent background; its half-transparent shapes are in EMF+
+    // records only (and in the EMF the WMF carries in escapes), GDI's records draw them
+    // opaque, as GDI does; its dashes are short solid lines, which it draws with lighter
+    // antialiasing than the player.
+    row("libreoffice/gradients.wmf", "odg/gradients.png", 0.95);
+    row("libreoffice/gradients.emf", "odg/gradients.png", 0.95);
+    row("libreoffice/transparency.wmf", "odg/transparency.png", 0.30);
+    row("libreoffice/transparency.emf", "odg/transparency.png", 0.30);
+    row("libreoffice/clip.wmf", "odg/clip.png", 0.80);
+    row("libreoffice/clip.emf", "odg/clip.png", 0.80);
+    row("libreoffice/dashes.wmf", "odg/dashes.png", 0.65);
+    row("libreoffice/dashes.emf", "odg/dashes.png", 0.55);
+    row("libreoffice/bitmaps.wmf", "odg/bitmaps.png", 0.88);
+    row("libreoffice/bitmaps.emf", "odg/bitmaps.png", 0.88);
 }
 
 void TstWallpaperCorpus::drawnLikeItsSource()
@@ -160,7 +177,14 @@ void TstWallpaperCorpus::drawnLikeItsSource()
     QImage expected(kWidth, kHeight, QImage::Format_ARGB32);
     expected.fill(m_background);
     const QPointF at(centred(kWidth, size.width()), centred(kHeight, size.height()));
-    {
+    if (source.endsWith(QLatin1String(".png"))) {
+        // The office suite's own rendering of its page, scaled to the picture's size.
+        const QImage page(kCorpus + "/" + source);
+        QVERIFY(!page.isNull());
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(at, size), page);
+    } else {
         QSvgRenderer svg(kCorpus + "/" + source);
         QVERIFY(svg.isValid());
         svg.setAspectRatioMode(Qt::KeepAspectRatio); // the page keeps the drawing's shape

@@ -112,6 +112,10 @@ void TstWallpaperFuzz::damagedPicturesAreBounded_data()
         << readAll(corpus + "/libreoffice/glass.emf");
     QTest::newRow("WMF of text in a code page (LibreOffice)")
         << readAll(corpus + "/libreoffice/flow-go.wmf");
+    QTest::newRow("WMF of a fill clipped by XOR (LibreOffice)")
+        << readAll(corpus + "/libreoffice/clip.wmf");
+    QTest::newRow("EMF of a fill clipped by XOR (LibreOffice)")
+        << readAll(corpus + "/libreoffice/clip.emf");
     QTest::newRow("WMF with a 16384-pixel frame") << hostile::largeFrameWmf();
     QTest::newRow("EMF with a 16384-pixel frame") << hostile::largeFrameEmf();
     QTest::newRow("EMF gradient triangle") << hostile::gradientEmf(2);

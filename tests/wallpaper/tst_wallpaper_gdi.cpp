@@ -73,6 +73,8 @@ private slots:
     void windowAndViewportScales() { checkPixel(); }
     void thinPensStayOnePixel_data();
     void thinPensStayOnePixel();
+    void widePensAreSolid_data();
+    void widePensAreSolid();
 };
 
 void TstWallpaperGdi::clipping_data()
@@ -181,6 +183,35 @@ void TstWallpaperGdi::mixModes_data()
     twice.noPen().fill(qRgb(255, 0, 0)).box(0x041B, 20, 20, 140, 140);
     twice.rec(0x0104, {7}).box(0x041B, 20, 20, 140, 140);
     QTest::newRow("WMF red XOR red is black") << twice.bytes() << QPoint(80, 80) << QColor(0, 0, 0);
+    // How drawing programs clip a fill to a shape: the fill in XOR, the shape in black, the fill
+    // in XOR again. Outside the shape the two fills cancel and the background shows, whatever
+    // it is; inside, the fill is over black.
+    Wmf clipTrick;
+    clipTrick.rec(0x0104, {7}).noPen().fill(qRgb(255, 128, 0)).box(0x041B, 20, 20, 200, 200);
+    clipTrick.rec(0x0104, {13}).fill(qRgb(0, 0, 0)).box(0x041B, 80, 80, 140, 140);
+    clipTrick.rec(0x0104, {7}).fill(qRgb(255, 128, 0)).box(0x041B, 20, 20, 200, 200);
+    QTest::newRow("WMF XOR pair: the background outside the shape")
+        << clipTrick.bytes() << QPoint(40, 40) << kNone;
+    QTest::newRow("WMF XOR pair: the fill inside the shape")
+        << clipTrick.bytes() << QPoint(110, 110) << QColor(255, 128, 0);
+    Emf emfClipTrick;
+    emfClipTrick.rec(20, {7}).noPen().brush(1, qRgb(0, 128, 255)).rec(43, {20, 20, 200, 200});
+    emfClipTrick.rec(20, {13}).brush(2, qRgb(0, 0, 0)).rec(43, {80, 80, 140, 140});
+    emfClipTrick.rec(20, {7}).brush(3, qRgb(0, 128, 255)).rec(43, {20, 20, 200, 200});
+    QTest::newRow("EMF XOR pair: the background outside the shape")
+        << emfClipTrick.bytes() << QPoint(40, 40) << kNone;
+    QTest::newRow("EMF XOR pair: the fill inside the shape")
+        << emfClipTrick.bytes() << QPoint(110, 110) << QColor(0, 128, 255);
+    // One XOR over nothing drawn shows as over black; NOT over nothing as over black too.
+    Wmf lone;
+    lone.rec(0x0104, {7}).noPen().fill(qRgb(0, 200, 0)).box(0x041B, 20, 20, 140, 140);
+    lone.rec(0x0104, {6}).box(0x041B, 100, 100, 200, 200);
+    QTest::newRow("WMF one XOR over nothing: its colour")
+        << lone.bytes() << QPoint(60, 60) << QColor(0, 200, 0);
+    QTest::newRow("WMF NOT after XOR over nothing: the colour inverted")
+        << lone.bytes() << QPoint(120, 120) << QColor(255, 55, 255);
+    QTest::newRow("WMF NOT over nothing: white")
+        << lone.bytes() << QPoint(180, 180) << QColor(255, 255, 255);
     // The pen mixes as well as the brush.
     Emf pen;
     pen.noPen().brush(1, qRgb(255, 0, 0)).rec(43, {20, 20, 220, 220}).rec(20, {7});
@@ -443,6 +474,47 @@ void TstWallpaperGdi::thinPensStayOnePixel()
     QVERIFY2(full >= 40, qPrintable(QString::number(full)));
     for (int x = 20; x < 220; ++x)
         QCOMPARE(image.pixelColor(x, 102).alpha(), 0);
+}
+
+void TstWallpaperGdi::widePensAreSolid_data()
+{
+    // A pen five units wide across at row 100, one unit a pixel; gaps: whether it is dashed.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("gaps");
+    const QRgb blue = qRgb(0, 0, 255);
+    for (const auto& [style, number] :
+         {std::pair{"dashed", 1}, {"dotted", 2}, {"dash-dot", 3}, {"dash-dot-dot", 4}}) {
+        Emf emf;
+        emf.rec(38, {1, number, 5, 0, Emf::ref(blue)}).rec(37, {1});
+        emf.rec(27, {20, 100}).rec(54, {220, 100});
+        QTest::addRow("EMF %s: solid", style) << emf.bytes() << QColor(blue) << false;
+        Wmf wmf;
+        wmf.pen(number, 5, blue).rec(0x0214, {100, 20}).rec(0x0213, {100, 220});
+        QTest::addRow("WMF %s: solid", style) << wmf.bytes() << QColor(blue) << false;
+    }
+    // An extended pen made geometric keeps its dashes at any width (flat ends, so the gaps
+    // stay clear).
+    Emf geometric;
+    geometric.rec(95, {1, 0, 0, 0, 0, 0x00010201, 5, 0, Emf::ref(blue), 0, 0});
+    geometric.rec(37, {1}).rec(27, {20, 100}).rec(54, {220, 100});
+    QTest::newRow("EMF geometric dashed: dashed") << geometric.bytes() << QColor(blue) << true;
+}
+
+void TstWallpaperGdi::widePensAreSolid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, colour);
+    QFETCH(bool, gaps);
+    const QImage image = vorn::renderMetafile(bytes);
+    QCOMPARE(image.size(), QSize(240, 240));
+    int full = 0;
+    for (int x = 30; x < 210; ++x)
+        full += near(image.pixelColor(x, 100), colour);
+    if (gaps)
+        QVERIFY2(full > 40 && full < 160, qPrintable(QString::number(full)));
+    else
+        QCOMPARE(full, 180);
 }
 
 QTEST_MAIN(TstWallpaperGdi)

@@ -4,6 +4,7 @@
 #include "lists/tableeditor.h"
 #include "main/ui/activitypanel.h"
 #include "main/ui/defaultsopener.h"
+#include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
 #include "main/ui/reportopener.h"
 #include "main/ui/settingscontroller.h"
@@ -125,6 +126,21 @@ int main(int argc, char* argv[])
         const QStringList parts = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
         if (parts.size() == 2)
             size = QSize(parts[0].toInt(), parts[1].toInt());
+    }
+    // A call being written down: timed from 10:05 to 10:35 at the task's rate.
+    {
+        tv::ui::EntryArea* e = w.entry();
+        e->setText(tv::logic::FieldReqBy, QStringLiteral("Cleo Diaz"));
+        e->setText(tv::logic::FieldTask, QStringLiteral("Software install"));
+        e->setText(tv::logic::FieldTimeStop, QStringLiteral("10:35:00"));
+        e->setText(tv::logic::FieldTotalMinutes, QStringLiteral("30"));
+        e->setText(tv::logic::FieldHourly, QStringLiteral("75"));
+        e->setText(tv::logic::FieldCharge, QStringLiteral("37.50"));
+        e->setText(tv::logic::FieldNotes, QStringLiteral("Drawing package on the new laptop"));
+        for (QComboBox* list : {e->cboReqBy(), e->cboAction()}) {
+            list->setCurrentIndex(list->findText(
+                e->text(list == e->cboReqBy() ? tv::logic::FieldReqBy : tv::logic::FieldTask)));
+        }
     }
     w.setGeometry(QRect(QPoint(0, 0), size));
     const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());

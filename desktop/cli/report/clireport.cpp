@@ -18,6 +18,8 @@ extern "C" Q_DECL_EXPORT QCoreApplication* tvMakeReportApplication(int& argc, ch
 namespace
 {
 
+constexpr std::size_t kPagesAhead = 8;
+
 tv::report::PdfInfo pdfInfo(const tv::cli::ReportJob& job)
 {
     tv::report::PdfInfo info;
@@ -40,12 +42,15 @@ extern "C" Q_DECL_EXPORT QString tvWriteReport(const tv::cli::ReportJob& job)
     in.userField1Caption = job.userField1Caption;
     in.userField2Caption = job.userField2Caption;
     // The calls are read and laid out on a thread of their own while the
-    // pages already laid out are drawn.
-    PageFeed feed([&](const PageFeed::PageSink& sink) {
-        ReportWriter writer(in, sink);
-        job.forEachLine([&writer](QStringList&& line) { writer.addLine(line); });
-        writer.finish();
-    });
+    // pages already laid out are drawn, a few pages ahead at most: the
+    // report streams to the file in memory that does not grow with it.
+    PageFeed feed(
+        [&](const PageFeed::PageSink& sink) {
+            ReportWriter writer(in, sink);
+            job.forEachLine([&writer](QStringList&& line) { writer.addLine(line); });
+            writer.finish();
+        },
+        {}, kPagesAhead);
     std::optional<Page> page;
     return writePdf(
         format(in),

@@ -155,14 +155,7 @@ void ActivityListing::open()
                                   m_window.entry()->lblUser2()->text());
     // A date that does not read is shown; the listing opens all the same so
     // that it can be corrected.
-    // What was typed and not stored stays in the fields: the selection read
-    // again would show its first call over it.
-    const bool typed = m_window.fieldsChanged();
-    const logic::EntryFields fields = m_window.entry()->texts();
-    const bool noCall = m_window.showsNoCall();
-    runReported([this] { subApplyCriteria(m_window, &m_window); });
-    if (typed)
-        m_window.keepTyped(fields, noCall);
+    runReported([this] { applyKeepingTyped(); });
     m_window.entry()->grdTime()->setEnabled(false);
     panel->grid()->setFocus(Qt::OtherFocusReason);
 }
@@ -230,7 +223,25 @@ bool ActivityListing::rowSelected() const
 
 void ActivityListing::refresh()
 {
-    subApplyCriteria(m_window, &m_window);
+    applyKeepingTyped();
+}
+
+// What was typed and not stored stays in the fields: the selection read
+// again would show its first call over it.
+void ActivityListing::applyKeepingTyped()
+{
+    const bool typed = m_window.fieldsChanged();
+    const logic::EntryFields fields = m_window.entry()->texts();
+    const bool noCall = m_window.showsNoCall();
+    try {
+        subApplyCriteria(m_window, &m_window);
+    } catch (...) {
+        if (typed)
+            m_window.keepTyped(fields, noCall);
+        throw;
+    }
+    if (typed)
+        m_window.keepTyped(fields, noCall);
 }
 
 void ActivityListing::leaveForEntry()
@@ -241,6 +252,9 @@ void ActivityListing::leaveForEntry()
 
 void ActivityListing::close()
 {
+    // The fresh entry would replace a call typed and not stored.
+    if (!m_window.mayReplaceFields())
+        return;
     leaveForEntry();
     // A new blank call, whatever was browsed: the fields show it empty and
     // the new entry fills user, date and start.
@@ -286,9 +300,27 @@ void ActivityListing::followGrid(const QModelIndex& current)
 {
     if (m_following || !current.isValid())
         return;
-    m_following = true;
-    m_window.events()->moveTo(m_model->mapToSource(current).row());
-    m_following = false;
+    const int row = m_model->mapToSource(current).row();
+    if (!m_window.fieldsChanged()) {
+        m_following = true;
+        m_window.events()->moveTo(row);
+        m_following = false;
+        return;
+    }
+    // A call typed and not stored is asked about first, as the navigator
+    // does, once the click or key that moved the grid is done with it.
+    QMetaObject::invokeMethod(
+        this, [this, row] { runReported([this, row] { moveAskingFirst(row); }); },
+        Qt::QueuedConnection);
+}
+
+void ActivityListing::moveAskingFirst(int row)
+{
+    // Until answered the grid stands on the call under the navigator.
+    followSelection(m_window.events()->position());
+    if (!m_window.mayReplaceFields() || row >= m_window.events()->recordCount())
+        return;
+    m_window.events()->moveTo(row);
 }
 
 void ActivityListing::sortGrid(int column, Qt::SortOrder order)

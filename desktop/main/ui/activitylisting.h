@@ -81,6 +81,8 @@ private:
     void leaveForEntry();
     void followSelection(int row);
     void followGrid(const QModelIndex& current);
+    void moveAskingFirst(int row);
+    void applyKeepingTyped();
     void showSortIndicator();
 
     frmTickvale& m_window;

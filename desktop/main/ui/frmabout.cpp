@@ -6,6 +6,7 @@
 #include "ui/accessnames.h"
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ frmAbout::frmAbout(WallpaperHost* wallpaper, QWidget* parent)
     // The load: wallpaper, caption, version.
     if (wallpaper)
         wallpaper->paint(this);
+    ui::keepLabelsReadable(this);
     setWindowTitle(QStringLiteral("About ") + kProgramTitle);
     m_lblVersion->setText(versionText());
     m_cmdOK->setFocus(Qt::OtherFocusReason);

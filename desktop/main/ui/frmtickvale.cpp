@@ -35,6 +35,7 @@
 #include "ui/accessnames.h"
 #include "ui/controls.h"
 #include "ui/formbuild.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -133,7 +134,12 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     // Print follows the order the listing shows, a column head's sort included.
     m_listing->setPrintCommand([this] { m_reports->subPrintReport(m_listing->sortedLines()); });
     m_listing->setExportTaskCommand([this] {
+        const bool typed = fieldsChanged();
         exchange::outgoing::subExportTicket(*m_events, m_ceImport->databasePath());
+        // The gaps the export filled are stored with the call: the fields show
+        // it as stored, nothing typed.
+        if (!typed)
+            markShown();
         m_ceImport->requery();
     });
     m_listing->setSendTasksCommand([this] {
@@ -380,16 +386,10 @@ void frmTickvale::changeEvent(QEvent* event)
 
 void frmTickvale::keepLabelsReadable()
 {
-    const QPalette& p = palette();
-    const bool dark =
-        p.color(QPalette::WindowText).lightness() > p.color(QPalette::Window).lightness();
     for (QWidget* target : {m_surface, static_cast<QWidget*>(m_settings),
                             static_cast<QWidget*>(m_activity), static_cast<QWidget*>(m_criteria)})
-        for (QWidget* child : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child)) {
-                child->setBackgroundRole(QPalette::Window);
-                child->setAutoFillBackground(dark);
-            }
+        ui::keepLabelsReadable(target);
+    keepWeekendsReadable(m_entry->calendar());
 }
 
 void frmTickvale::resizeEvent(QResizeEvent* event)
@@ -411,14 +411,20 @@ void fillList(QComboBox* list, store::DataSource* source, const QString& column,
     const QSignalBlocker block(list);
     const QString text = list->currentText();
     list->clear();
-    source->requery();
+    // The sorted list read once, front to back: reading it page by page would
+    // sort it again for every page, which a contacts import makes thousands of.
+    QVector<QVariantList> rows;
+    source->openScanning(source->recordSource(), [&](const QVariantList& row) { rows << row; });
     const int textColumn = source->fieldIndex(column);
     const int rateColumn = source->fieldIndex(QStringLiteral("defaulthourly"));
-    for (int row = 0; row < source->recordCount(); ++row) {
-        list->addItem(source->value(row, textColumn).toString());
-        if (rates)
-            list->setItemData(list->count() - 1, source->value(row, rateColumn).toDouble());
-    }
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        texts << row.value(textColumn).toString();
+    list->addItems(texts);
+    if (rates)
+        for (int i = 0; i < rows.size(); ++i)
+            list->setItemData(i, rows.at(i).value(rateColumn).toDouble());
     // The typed text stays; nothing is chosen until the user chooses.
     list->setCurrentIndex(-1);
     list->setEditText(text);

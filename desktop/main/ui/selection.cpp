@@ -73,7 +73,9 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
         throw;
     }
     grid->setVisible(shown);
-    events->setRecordSource(query.sql, query.values);
+    events->setRecordSource(query.sql, query.values,
+                            query.sortedByNoIndex ? store::DataSource::Reading::SortedOnce
+                                                  : store::DataSource::Reading::Paged);
     events->requery();
     main.activityListing()->fitColumns();
     QCoreApplication::processEvents();

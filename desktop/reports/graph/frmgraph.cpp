@@ -155,7 +155,14 @@ void frmGraph::load()
     strActiveForm() = kGraphForm;
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
+    // Its labels are drawn on that white: a dark colour scheme's
+    // light text would not read there.
+    white.setColor(QPalette::WindowText, Qt::black);
     setPalette(white);
+    // The menu bar's items are drawn in the button text colour, on white too.
+    QPalette bar = menuBar()->palette();
+    bar.setColor(QPalette::ButtonText, Qt::black);
+    menuBar()->setPalette(bar);
     setAutoFillBackground(true);
     if (m_host.paintWallpaper)
         m_host.paintWallpaper(this);

@@ -3,6 +3,7 @@
 #include "store/clock.h"
 #include "store/fieldvalues.h"
 #include "ui/accessnames.h"
+#include "ui/readablecolour.h"
 #include "ui/twips.h"
 
 #include <QCalendarWidget>
@@ -20,6 +21,7 @@ frmCalendar::frmCalendar(QLineEdit* box)
     m_calendar->setObjectName(QStringLiteral("Calendar1"));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setSelectedDate(store::now().date());
+    ui::keepWeekendsReadable(m_calendar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_calendar);

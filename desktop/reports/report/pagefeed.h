@@ -29,8 +29,13 @@ public:
     using Producer = std::function<void(const PageSink& sink)>;
 
     // `ready` is called on the laying-out thread after each page and at the
-    // end, so the drawing side can be woken; it may be empty.
-    explicit PageFeed(Producer producer, std::function<void()> ready = {});
+    // end, so the drawing side can be woken; it may be empty. `maxAhead`,
+    // when not 0, is the most pages laid out and not yet taken: the laying
+    // out waits for the drawing beyond it, so a report of any length is
+    // written in the memory of a few pages. 0 lets it run ahead to the end
+    // (a preview takes and keeps every page).
+    explicit PageFeed(Producer producer, std::function<void()> ready = {},
+                      std::size_t maxAhead = 0);
     ~PageFeed();
     PageFeed(const PageFeed&) = delete;
     PageFeed& operator=(const PageFeed&) = delete;
@@ -54,6 +59,7 @@ private:
     bool m_cancelled = false;
     std::exception_ptr m_error;
     std::function<void()> m_ready;
+    std::size_t m_maxAhead = 0;
     std::thread m_thread;
 };
 

@@ -29,3 +29,12 @@ for f in tiger.emf glass.emf gvim.emf gvim.wmf i18n.emf i18n.wmf inkscape-icon.e
          flow-go.emf flow-go.wmf; do
     cp "$work/$f" "$here/libreoffice/$f"
 done
+
+# The office suite's drawings of one record family each (make-drawings.py), exported to WMF and
+# EMF, with its own PNG of each page to compare with.
+python3 "$here/make-drawings.py" "$here/odg"
+office=(soffice "-env:UserInstallation=file://$work/profile" --headless)
+for kind in wmf emf; do
+    "${office[@]}" --convert-to "$kind" --outdir "$here/libreoffice" "$here"/odg/*.fodg
+done
+"${office[@]}" --convert-to png --outdir "$here/odg" "$here"/odg/*.fodg
