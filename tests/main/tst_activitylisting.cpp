@@ -6,6 +6,7 @@
 #include "main/ui/dateboxes.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/recordnavigator.h"
 #include "main/ui/reportopener.h"
 #include "reports/activeform.h"
 #include "reports/printwindow/frmprint.h"
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void headSortsTheGridNotTheSelection();
     void headOfAHugeListingSaysWhyItDoesNotSort();
     void ctrlEndReachesTheLastCallOfTheSelection();
+    void lastStaysReachableWhileTheListingShows();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt_data();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt();
     void badDateIsReportedOnce();
@@ -553,6 +555,47 @@ void TestActivityListing::ctrlEndReachesTheLastCallOfTheSelection()
     QTest::keyClick(win.grid(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(win.w.events()->position(), 0);
     QCOMPARE(bar->value(), 0);
+}
+
+// The listing lies over the navigator's place; while it shows, the navigator
+// sits below it, in view and not covered. Last there goes to the last call,
+// and the grid with it; closed, the navigator is back at its place.
+void TestActivityListing::lastStaysReachableWhileTheListingShows()
+{
+    Fixture fx;
+    for (int i = 0; i < 80; ++i) {
+        const QByteArray start =
+            QTime(8, 0).addSecs(i * 60).toString(QStringLiteral("HH:mm:ss")).toLatin1();
+        const QByteArray task = "Task " + QByteArray::number(i);
+        fx.addCall("alice", "2026-12-15", start.constData(), task.constData());
+    }
+    Window win(fx);
+    win.w.resize(900, 700);
+    QWidget* navigator = win.w.entry()->navigator();
+    const QPoint home = navigator->pos();
+    win.clickViewActivity();
+    QToolButton* last = nullptr;
+    for (QToolButton* b : navigator->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Last call"))
+            last = b;
+    QVERIFY(last);
+    QVERIFY(last->isVisible());
+    const QPoint centre = last->mapTo(&win.w, last->rect().center());
+    QVERIFY(win.w.rect().contains(centre));
+    QCOMPARE(win.w.childAt(centre), static_cast<QWidget*>(last));
+    QVERIFY(!win.w.activity()->geometry().intersects(navigator->geometry()));
+
+    win.clickRow(0);
+    QTest::mouseClick(last, Qt::LeftButton);
+    const int lastRow = win.grid()->model()->rowCount() - 1;
+    QTRY_COMPARE(win.w.events()->position(), lastRow);
+    QCOMPARE(win.grid()->currentIndex().row(), lastRow);
+    QCOMPARE(win.w.entry()->text(1),
+             win.grid()->model()->index(lastRow, win.column("Task")).data().toString());
+
+    win.clickCommand(1);
+    QTRY_VERIFY(!win.w.activity()->isVisible());
+    QCOMPARE(navigator->pos(), home);
 }
 
 void TestActivityListing::nameOutsideTheIndexOrderListsAsPeopleReadIt_data()

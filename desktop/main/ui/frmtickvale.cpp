@@ -165,6 +165,10 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
     m_reqByList = new DeferredList(m_entry->cboReqBy());
+    // The listing lies over the navigator's place: while it shows, the
+    // navigator sits just below it, so Last stays at hand.
+    m_navigatorHome = m_entry->navigator()->y();
+    m_activity->installEventFilter(this);
     // Screen readers name each control after the label beside it.
     ui::tieLabels(this);
 }
@@ -358,7 +362,7 @@ void frmTickvale::sizePanelsToScreen()
     QWidget* grid = m_activity->grid();
     twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 200);
     twips::setTop(m_activity, 3000);
-    twips::setHeight(m_activity, screen.height() - 4000);
+    twips::setHeight(m_activity, screen.height() - 4000 - kNavigatorRoom);
     twips::setWidth(m_settings, screen.width());
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
                                twips::fromPixels(grid->y(), this) - 200);
@@ -371,7 +375,7 @@ void frmTickvale::applyResize(int w, int h)
     QWidget* grid = m_activity->grid();
     twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 350);
     twips::setTop(m_activity, 3000);
-    twips::setHeight(m_activity, h - 4000);
+    twips::setHeight(m_activity, h - 4000 - kNavigatorRoom);
     twips::setWidth(m_settings, w);
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
                                twips::fromPixels(grid->y(), this) - 200);
@@ -623,8 +627,33 @@ void frmTickvale::copyListText(QComboBox* list, int field)
     m_entry->setText(field, list->currentText());
 }
 
+void frmTickvale::placeNavigator()
+{
+    QWidget* navigator = m_entry->navigator();
+    if (m_activity->isVisibleTo(m_surface)) {
+        navigator->move(navigator->x(),
+                        m_activity->geometry().bottom() + 1 + twips::toPixels(kNavigatorGap, this));
+        navigator->raise();
+    } else {
+        navigator->move(navigator->x(), m_navigatorHome);
+    }
+}
+
 bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_activity) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            placeNavigator();
+            break;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     auto* list = qobject_cast<QComboBox*>(watched);
     if (list && event->type() == QEvent::FocusIn) {
         EntryArea::noteFocusIn(list);

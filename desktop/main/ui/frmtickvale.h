@@ -142,6 +142,12 @@ private:
     void sizePanelsToScreen();
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
+    // Below the listing while it shows, at its own place otherwise.
+    void placeNavigator();
+    // Twips: the navigator's height and the gaps around it, kept free below
+    // the listing.
+    static constexpr int kNavigatorGap = 30;
+    static constexpr int kNavigatorRoom = 375 + 2 * kNavigatorGap;
     // setCurrentIndex(findText(text)), the Req By list's read when looked at.
     void chooseInList(QComboBox* list, const QString& text);
     void emptyWithoutACall(int row);
@@ -172,6 +178,7 @@ private:
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;
     DeferredList* m_reqByList = nullptr;
+    int m_navigatorHome = 0; // pixels
     store::DataSource* m_dtaActions;
     store::DataSource* m_dtaQuickNotes;
     store::DataSource* m_dtaUserID;
