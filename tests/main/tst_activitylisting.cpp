@@ -558,8 +558,8 @@ void TestActivityListing::ctrlEndReachesTheLastCallOfTheSelection()
 }
 
 // The listing lies over the navigator's place; while it shows, the navigator
-// sits below it, in view and not covered. Last there goes to the last call,
-// and the grid with it; closed, the navigator is back at its place.
+// sits on it below its grid, in view, covering no row and not covered. Last there goes to the last
+// call, and the grid with it; closed, the navigator is back at its place.
 void TestActivityListing::lastStaysReachableWhileTheListingShows()
 {
     Fixture fx;
@@ -583,7 +583,8 @@ void TestActivityListing::lastStaysReachableWhileTheListingShows()
     const QPoint centre = last->mapTo(&win.w, last->rect().center());
     QVERIFY(win.w.rect().contains(centre));
     QCOMPARE(win.w.childAt(centre), static_cast<QWidget*>(last));
-    QVERIFY(!win.w.activity()->geometry().intersects(navigator->geometry()));
+    const QRect grid(win.grid()->mapTo(&win.w, QPoint(0, 0)), win.grid()->size());
+    QVERIFY(!grid.intersects(QRect(navigator->mapTo(&win.w, QPoint(0, 0)), navigator->size())));
 
     win.clickRow(0);
     QTest::mouseClick(last, Qt::LeftButton);

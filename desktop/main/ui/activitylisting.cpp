@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -67,6 +68,7 @@ ActivityListing::ActivityListing(frmTickvale& window)
     for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         connect(panel->command(i), &QPushButton::clicked, this, [this, i] { click(i); });
     panel->installEventFilter(this);
+    grid->installEventFilter(this);
 }
 
 namespace
@@ -92,6 +94,15 @@ QString withoutMnemonic(const QString& caption)
 
 bool ActivityListing::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+End goes to the last call of the selection: a listing still
+    // reading on as it scrolls (the team store's) is counted first, so the
+    // grid knows its last row. A failed count leaves it as read so far.
+    if (watched == m_window.activity()->grid() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() & Qt::ControlModifier &&
+            !m_window.events()->countKnown())
+            runReported([this] { m_window.events()->recordCount(); });
+    }
     if (watched == m_window.activity()) {
         if (event->type() == QEvent::Show)
             takeLetters();

@@ -67,8 +67,7 @@ public:
         if (!index.isValid())
             return {};
         readIfStale();
-        if (index.row() >= m_items.size() ||
-            (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (index.row() >= m_items.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         return m_items.at(index.row());
     }
@@ -118,6 +117,12 @@ void DeferredList::chooseNone()
     m_list->setCurrentIndex(-1);
 }
 
+void DeferredList::read()
+{
+    if (m_model->readIfStale())
+        applyPendingChoice();
+}
+
 bool DeferredList::isRead() const
 {
     return m_model->isRead();
@@ -146,8 +151,7 @@ bool DeferredList::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
         case QEvent::Wheel:
-            if (m_model->readIfStale())
-                applyPendingChoice();
+            read();
             break;
         default:
             break;

@@ -35,6 +35,8 @@ public:
     // No item chosen.
     void chooseNone();
     bool isRead() const;
+    // Reads the items now if they are not read yet.
+    void read();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -166,7 +166,8 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
     m_entry->cboReqBy()->installEventFilter(this);
     m_reqByList = new DeferredList(m_entry->cboReqBy());
     // The listing lies over the navigator's place: while it shows, the
-    // navigator sits just below it, so Last stays at hand.
+    // navigator sits on it, below its grid, so Last stays at hand (Tab
+    // keeps to the listing's own controls, as over everything it covers).
     m_navigatorHome = m_entry->navigator()->y();
     m_activity->installEventFilter(this);
     // Screen readers name each control after the label beside it.
@@ -362,10 +363,11 @@ void frmTickvale::sizePanelsToScreen()
     QWidget* grid = m_activity->grid();
     twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 200);
     twips::setTop(m_activity, 3000);
-    twips::setHeight(m_activity, screen.height() - 4000 - kNavigatorRoom);
+    twips::setHeight(m_activity, screen.height() - 4000);
     twips::setWidth(m_settings, screen.width());
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
-                               twips::fromPixels(grid->y(), this) - 200);
+                               twips::fromPixels(grid->y(), this) - 200 - kNavigatorRoom);
+    placeNavigator();
 }
 
 void frmTickvale::applyResize(int w, int h)
@@ -375,10 +377,11 @@ void frmTickvale::applyResize(int w, int h)
     QWidget* grid = m_activity->grid();
     twips::setWidth(grid, twips::fromPixels(m_activity->width(), this) - 350);
     twips::setTop(m_activity, 3000);
-    twips::setHeight(m_activity, h - 4000 - kNavigatorRoom);
+    twips::setHeight(m_activity, h - 4000);
     twips::setWidth(m_settings, w);
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
-                               twips::fromPixels(grid->y(), this) - 200);
+                               twips::fromPixels(grid->y(), this) - 200 - kNavigatorRoom);
+    placeNavigator();
     if (QWidget* editor = findControl(m_settings, QStringLiteral("grdDefaults2")))
         twips::setWidth(editor, w - twips::fromPixels(editor->x(), this) - 200);
 }
@@ -470,6 +473,11 @@ void frmTickvale::subFillReqBy()
             return texts;
         },
         [source = m_datReqBy](std::exception_ptr error) { source->reportReadFailure(error); });
+}
+
+void frmTickvale::readReqBy()
+{
+    m_reqByList->read();
 }
 
 void frmTickvale::chooseInList(QComboBox* list, const QString& text)
@@ -631,9 +639,13 @@ void frmTickvale::placeNavigator()
 {
     QWidget* navigator = m_entry->navigator();
     if (m_activity->isVisibleTo(m_surface)) {
-        navigator->move(navigator->x(),
-                        m_activity->geometry().bottom() + 1 + twips::toPixels(kNavigatorGap, this));
-        navigator->raise();
+        const QRect grid = m_activity->grid()->geometry().translated(m_activity->pos());
+        navigator->move(navigator->x(), grid.bottom() + 1 + twips::toPixels(kNavigatorGap, this));
+        if (!m_placingNavigator) {
+            m_placingNavigator = true;
+            navigator->raise();
+            m_placingNavigator = false;
+        }
     } else {
         navigator->move(navigator->x(), m_navigatorHome);
     }
@@ -647,6 +659,7 @@ bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::ZOrderChange: // raised when opened: the navigator goes on top again
             placeNavigator();
             break;
         default:
