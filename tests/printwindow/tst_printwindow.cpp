@@ -124,6 +124,15 @@ QStringList pageTexts(const report::PageDocument& doc, int page)
     return t;
 }
 
+// The texts of a page as the preview keeps it.
+QStringList pageTexts(const reports::PagePreview& preview, int page)
+{
+    QStringList t;
+    for (const report::TextItem& item : preview.page(page).items)
+        t << item.text;
+    return t;
+}
+
 } // namespace
 
 class TestPrintWindow : public QObject
@@ -193,7 +202,7 @@ void TestPrintWindow::reportFromSelectionToPdfAndPrinter()
     // 40 calls: two pages; the main window shows the same selection.
     QVERIFY(!p->fraSelectData()->isVisible());
     QCOMPARE(p->pp1()->pageCount(), 2);
-    const report::PageDocument& doc = *p->pp1()->document();
+    const reports::PagePreview& doc = *p->pp1();
     QCOMPARE(pageTexts(doc, 0).count(QStringLiteral("Printer setup")), 33);
     QVERIFY(pageTexts(doc, 0).contains(QStringLiteral("Ticket No")));
     QVERIFY(pageTexts(doc, 1).contains(QStringLiteral("Page: 2")));
@@ -255,7 +264,7 @@ void TestPrintWindow::reportFromSelectionToPdfAndPrinter()
     QCOMPARE(p->txtReportTitle()->text(), QStringLiteral("Tickvale Report"));
     QVERIFY(p->txtAction()->text().isEmpty());
     QCOMPARE(p->pp1()->pageCount(), 2);
-    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("Tickvale Report")));
+    QVERIFY(pageTexts(*p->pp1(), 0).contains(QStringLiteral("Tickvale Report")));
     p->close();
 }
 
@@ -290,7 +299,7 @@ void TestPrintWindow::listsMoveTheFocusOn()
     typeInto(p->txtReportTitle(), QStringLiteral("Backups for Ann"));
     click(p->cmdPreviewButton());
     QCOMPARE(p->pp1()->pageCount(), 1);
-    const QStringList texts = pageTexts(*p->pp1()->document(), 0);
+    const QStringList texts = pageTexts(*p->pp1(), 0);
     QCOMPARE(texts.count(QStringLiteral("Backup")), 3);
     QVERIFY(texts.contains(QStringLiteral("Backups for Ann")));
     QCOMPARE(w.events()->recordCount(), 3);
@@ -378,7 +387,7 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     typeInto(p->txtUserName(), QStringLiteral("carol"));
     p->cmdPreview();
     QVERIFY(p->pp1()->pageCount() >= 1);
-    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("n0")));
+    QVERIFY(pageTexts(*p->pp1(), 0).contains(QStringLiteral("n0")));
     QVERIFY(p->pp1()->isComplete() || !p->pp1()->printButton()->isEnabled());
 
     p->finishLayout();
@@ -397,7 +406,7 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     QCOMPARE(p->pp1()->pageCount(), 34);
     QCOMPARE(int(whole.pages.size()), 34);
     for (int page : {0, 1, 20, 33})
-        QCOMPARE(pageTexts(*p->pp1()->document(), page), pageTexts(whole, page));
+        QCOMPARE(pageTexts(*p->pp1(), page), pageTexts(whole, page));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1,100")));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550.00")));
 
@@ -405,7 +414,7 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     p->cmdPreview();
     p->finishLayout();
     QCOMPARE(p->pp1()->pageCount(), 34);
-    QCOMPARE(pageTexts(*p->pp1()->document(), 33), pageTexts(whole, 33));
+    QCOMPARE(pageTexts(*p->pp1(), 33), pageTexts(whole, 33));
 }
 
 // The page shown fits the preview's width, and the zoom box says so.
@@ -483,7 +492,7 @@ void TestPrintWindow::enterInTheCriteriaRunsPreview()
     QTest::keyClick(p->txtAction(), Qt::Key_Return);
     QTRY_VERIFY(!p->fraSelectData()->isVisible());
     QCOMPARE(p->pp1()->pageCount(), 1);
-    QCOMPARE(pageTexts(*p->pp1()->document(), 0).count(QStringLiteral("Backup")), 3);
+    QCOMPARE(pageTexts(*p->pp1(), 0).count(QStringLiteral("Backup")), 3);
     // Enter on the Close button closes, as on any button.
     clickMenu(p, p->selectDataAction());
     p->cmdCloseButton()->setFocus();

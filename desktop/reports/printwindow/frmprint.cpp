@@ -391,7 +391,7 @@ void frmPrint::mnuCreatePDF()
     info.author = m_host.currentUser ? m_host.currentUser() : QString();
     info.subject = QStringLiteral("Activity report");
     info.language = report::languageTag(QLocale());
-    const QString problem = report::writePdf(*m_preview->document(), path, info);
+    const QString problem = m_preview->writePdf(path, info);
     if (!problem.isEmpty())
         dialogs().inform(problem, logic::kDataErrorTitle, Dialogs::Icon::Warning);
 }
