@@ -7,6 +7,7 @@
 #include "reports/picker/placement.h"
 #include "reports/printwindow/frmprint.h"
 #include "reports/printwindow/pagepreview.h"
+#include "reports/report/pagepainter.h"
 #include "reports/report/reportwriter.h"
 #include "store/clock.h"
 #include "store/datasource.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -122,6 +124,27 @@ QStringList pageTexts(const report::PageDocument& doc, int page)
     for (const report::TextItem& item : doc.pages.at(page).items)
         t << item.text;
     return t;
+}
+
+// Every item of a page alike: text, box, alignment and style.
+bool samePage(const report::Page& a, const report::Page& b)
+{
+    return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
+                      [](const report::TextItem& x, const report::TextItem& y) {
+                          return x.text == y.text && x.x == y.x && x.y == y.y &&
+                                 x.width == y.width && x.height == y.height && x.align == y.align &&
+                                 x.bold == y.bold && x.underline == y.underline;
+                      });
+}
+
+// A PDF's text as pdftotext reads it; empty when it cannot.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The texts of a page as the preview keeps it.
@@ -407,8 +430,44 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     QCOMPARE(int(whole.pages.size()), 34);
     for (int page : {0, 1, 20, 33})
         QCOMPARE(pageTexts(*p->pp1(), page), pageTexts(whole, page));
+    for (int page = 0; page < 34; ++page)
+        QVERIFY2(samePage(p->pp1()->page(page), whole.pages[page]),
+                 qPrintable(QString::number(page)));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1,100")));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550.00")));
+
+    // The PDF and the print of the kept pages read as those of the pages
+    // laid out whole.
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString windowPdf = fx.dir.filePath(QStringLiteral("window.pdf"));
+        const QString wholePdf = fx.dir.filePath(QStringLiteral("whole.pdf"));
+        m_dialogs.pushFile(windowPdf);
+        clickMenu(p, p->createPdfAction());
+        QCOMPARE(report::writePdf(whole, wholePdf), QString());
+        const QString text = pdfText(windowPdf);
+        QCOMPARE(text.count(QLatin1Char('\f')), 34);
+        QCOMPARE(text, pdfText(wholePdf));
+
+        const QString printed = fx.dir.filePath(QStringLiteral("printed.pdf"));
+        reports::PagePreview::setPrintDialogRunner([&](QPrinter& printer, int, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        click(p->pp1()->printButton());
+        reports::PagePreview::setPrintDialogRunner({});
+        const QString printedWhole = fx.dir.filePath(QStringLiteral("printed-whole.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setFullPage(true);
+            report::applyPageLayout(printer, whole);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printedWhole);
+            QVERIFY(report::drawDocument(printer, whole));
+        }
+        QCOMPARE(pdfText(printed), pdfText(printedWhole));
+        QCOMPARE(pdfText(printed).count(QLatin1Char('\f')), 34);
+    }
 
     // A second Preview while pages are still coming replaces the report whole.
     p->cmdPreview();
