@@ -106,13 +106,13 @@ private Q_SLOTS:
             packed += p.bytes();
             comparePages(p.unpack(), page);
         }
-        // What makes it worth keeping: well under the size of the texts
-        // as QStrings alone.
+        // What makes it worth keeping: well under half the size of the
+        // texts as QStrings alone.
         qsizetype texts = 0;
         for (const Page& page : doc.pages)
             for (const TextItem& t : page.items)
                 texts += t.text.size() * 2;
-        QVERIFY2(packed < texts, qPrintable(QStringLiteral("%1 >= %2").arg(packed).arg(texts)));
+        QVERIFY2(packed * 2 < texts, qPrintable(QStringLiteral("%1 >= %2").arg(packed).arg(texts)));
     }
 };
 

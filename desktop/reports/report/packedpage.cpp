@@ -65,26 +65,31 @@ private:
 PackedPage::PackedPage(const Page& page)
 {
     QHash<QString, quint32> seen;
-    putNumber(m_data, quint32(page.items.size()));
+    QByteArray data;
+    data.reserve(qsizetype(page.items.size()) * 24 + 8);
+    putNumber(data, quint32(page.items.size()));
     for (const TextItem& item : page.items) {
-        putNumber(m_data,
+        putNumber(data,
                   (quint32(item.align) << 2) | (item.bold ? 1 : 0) | (item.underline ? 2 : 0));
-        putSigned(m_data, item.x);
-        putSigned(m_data, item.y);
-        putSigned(m_data, item.width);
-        putSigned(m_data, item.height);
+        putSigned(data, item.x);
+        putSigned(data, item.y);
+        putSigned(data, item.width);
+        putSigned(data, item.height);
         // 0 and the text, or the number of a text met before, from 1.
         const auto known = seen.constFind(item.text);
         if (known != seen.constEnd()) {
-            putNumber(m_data, *known);
+            putNumber(data, *known);
             continue;
         }
         seen.insert(item.text, quint32(seen.size() + 1));
         const QByteArray utf8 = item.text.toUtf8();
-        putNumber(m_data, 0);
-        putNumber(m_data, quint32(utf8.size()));
-        m_data += utf8;
+        putNumber(data, 0);
+        putNumber(data, quint32(utf8.size()));
+        data += utf8;
     }
+    // The lines of a page repeat their columns' boxes and much of their
+    // text: compressed, a page takes about a third of the room.
+    m_data = qCompress(data, 1);
     m_data.squeeze();
 }
 
@@ -93,7 +98,8 @@ Page PackedPage::unpack() const
     Page page;
     if (m_data.isEmpty())
         return page;
-    Reader in(m_data);
+    const QByteArray data = qUncompress(m_data);
+    Reader in(data);
     std::vector<QString> seen;
     const quint32 count = in.number();
     page.items.reserve(count);

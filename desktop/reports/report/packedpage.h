@@ -10,8 +10,8 @@ namespace tv::report
 // A laid-out page kept in little memory for as long as a preview shows its
 // report: its items written one after another as short numbers, each text
 // in UTF-8 once a page (a name or date that comes again is a reference to
-// the first). A report of tens of thousands of pages fits in a few hundred
-// megabytes; the page shown is unpacked again when it is drawn.
+// the first), then compressed. A report of tens of thousands of pages fits
+// in a few hundred megabytes; the page shown is unpacked when it is drawn.
 class PackedPage
 {
 public:
