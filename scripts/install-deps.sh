@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite
-    libqt6sql6-psql postgresql-15 postgresql-client-15
+    libqt6sql6-psql postgresql-15 postgresql-client-15 openssl
     libqt6opengl6-dev libgl1-mesa-dev libsqlite3-dev sqlite3
     fonts-liberation2 fonts-dejavu-core
     fonts-noto-cjk libxlsxwriter-dev python3-openpyxl qpdf

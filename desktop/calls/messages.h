@@ -18,6 +18,9 @@ inline const QString kEndOfFileMessage = QStringLiteral("At end of file.");
 inline const QString kEndOfFileTitle = QStringLiteral("End of file");
 
 // The activity listing's Edit and Delete with no call chosen in its grid.
+// The activity grid's tip on a call of a shared store: the login that last
+// wrote it, as the server noted it.
+inline const QString kLastWriterTip = QStringLiteral("Last saved by %1");
 inline const QString kSelectToEditMessage =
     QStringLiteral("You must select data before you can edit");
 inline const QString kSelectToDeleteMessage =

@@ -142,6 +142,17 @@ void openServer(const QString& name, const QString& address, int timeoutMs)
                 "server's max_connections (or the connection limit of your login or database) or "
                 "to put a "
                 "connection pooler such as PgBouncer before it."));
+        // TLS with sslmode=verify-ca or verify-full: a server it cannot
+        // trust is not one that is down, and trying again does not help.
+        if (error.contains(QLatin1String("certificate verify failed")) ||
+            error.contains(QLatin1String("does not match host name")))
+            throw StoreError(
+                QStringLiteral("The shared store's server is not trusted, so nothing was sent to "
+                               "it: its certificate is not signed by the authority that "
+                               "sslrootcert names, has expired, or is for another host name "
+                               "(%1). Ask the administrator for the team's CA certificate and "
+                               "the server's name as its certificate gives it.")
+                    .arg(error));
         throw ConnectionLostError(error, ConnectionLostError::NotReached);
     }
     silenceNotices(db);

@@ -944,6 +944,35 @@ void DataSource::deleteKeys(const QVariantList& keys, int stayAt)
     setPosition(qMin(stayAt, recordCount() - 1));
 }
 
+QHash<int, QString> DataSource::lastWriters(int first, int last) const
+{
+    QHash<int, QString> writers;
+    if (!isOpen() || tableName().compare(QLatin1String("events"), Qt::CaseInsensitive) != 0 ||
+        dialectFor(m_path).lastWritersOf(1).isEmpty())
+        return writers;
+    QHash<qint64, int> rowOf;
+    QVariantList keys;
+    for (int row = qMax(0, first); row <= last && row < knownCount(); ++row) {
+        if (!isRowRead(row))
+            continue;
+        const QVariant key = rowKey(row);
+        if (key.isNull())
+            continue;
+        rowOf.insert(key.toLongLong(), row);
+        keys << key;
+    }
+    if (keys.isEmpty())
+        return writers;
+    QSqlQuery q = readAgain(dialectFor(m_path).lastWritersOf(int(keys.size())), keys);
+    const QSqlDatabase db = m_conn->db();
+    while (nextRow(db, q)) {
+        const auto row = rowOf.constFind(q.value(0).toLongLong());
+        if (row != rowOf.constEnd())
+            writers.insert(*row, q.value(1).toString());
+    }
+    return writers;
+}
+
 QVector<QVariant> DataSource::columnValues(int column) const
 {
     QVector<QVariant> values;

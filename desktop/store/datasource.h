@@ -144,6 +144,11 @@ public:
     // in between; a key of a row already gone deletes nothing. The record set
     // is then read again and the current row becomes `stayAt`, or the last.
     void deleteKeys(const QVariantList& keys, int stayAt);
+    // The login that last wrote each stored call of rows `first` to `last`
+    // already read, by row, where the store notes it (a shared store; a
+    // call written before it noted so has none). One round trip by the
+    // rows' keys; nothing on a store that notes nothing. Throws StoreError.
+    QHash<int, QString> lastWriters(int first, int last) const;
 
     QAbstractItemModel* model();
 

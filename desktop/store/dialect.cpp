@@ -32,6 +32,7 @@ public:
         return column + QStringLiteral(" collate TVLOCALE");
     }
     QString withLastWriter(const QString& callSelection) const override { return callSelection; }
+    QString lastWritersOf(int) const override { return {}; }
     QString ownerOfARefusedCall() const override { return {}; }
     QString identifier(const QString& name) const override
     {
@@ -89,6 +90,11 @@ public:
                                          "where w.UniqueID = events.UniqueID) as WrittenBy from "
                                          "events"));
         return sql;
+    }
+    QString lastWritersOf(int keys) const override
+    {
+        return QStringLiteral("select UniqueID, WrittenBy from tv_written where UniqueID in (%1)")
+            .arg(QStringList(keys, QStringLiteral("?")).join(QLatin1Char(',')));
     }
     QString identifier(const QString& name) const override
     {

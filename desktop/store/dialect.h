@@ -61,6 +61,10 @@ public:
     // last wrote each as a last column "WrittenBy", where the store notes it
     // (a shared store); else the selection as it is.
     virtual QString withLastWriter(const QString& callSelection) const = 0;
+    // A select of the key and the login that last wrote it of the calls
+    // whose keys are bound to its `keys` placeholders, where the store notes
+    // it (a shared store); empty where it does not.
+    virtual QString lastWritersOf(int keys) const = 0;
     // A select of the user of the call with the key bound to it, when the
     // store's row-level security keeps this login from writing that call
     // (another's call, the login no team lead); empty where no store does.

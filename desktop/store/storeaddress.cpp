@@ -44,13 +44,38 @@ bool passedThrough(const QString& key)
 const QString kHoldsPassword = QStringLiteral(
     "it holds a password; keep passwords in ~/.pgpass or PGPASSWORD, never in the store address");
 
+bool isPasswordKey(const QString& rawKey);
+
+// Whether the '@' at `at` stands in the value of a setting other than the
+// password (application_name=Front@desk), the address read as libpq reads
+// it: its user part ends at the first '@' before any '/'.
+bool inSettingValue(const QString& address, qsizetype start, qsizetype at)
+{
+    static const QStringList kAddressKeys{QStringLiteral("host"), QStringLiteral("port"),
+                                          QStringLiteral("user"), QStringLiteral("dbname")};
+    const qsizetype stop = address.indexOf(QRegularExpression(QStringLiteral("[@/]")), start);
+    const qsizetype hostFrom = stop >= 0 && address.at(stop) == QLatin1Char('@') ? stop + 1 : start;
+    const qsizetype query = address.indexOf(QLatin1Char('?'), hostFrom);
+    if (query < 0 || at < query)
+        return false;
+    const qsizetype pairStart = qMax(query, address.lastIndexOf(QLatin1Char('&'), at)) + 1;
+    const qsizetype eq = address.indexOf(QLatin1Char('='), pairStart);
+    if (eq < 0 || eq > at)
+        return false;
+    const QString key = decoded(address.mid(pairStart, eq - pairStart));
+    return !isPasswordKey(key) && (passedThrough(key) || kAddressKeys.contains(key));
+}
+
 // Where the user part (user:password) of an address ends: the '@' after it,
 // or -1. A password may hold '/', '?' and '@' unencoded: the user part ends
-// at the last '@' whose host part after it reads as one (no '=' or '&').
+// at the last '@' whose host part after it reads as one (no '=' or '&') and
+// that is not in a setting's value.
 qsizetype userPartEnd(const QString& address, qsizetype start)
 {
     for (qsizetype at = address.lastIndexOf(QLatin1Char('@')); at >= start;
          at = at > 0 ? address.lastIndexOf(QLatin1Char('@'), at - 1) : -1) {
+        if (inSettingValue(address, start, at))
+            continue;
         qsizetype hostEnd = address.indexOf(QRegularExpression(QStringLiteral("[/?]")), at + 1);
         if (hostEnd < 0)
             hostEnd = address.size();
@@ -215,7 +240,10 @@ std::optional<ServerAddress> parseServerAddress(const QString& url, QString* pro
             // would smuggle in another setting. Spaces and quotes are a
             // value's own, passed in libpq's quotes.
             if (value.contains(QLatin1Char(';')))
-                return fail(QStringLiteral("the value of %1 holds ';' or '='").arg(key));
+                return fail(
+                    QStringLiteral("the value of %1 holds a ';', which would add a setting of its "
+                                   "own")
+                        .arg(key));
             options << key + QLatin1Char('=') + connectionValue(value);
         } else {
             return fail(QStringLiteral("the setting \"%1\" is not known").arg(key));

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tv::test
 {
@@ -68,7 +69,7 @@ bool PgCluster::run(const QString& prog, const QStringList& args, QString* outpu
     return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-PgCluster::PgCluster(const Options& options) : m_options(options)
+PgCluster::PgCluster(const Options& options) : m_options(options), m_port(kPort)
 {
     m_error = unavailableReason();
     if (!m_error.isEmpty())
@@ -115,6 +116,8 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
              .arg(QCoreApplication::applicationPid())
              .arg(stopLine, m_socketDir)});
 
+    if (!options.certificate.isEmpty() && !takeCertificate(options.certificate, options.key))
+        return;
     QString out;
     if (kept && QFileInfo::exists(QDir(m_dataDir).filePath(QStringLiteral("PG_VERSION")))) {
         start();
@@ -145,17 +148,43 @@ PgCluster::PgCluster(const Options& options) : m_options(options)
     start();
 }
 
+// The server reads its key only when it alone may: copies in the socket
+// folder, its user's, readable by it alone.
+bool PgCluster::takeCertificate(const QString& certificate, const QString& key)
+{
+    const passwd* pw = m_asPostgres ? getpwnam("postgres") : nullptr;
+    for (const auto& [from, name] : {std::pair{certificate, QStringLiteral("server.crt")},
+                                     std::pair{key, QStringLiteral("server.key")}}) {
+        const QString to = QDir(m_socketDir).filePath(name);
+        if (!QFile::copy(from, to) ||
+            !QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            (pw && ::chown(QFile::encodeName(to).constData(), pw->pw_uid, pw->pw_gid) != 0)) {
+            m_error = QStringLiteral("cannot give the server %1").arg(from);
+            return false;
+        }
+    }
+    // A port of this run's own on 127.0.0.1, clear of other servers'.
+    m_port = 20000 + int(QCoreApplication::applicationPid() % 20000);
+    return true;
+}
+
 bool PgCluster::start()
 {
-    QStringList settings{QStringLiteral("-c listen_addresses=''"),
+    const bool tls = !m_options.certificate.isEmpty();
+    QStringList settings{tls ? QStringLiteral("-c listen_addresses=127.0.0.1")
+                             : QStringLiteral("-c listen_addresses=''"),
                          QStringLiteral("-k %1").arg(m_socketDir),
-                         QStringLiteral("-p %1").arg(kPort),
+                         QStringLiteral("-p %1").arg(m_port),
                          QStringLiteral("-c shared_buffers=%1").arg(m_options.sharedBuffers),
                          QStringLiteral("-c max_connections=60")};
     // Without fsync a commit still reaches the kernel before it is reported,
     // so a server stopped at once (the fault tests) keeps it.
     if (!m_options.durable)
         settings << QStringLiteral("-c fsync=off -c full_page_writes=off");
+    if (tls)
+        settings << QStringLiteral("-c ssl=on -c ssl_cert_file=%1 -c ssl_key_file=%2")
+                        .arg(QDir(m_socketDir).filePath(QStringLiteral("server.crt")),
+                             QDir(m_socketDir).filePath(QStringLiteral("server.key")));
     QString out;
     m_running = run(program(QStringLiteral("pg_ctl")),
                     {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"),
@@ -225,7 +254,7 @@ QString PgCluster::url(const QString& database) const
 {
     return QStringLiteral("postgresql://postgres@/%1?host=%2&port=%3")
         .arg(database, m_socketDir)
-        .arg(kPort);
+        .arg(m_port);
 }
 
 QStringList PgCluster::psqlArguments(const QString& database) const
@@ -235,7 +264,7 @@ QStringList PgCluster::psqlArguments(const QString& database) const
             QStringLiteral("-A"), QStringLiteral("-t"),
             QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
             QStringLiteral("-h"), m_socketDir,
-            QStringLiteral("-p"), QString::number(kPort),
+            QStringLiteral("-p"), QString::number(m_port),
             QStringLiteral("-U"), QStringLiteral("postgres"),
             QStringLiteral("-d"), database};
 }

@@ -28,6 +28,11 @@ public:
         // from it with pg_basebackup -R (streaming from it, read-only until
         // promoted) instead of made empty.
         QString standbyOf;
+        // A server certificate and its key (PEM files): the server takes TLS
+        // connections with them, and listens on 127.0.0.1 too, on a port of
+        // its own (tcpPort()), besides its socket.
+        QString certificate;
+        QString key;
     };
 
     // The folder of the server programs: $TICKVALE_PG_BINDIR, else Debian's.
@@ -46,6 +51,9 @@ public:
     bool isRunning() const { return m_running; }
 
     const QString& socketDir() const { return m_socketDir; }
+    // The port the server listens on (its socket's number; on 127.0.0.1
+    // too when it takes TLS connections).
+    int port() const { return m_port; }
     // The store address of a database of this server.
     QString url(const QString& database) const;
     // Creates a new empty database with a name of its own; returns its address.
@@ -75,6 +83,7 @@ public:
 
 private:
     QStringList psqlArguments(const QString& database) const;
+    bool takeCertificate(const QString& certificate, const QString& key);
     QStringList asServerUser(const QString& program, const QStringList& args) const;
     bool run(const QString& program, const QStringList& args, QString* output = nullptr,
              int waitMs = 60000) const;
@@ -87,6 +96,7 @@ private:
     bool m_running = false;
     bool m_asPostgres = false;
     int m_databases = 0;
+    int m_port = 0;
 };
 
 // The cluster of this test process, started at its first use and stopped at

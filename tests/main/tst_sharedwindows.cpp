@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -157,6 +158,7 @@ private Q_SLOTS:
     void anOpenWindowKeepsOneConnection();
     void lastAndScrollingMeetAFaultyServer_data();
     void lastAndScrollingMeetAFaultyServer();
+    void theListingTellsWhoLastSavedACall();
 
 private:
     ScriptedDialogs m_dialogs;
@@ -564,6 +566,119 @@ void TestSharedWindows::lastAndScrollingMeetAFaultyServer()
         QCOMPARE(m_dialogs.shown().size(), size_t(readsOn ? 0 : 1));
     }
     QVERIFY(d.w->isVisible());
+}
+
+// What the grid's tip says of a row when the pointer rests on it.
+QString tipOfRow(QTableView* grid, int row)
+{
+    QToolTip::hideText();
+    const QRect cell = grid->visualRect(grid->model()->index(row, 6));
+    QTest::mouseMove(grid->viewport(), cell.center());
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &hover);
+    QApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Team members log in as themselves: the listing tells whose login last
+// saved each call, as the server noted it, also after another changed it.
+void TestSharedWindows::theListingTellsWhoLastSavedACall()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    const QString db = store::parseServerAddress(store, nullptr)->database;
+    { // the tables, as the program makes them
+        const store::ScopedConnection made(store);
+    }
+    QString failure;
+    test::sharedCluster().psqlScript(
+        db,
+        QStringLiteral("do $$ begin create role tv_ann login; exception when duplicate_object "
+                       "then null; end $$;\n"
+                       "do $$ begin create role tv_sam login; exception when duplicate_object "
+                       "then null; end $$;\n"
+                       "grant select, insert, update, delete on events, TaskID, Requester, "
+                       "QuickNotes, UserID, tv_imports, tv_copied, tv_imported to tv_ann, "
+                       "tv_sam;\n"
+                       "grant select on tv_schema_version, tv_written to tv_ann, tv_sam;\n"
+                       "grant usage on sequence events_uniqueid_seq to tv_ann, tv_sam;\n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const auto as = [&](const char* login) {
+        return QString(store).replace(QLatin1String("//postgres@"),
+                                      QStringLiteral("//%1@").arg(QLatin1String(login)));
+    };
+
+    // Ann saves a call from her desktop.
+    Desktop ann(as("tv_ann"), "ann");
+    QVERIFY(ann.activate());
+    ann.retype(ann.e()->field(4), QStringLiteral("9:40"));
+    ann.click(ann.e()->field(9));
+    ann.type(QStringLiteral("60"));
+    ann.click(ann.e()->field(6)); // leaving the rate computes the charge
+    ann.type(QStringLiteral("Printer jam"));
+    ann.click(ann.e()->cmdBtr(2)); // Insert
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+
+    // Sam lists the day's calls of ann and rests the pointer on hers.
+    Desktop sam(as("tv_sam"), "sam");
+    QVERIFY(sam.activate());
+    MainMenus menus = sam.w->menus();
+    QTest::mouseClick(sam.w->menuBar(), Qt::LeftButton, {},
+                      sam.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTableView* grid = sam.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible());
+    sam.retype(sam.w->activity()->txtUserName(), QStringLiteral("ann"));
+    sam.click(sam.w->activity()->command(0)); // Refresh
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QTRY_COMPARE(tipOfRow(grid, 0), QStringLiteral("Last saved by tv_ann"));
+
+    // He corrects it: the listing tells it is his now.
+    const QRect cell = grid->visualRect(grid->model()->index(0, 6));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center()); // the call's row
+    sam.click(sam.w->activity()->command(3));                               // Edit
+    QVERIFY(!grid->isVisible());
+    QCOMPARE(sam.e()->text(6), QStringLiteral("Printer jam"));
+    sam.retype(sam.e()->field(6), QStringLiteral("Printer jam, toner replaced"));
+    sam.click(sam.e()->cmdBtr(3)); // Update
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    QTest::mouseClick(sam.w->menuBar(), Qt::LeftButton, {},
+                      sam.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTRY_VERIFY(grid->isVisible());
+    QTRY_COMPARE(tipOfRow(grid, 0), QStringLiteral("Last saved by tv_sam"));
+    QCOMPARE(storedNotes(store), QStringLiteral("Printer jam, toner replaced"));
+    // Ann's listing, read again, tells her the same.
+    QVERIFY(ann.activate());
+    QTest::mouseClick(ann.w->menuBar(), Qt::LeftButton, {},
+                      ann.w->menuBar()->actionGeometry(ann.w->menus().mnuActivity).center());
+    QTableView* annGrid = ann.w->activity()->grid();
+    QTRY_VERIFY(annGrid->isVisible());
+    QTRY_COMPARE(tipOfRow(annGrid, 0), QStringLiteral("Last saved by tv_sam"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+
+    // The notes kept from her past the window's limit: the tip is said once
+    // as the store's fault, and the window stays.
+    ann.click(ann.w->activity()->command(0)); // Refresh
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+    {
+        store::ScopedConnection holder(store);
+        QVERIFY(holder.db().transaction());
+        QVERIFY(QSqlQuery(holder.db())
+                    .exec(QStringLiteral("lock table tv_written in access exclusive mode")));
+        QCOMPARE(tipOfRow(annGrid, 0), QString());
+        QTRY_COMPARE(m_dialogs.shown().size(), size_t(1));
+        const QString said = m_dialogs.messageTexts().at(0);
+        QVERIFY2(said.contains(QLatin1String("busy or unreachable")), qPrintable(said));
+        QCOMPARE(tipOfRow(annGrid, 0), QString());
+        QVERIFY(holder.db().rollback());
+    }
+    QCOMPARE(m_dialogs.shown().size(), size_t(1));
+    QVERIFY(annGrid->isVisible());
+    // Once the lock goes, Refresh and the tip is there again.
+    m_dialogs.clear();
+    ann.click(ann.w->activity()->command(0));
+    QTRY_COMPARE(tipOfRow(annGrid, 0), QStringLiteral("Last saved by tv_sam"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 
 QTEST_MAIN(TestSharedWindows)

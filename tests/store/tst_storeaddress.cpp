@@ -117,7 +117,7 @@ void TestStoreAddress::refusesBadAddresses_data()
     QTest::newRow("unknown setting") << "postgresql://h/d?hots=/tmp"
                                      << "\"hots\" is not known";
     QTest::newRow("setting smuggling another") << "postgresql://h/d?sslmode=disable;password%3Dx"
-                                               << "holds ';' or '='";
+                                               << "the value of sslmode holds a ';'";
     QTest::newRow("database with a slash") << "postgresql://h/a/b"
                                            << "holds a '/'";
     QTest::newRow("unclosed IPv6") << "postgresql://[::1/d"
@@ -231,6 +231,14 @@ void TestStoreAddress::passwordIsNeverShown_data()
     QTest::newRow("option, key in capitals") << "option"
                                              << "postgresql://db/calls?PASSWORD=s3cret"
                                              << "postgresql://db/calls?PASSWORD=****";
+    QTest::newRow("settings, '@' in a setting's value after the password")
+        << "settings"
+        << "postgresql://ann@db/calls?password=s3cret&application_name=Front@desk"
+        << "postgresql://ann@db/calls?password=****&application_name=Front@desk";
+    QTest::newRow("option, password and an '@' in a setting's value")
+        << "option"
+        << "postgresql://ann:s3@cret@db/calls?application_name=Front@desk"
+        << "postgresql://ann:****@db/calls?application_name=Front@desk";
     QTest::newRow("option, password holding '&'")
         << "option"
         << "postgresql://db/calls?password=s3&cret&sslmode=require"

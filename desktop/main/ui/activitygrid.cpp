@@ -1,6 +1,7 @@
 #include "main/ui/activitygrid.h"
 
 #include "calls/activitycolumns.h"
+#include "calls/messages.h"
 #include "store/datasource.h"
 
 namespace tv::ui
@@ -15,6 +16,12 @@ ActivityGridModel::ActivityGridModel(store::DataSource* events, QObject* parent)
     setSourceModel(events->model());
     connect(events->model(), &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_keys.clear(); });
+    // A save changes who wrote the call; rows come and go.
+    const auto forget = [this] { forgetWriters(); };
+    connect(events->model(), &QAbstractItemModel::modelReset, this, forget);
+    connect(events->model(), &QAbstractItemModel::rowsInserted, this, forget);
+    connect(events->model(), &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(events->model(), &QAbstractItemModel::dataChanged, this, forget);
     // A new selection too large to sort shows in its own order.
     connect(events, &store::DataSource::reset, this, [this] {
         if (sortColumn() >= 0 && !m_events->countKnown())
@@ -43,6 +50,35 @@ QVariant ActivityGridModel::key(int sourceRow, int column) const
     if (sourceRow < m_keys.size())
         return m_keys.at(sourceRow);
     return m_events->value(sourceRow, column);
+}
+
+void ActivityGridModel::forgetWriters()
+{
+    m_writers.clear();
+    m_writerPages.clear();
+}
+
+// Read for the page of rows around the one pointed at, as the grid shows
+// them, in one round trip; a failure goes the way of the grid's own reads.
+QVariant ActivityGridModel::lastWriterTip(int sourceRow) const
+{
+    constexpr int kPage = store::DataSource::kPageSize;
+    const int page = sourceRow / kPage;
+    if (!m_writerPages.contains(page)) {
+        if (m_events->viewReadsFailed() || !m_events->isRowRead(sourceRow))
+            return {};
+        m_writerPages.insert(page);
+        try {
+            m_writers.insert(m_events->lastWriters(page * kPage, page * kPage + kPage - 1));
+        } catch (const std::exception&) {
+            m_events->reportReadFailure(std::current_exception());
+            return {};
+        }
+    }
+    const auto writer = m_writers.constFind(sourceRow);
+    if (writer == m_writers.constEnd())
+        return {};
+    return logic::kLastWriterTip.arg(*writer);
 }
 
 bool ActivityGridModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -74,6 +110,8 @@ QVariant ActivityGridModel::data(const QModelIndex& index, int role) const
         const int row = mapToSource(index).row();
         return logic::activityCellText(column, m_events->value(row, index.column()));
     }
+    if (role == Qt::ToolTipRole)
+        return lastWriterTip(mapToSource(index).row());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(logic::activityColumnIsNumber(column)
                                        ? Qt::AlignRight | Qt::AlignVCenter

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QVector>
 
@@ -42,12 +44,19 @@ protected:
 
 private:
     QVariant key(int sourceRow, int column) const;
+    QVariant lastWriterTip(int sourceRow) const;
+    void forgetWriters();
 
     store::DataSource* m_events;
     QString m_user1;
     QString m_user2;
     QVector<QVariant> m_keys; // the sort column of every row, while sorting
     QCollator m_collator;     // the locale's, letter case ignored, while sorting
+    // Who last wrote the calls of the pages a tip was asked on, by row, read
+    // once a page: the record set itself cannot carry it, as a save writes
+    // back every column it holds.
+    mutable QHash<int, QString> m_writers;
+    mutable QSet<int> m_writerPages;
 };
 
 } // namespace tv::ui
