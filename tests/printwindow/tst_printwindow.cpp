@@ -178,6 +178,7 @@ private Q_SLOTS:
     void datePickedGoesIntoTheBoxDoubleClicked();
     void largeSelectionShowsItsFirstPageThenTheRest();
     void previewFollowsTheWindow();
+    void pageDrawnBeforeItCameIsShownWhenItComes();
     void enterInTheCriteriaRunsPreview();
     void pdfDialogStartsInTheFolderUsedLast();
     void pdfDialogOpensInAFolderThatExists_data();
@@ -495,6 +496,30 @@ static bool insideWindow(QWidget* w)
 {
     const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
     return w->window()->rect().contains(r);
+}
+
+// A preview painted while its first page is still being laid out shows that
+// page once it comes, not the blank it painted before.
+void TestPrintWindow::pageDrawnBeforeItCameIsShownWhenItComes()
+{
+    reports::PagePreview preview;
+    preview.resize(800, 600);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.setDocument(report::PageDocument(), false);
+    QWidget* view = preview.findChild<QWidget*>(QStringLiteral("pageView"));
+    QVERIFY(view);
+    view->repaint();
+    QVERIFY(preview.shownPage().items.empty());
+    report::Page page;
+    report::TextItem item;
+    item.text = QStringLiteral("first call");
+    page.items.push_back(item);
+    preview.appendPages({page}, true);
+    QCOMPARE(preview.pageCount(), 1);
+    QCOMPARE(preview.shownPage().items.size(), size_t(1));
+    QCOMPARE(preview.shownPage().items.front().text, QStringLiteral("first call"));
+    QVERIFY(preview.accessibleDescription().contains(QStringLiteral("first call")));
 }
 
 void TestPrintWindow::previewFollowsTheWindow()

@@ -237,6 +237,10 @@ report::Page PagePreview::page(int index) const
 
 const report::Page& PagePreview::shownPage() const
 {
+    // A page still to be laid out is blank until it comes, and not kept so.
+    static const report::Page blank;
+    if (m_page >= pageCount())
+        return blank;
     if (m_shownIndex != m_page) {
         m_shown = page(m_page);
         m_shownIndex = m_page;
