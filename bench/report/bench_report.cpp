@@ -4,7 +4,8 @@
 // and the report window's Preview until its first page is drawn
 // (report_10k_first_page_ms), the later pages still being laid out then. A
 // year of every user's calls: the command line's time and peak memory
-// (report_year_peak_rss_mb) and the window's memory with the year laid out.
+// (report_year_peak_rss_mb, goal under 150 MB at 30,000 pages, --calls
+// 10000000) and the window's memory with the year laid out (goal under 400).
 #include "bench/common/benchdata.h"
 #include "bench/common/measure.h"
 #include "main/ui/frmtickvale.h"

@@ -785,9 +785,9 @@ void TestActivityListing::printFollowsTheOrderShown()
     const auto printed = [&] {
         QStringList t;
         reports::frmPrint* p = win.w.reports()->window();
-        if (!p || !p->pp1()->document())
+        if (!p || p->pp1()->pageCount() == 0)
             return t;
-        for (const report::TextItem& item : p->pp1()->document()->pages.at(0).items)
+        for (const report::TextItem& item : p->pp1()->page(0).items)
             if (item.y >= 1000 && item.x == report::layout::column(report::ColTask).cellX)
                 t << item.text;
         return t;

@@ -7,6 +7,7 @@
 #include "reports/picker/placement.h"
 #include "reports/printwindow/frmprint.h"
 #include "reports/printwindow/pagepreview.h"
+#include "reports/report/pagepainter.h"
 #include "reports/report/reportwriter.h"
 #include "store/clock.h"
 #include "store/datasource.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -124,6 +126,36 @@ QStringList pageTexts(const report::PageDocument& doc, int page)
     return t;
 }
 
+// Every item of a page alike: text, box, alignment and style.
+bool samePage(const report::Page& a, const report::Page& b)
+{
+    return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
+                      [](const report::TextItem& x, const report::TextItem& y) {
+                          return x.text == y.text && x.x == y.x && x.y == y.y &&
+                                 x.width == y.width && x.height == y.height && x.align == y.align &&
+                                 x.bold == y.bold && x.underline == y.underline;
+                      });
+}
+
+// A PDF's text as pdftotext reads it; empty when it cannot.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The texts of a page as the preview keeps it.
+QStringList pageTexts(const reports::PagePreview& preview, int page)
+{
+    QStringList t;
+    for (const report::TextItem& item : preview.page(page).items)
+        t << item.text;
+    return t;
+}
+
 } // namespace
 
 class TestPrintWindow : public QObject
@@ -146,6 +178,7 @@ private Q_SLOTS:
     void datePickedGoesIntoTheBoxDoubleClicked();
     void largeSelectionShowsItsFirstPageThenTheRest();
     void previewFollowsTheWindow();
+    void pageDrawnBeforeItCameIsShownWhenItComes();
     void enterInTheCriteriaRunsPreview();
     void pdfDialogStartsInTheFolderUsedLast();
     void pdfDialogOpensInAFolderThatExists_data();
@@ -193,7 +226,7 @@ void TestPrintWindow::reportFromSelectionToPdfAndPrinter()
     // 40 calls: two pages; the main window shows the same selection.
     QVERIFY(!p->fraSelectData()->isVisible());
     QCOMPARE(p->pp1()->pageCount(), 2);
-    const report::PageDocument& doc = *p->pp1()->document();
+    const reports::PagePreview& doc = *p->pp1();
     QCOMPARE(pageTexts(doc, 0).count(QStringLiteral("Printer setup")), 33);
     QVERIFY(pageTexts(doc, 0).contains(QStringLiteral("Ticket No")));
     QVERIFY(pageTexts(doc, 1).contains(QStringLiteral("Page: 2")));
@@ -255,7 +288,7 @@ void TestPrintWindow::reportFromSelectionToPdfAndPrinter()
     QCOMPARE(p->txtReportTitle()->text(), QStringLiteral("Tickvale Report"));
     QVERIFY(p->txtAction()->text().isEmpty());
     QCOMPARE(p->pp1()->pageCount(), 2);
-    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("Tickvale Report")));
+    QVERIFY(pageTexts(*p->pp1(), 0).contains(QStringLiteral("Tickvale Report")));
     p->close();
 }
 
@@ -290,7 +323,7 @@ void TestPrintWindow::listsMoveTheFocusOn()
     typeInto(p->txtReportTitle(), QStringLiteral("Backups for Ann"));
     click(p->cmdPreviewButton());
     QCOMPARE(p->pp1()->pageCount(), 1);
-    const QStringList texts = pageTexts(*p->pp1()->document(), 0);
+    const QStringList texts = pageTexts(*p->pp1(), 0);
     QCOMPARE(texts.count(QStringLiteral("Backup")), 3);
     QVERIFY(texts.contains(QStringLiteral("Backups for Ann")));
     QCOMPARE(w.events()->recordCount(), 3);
@@ -378,7 +411,7 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     typeInto(p->txtUserName(), QStringLiteral("carol"));
     p->cmdPreview();
     QVERIFY(p->pp1()->pageCount() >= 1);
-    QVERIFY(pageTexts(*p->pp1()->document(), 0).contains(QStringLiteral("n0")));
+    QVERIFY(pageTexts(*p->pp1(), 0).contains(QStringLiteral("n0")));
     QVERIFY(p->pp1()->isComplete() || !p->pp1()->printButton()->isEnabled());
 
     p->finishLayout();
@@ -397,15 +430,51 @@ void TestPrintWindow::largeSelectionShowsItsFirstPageThenTheRest()
     QCOMPARE(p->pp1()->pageCount(), 34);
     QCOMPARE(int(whole.pages.size()), 34);
     for (int page : {0, 1, 20, 33})
-        QCOMPARE(pageTexts(*p->pp1()->document(), page), pageTexts(whole, page));
+        QCOMPARE(pageTexts(*p->pp1(), page), pageTexts(whole, page));
+    for (int page = 0; page < 34; ++page)
+        QVERIFY2(samePage(p->pp1()->page(page), whole.pages[page]),
+                 qPrintable(QString::number(page)));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral("1,100")));
     QVERIFY(pageTexts(whole, 33).contains(QStringLiteral(" 550.00")));
+
+    // The PDF and the print of the kept pages read as those of the pages
+    // laid out whole.
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString windowPdf = fx.dir.filePath(QStringLiteral("window.pdf"));
+        const QString wholePdf = fx.dir.filePath(QStringLiteral("whole.pdf"));
+        m_dialogs.pushFile(windowPdf);
+        clickMenu(p, p->createPdfAction());
+        QCOMPARE(report::writePdf(whole, wholePdf), QString());
+        const QString text = pdfText(windowPdf);
+        QCOMPARE(text.count(QLatin1Char('\f')), 34);
+        QCOMPARE(text, pdfText(wholePdf));
+
+        const QString printed = fx.dir.filePath(QStringLiteral("printed.pdf"));
+        reports::PagePreview::setPrintDialogRunner([&](QPrinter& printer, int, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        click(p->pp1()->printButton());
+        reports::PagePreview::setPrintDialogRunner({});
+        const QString printedWhole = fx.dir.filePath(QStringLiteral("printed-whole.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setFullPage(true);
+            report::applyPageLayout(printer, whole);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printedWhole);
+            QVERIFY(report::drawDocument(printer, whole));
+        }
+        QCOMPARE(pdfText(printed), pdfText(printedWhole));
+        QCOMPARE(pdfText(printed).count(QLatin1Char('\f')), 34);
+    }
 
     // A second Preview while pages are still coming replaces the report whole.
     p->cmdPreview();
     p->finishLayout();
     QCOMPARE(p->pp1()->pageCount(), 34);
-    QCOMPARE(pageTexts(*p->pp1()->document(), 33), pageTexts(whole, 33));
+    QCOMPARE(pageTexts(*p->pp1(), 33), pageTexts(whole, 33));
 }
 
 // The page shown fits the preview's width, and the zoom box says so.
@@ -427,6 +496,30 @@ static bool insideWindow(QWidget* w)
 {
     const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
     return w->window()->rect().contains(r);
+}
+
+// A preview painted while its first page is still being laid out shows that
+// page once it comes, not the blank it painted before.
+void TestPrintWindow::pageDrawnBeforeItCameIsShownWhenItComes()
+{
+    reports::PagePreview preview;
+    preview.resize(800, 600);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.setDocument(report::PageDocument(), false);
+    QWidget* view = preview.findChild<QWidget*>(QStringLiteral("pageView"));
+    QVERIFY(view);
+    view->repaint();
+    QVERIFY(preview.shownPage().items.empty());
+    report::Page page;
+    report::TextItem item;
+    item.text = QStringLiteral("first call");
+    page.items.push_back(item);
+    preview.appendPages({page}, true);
+    QCOMPARE(preview.pageCount(), 1);
+    QCOMPARE(preview.shownPage().items.size(), size_t(1));
+    QCOMPARE(preview.shownPage().items.front().text, QStringLiteral("first call"));
+    QVERIFY(preview.accessibleDescription().contains(QStringLiteral("first call")));
 }
 
 void TestPrintWindow::previewFollowsTheWindow()
@@ -483,7 +576,7 @@ void TestPrintWindow::enterInTheCriteriaRunsPreview()
     QTest::keyClick(p->txtAction(), Qt::Key_Return);
     QTRY_VERIFY(!p->fraSelectData()->isVisible());
     QCOMPARE(p->pp1()->pageCount(), 1);
-    QCOMPARE(pageTexts(*p->pp1()->document(), 0).count(QStringLiteral("Backup")), 3);
+    QCOMPARE(pageTexts(*p->pp1(), 0).count(QStringLiteral("Backup")), 3);
     // Enter on the Close button closes, as on any button.
     clickMenu(p, p->selectDataAction());
     p->cmdCloseButton()->setFocus();

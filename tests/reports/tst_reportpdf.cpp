@@ -1,8 +1,10 @@
 #include "store/connection.h"
 #include "tests/cli/clirunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
@@ -281,6 +283,54 @@ private Q_SLOTS:
         QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 1);
         QVERIFY(text.contains(QStringLiteral("Tickvale Report")));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Totals: +0 +0\\.00\\n"))));
+    }
+
+    // A report of many pages is drawn to disk and mended there: every page
+    // and line reads back, each call once, and the file checks whole with a reader
+    // that does not mend a broken cross-reference table. Last, as its calls
+    // join the store's.
+    void manyPagesReadBackWhole()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QSKIP("qpdf is not installed");
+        addCalls(2000, QStringLiteral("Bulk 山田"), QStringLiteral("Ελένη"));
+        const QString pdf = m_cli.dir.filePath(QStringLiteral("many.pdf"));
+        const auto r = m_cli.run({"report", "--from", "2026-12-01", "--to", "2026-12-01", "--task",
+                                  "bulk 山田", "--pdf", pdf});
+        QVERIFY2(r.code == 0, r.err.constData());
+        // Nothing but the report beside it: the drawn file is gone.
+        QCOMPARE(QDir(m_cli.dir.path())
+                     .entryList({QStringLiteral("many.pdf*"), QStringLiteral(".many.pdf*")},
+                                QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("many.pdf")});
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        QVERIFY(check.waitForFinished(60000));
+        const QByteArray checked = check.readAllStandardOutput() + check.readAllStandardError();
+        QVERIFY2(check.exitCode() == 0 && !checked.contains("WARNING"), checked.constData());
+
+        const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        // 33 lines a page: 61 pages, the totals on the last.
+        QCOMPARE(pages.size(), 61);
+        int lines = 0;
+        QSet<int> calls;
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 1)));
+            for (const QString& line : pages[p].split(QLatin1Char('\n'))) {
+                if (!line.contains(QStringLiteral("Bulk 山田")))
+                    continue;
+                ++lines;
+                const auto m = QRegularExpression(QStringLiteral("call (\\d+)$")).match(line);
+                QVERIFY2(m.hasMatch(), qPrintable(line));
+                calls.insert(m.captured(1).toInt());
+                QVERIFY(line.contains(QStringLiteral("Ελένη")));
+            }
+        }
+        QCOMPARE(lines, 2000);
+        QCOMPARE(calls.size(), 2000); // none twice, none lost
+        QVERIFY(calls.contains(1) && calls.contains(2000));
+        QVERIFY(pages.back().contains(
+            QRegularExpression(QStringLiteral("Totals: +60,000 +51,000\\.00\\n"))));
     }
 };
 

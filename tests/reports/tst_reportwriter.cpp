@@ -127,6 +127,7 @@ private Q_SLOTS:
     void totals();
     void renamedUserFieldHeads();
     void overlongTextIsCutAtItsCell();
+    void manyDistinctNotesAreCutAlike();
     void chargesAddUpInCents_data();
     void chargesAddUpInCents();
     void totalsArePrintedWhole_data();
@@ -407,6 +408,35 @@ void TestReportWriter::overlongTextIsCutAtItsCell()
     for (const TextItem& item : line(doc, 0, 700))
         if (item.x == 6600)
             QVERIFY(heads.horizontalAdvance(item.text) <= 8000 - 6600);
+}
+
+// More notes than the report remembers the cut of: those after it forgets
+// are cut as those before, and the repeated names still come out whole.
+void TestReportWriter::manyDistinctNotesAreCutAlike()
+{
+    ReportInput in = input(0);
+    const int calls = 10000;
+    for (int i = 0; i < calls; ++i) {
+        QStringList c = call();
+        c[ColNotes] = QStringLiteral("Call %1 about the printer on the third floor again; replaced "
+                                     "the toner and cleaned the rollers.")
+                          .arg(i, 5, 10, QLatin1Char('0'));
+        in.lines.push_back(c);
+    }
+    const PageDocument doc = writeReport(in);
+    const QFontMetricsF plain(documentFont(doc));
+    QStringList cuts;
+    for (const Page& page : doc.pages)
+        for (const TextItem& item : page.items) {
+            if (!item.text.startsWith(QStringLiteral("Call ")))
+                continue;
+            QVERIFY2(plain.horizontalAdvance(item.text) <= item.width, qPrintable(item.text));
+            QVERIFY2(item.text.endsWith(QChar(0x2026)), qPrintable(item.text));
+            cuts << item.text.mid(10); // past "Call 01234"
+        }
+    QCOMPARE(cuts.size(), calls);
+    QCOMPARE(cuts.count(cuts.first()), calls);
+    QVERIFY(find(doc, int(doc.pages.size()) - 1, "Bob Chen") != nullptr);
 }
 
 static void addLocaleRows(const char* rule, const QVariant& value)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tv::reports
 {
@@ -45,6 +46,10 @@ constexpr int kBoxX = 1800;
 constexpr int kBoxWidth = 2600;
 constexpr int kBoxHeight = 315;
 constexpr int kListButton = 285; // the part of a list left showing beside its box
+// The most pages laid out and not yet packed into the preview: the laying
+// out waits for the window beyond it, so a report of any length never holds
+// more than these unpacked.
+constexpr std::size_t kPagesAhead = 64;
 
 // The folder a PDF was last saved in, while the program runs: the next save
 // starts there, as people save a month's reports side by side.
@@ -276,7 +281,8 @@ void frmPrint::subPrintReport(std::optional<std::vector<QStringList>> lines)
         },
         [this] {
             QMetaObject::invokeMethod(this, &frmPrint::takeLaidOutPages, Qt::QueuedConnection);
-        });
+        },
+        kPagesAhead);
     report::PageDocument doc = report::format(in);
     try {
         if (std::optional<report::Page> first = m_feed->next())
@@ -312,9 +318,13 @@ void frmPrint::finishLayout()
         return;
     WaitCursor wait;
     try {
+        // Packed into the preview as they come, a few at a time.
         std::vector<report::Page> pages;
-        while (std::optional<report::Page> page = m_feed->next())
+        while (std::optional<report::Page> page = m_feed->next()) {
             pages.push_back(std::move(*page));
+            if (pages.size() == kPagesAhead)
+                m_preview->appendPages(std::exchange(pages, {}), false);
+        }
         m_feed.reset();
         m_preview->appendPages(std::move(pages), true);
     } catch (const store::StoreError& e) {
@@ -391,7 +401,7 @@ void frmPrint::mnuCreatePDF()
     info.author = m_host.currentUser ? m_host.currentUser() : QString();
     info.subject = QStringLiteral("Activity report");
     info.language = report::languageTag(QLocale());
-    const QString problem = report::writePdf(*m_preview->document(), path, info);
+    const QString problem = m_preview->writePdf(path, info);
     if (!problem.isEmpty())
         dialogs().inform(problem, logic::kDataErrorTitle, Dialogs::Icon::Warning);
 }

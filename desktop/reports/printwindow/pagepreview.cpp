@@ -57,7 +57,7 @@ public:
 
     QSize pagePixels() const
     {
-        const report::PageDocument* doc = m_preview->document();
+        const report::PageDocument* doc = m_preview->format();
         const QSize twips = doc ? doc->pageTwips() : QSize(15840, 12240);
         return QSize(qRound(twips.width() * scale()), qRound(twips.height() * scale()));
     }
@@ -72,7 +72,7 @@ protected:
         const QRect paper(QPoint(kGap, kGap), pagePixels());
         p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
         p.fillRect(paper, Qt::white);
-        const report::PageDocument* doc = m_preview->document();
+        const report::PageDocument* doc = m_preview->format();
         if (!doc)
             return;
         p.setRenderHint(QPainter::Antialiasing);
@@ -80,7 +80,7 @@ protected:
         p.setClipRect(paper);
         p.translate(paper.topLeft());
         p.scale(scale(), scale());
-        report::drawPage(p, *doc, m_preview->currentPage());
+        report::drawPage(p, *doc, m_preview->shownPage());
     }
 
 private:
@@ -183,7 +183,14 @@ QToolButton* PagePreview::addButton(const QString& name, const QString& text, co
 
 void PagePreview::setDocument(report::PageDocument doc, bool complete)
 {
+    m_pages.clear();
+    m_pages.reserve(doc.pages.size());
+    for (const report::Page& p : doc.pages)
+        m_pages.emplace_back(p);
+    doc.pages.clear();
+    doc.pages.shrink_to_fit();
     m_doc = std::make_unique<report::PageDocument>(std::move(doc));
+    m_shownIndex = -1;
     m_complete = complete;
     m_page = 0;
     applyZoom();
@@ -196,8 +203,8 @@ void PagePreview::appendPages(std::vector<report::Page> pages, bool complete)
 {
     if (!m_doc)
         return;
-    for (report::Page& p : pages)
-        m_doc->pages.push_back(std::move(p));
+    for (const report::Page& p : pages)
+        m_pages.emplace_back(p);
     m_complete = complete;
     updateControls();
 }
@@ -205,6 +212,10 @@ void PagePreview::appendPages(std::vector<report::Page> pages, bool complete)
 void PagePreview::clear()
 {
     m_doc.reset();
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_shownIndex = -1;
+    m_shown = {};
     m_complete = true;
     m_page = 0;
     updateControls();
@@ -214,7 +225,60 @@ void PagePreview::clear()
 
 int PagePreview::pageCount() const
 {
-    return m_doc ? int(m_doc->pages.size()) : 0;
+    return m_doc ? int(m_pages.size()) : 0;
+}
+
+report::Page PagePreview::page(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return {};
+    return index == m_shownIndex ? m_shown : m_pages[index].unpack();
+}
+
+const report::Page& PagePreview::shownPage() const
+{
+    // A page still to be laid out is blank until it comes, and not kept so.
+    static const report::Page blank;
+    if (m_page >= pageCount())
+        return blank;
+    if (m_shownIndex != m_page) {
+        m_shown = page(m_page);
+        m_shownIndex = m_page;
+    }
+    return m_shown;
+}
+
+bool PagePreview::drawPages(QPagedPaintDevice& device, int first, int last) const
+{
+    const int pages = pageCount();
+    if (last < 0 || last >= pages)
+        last = pages - 1;
+    first = qBound(0, first, qMax(0, last));
+    int p = first;
+    report::Page current;
+    const report::PageDocument format = m_doc ? *m_doc : report::PageDocument();
+    return report::drawPages(device, format, [&]() -> const report::Page* {
+        if (p > last)
+            return nullptr;
+        current = m_pages[p++].unpack();
+        return &current;
+    });
+}
+
+QString PagePreview::writePdf(const QString& path, const report::PdfInfo& info) const
+{
+    const report::PageDocument format = m_doc ? *m_doc : report::PageDocument();
+    int p = 0;
+    report::Page current;
+    return report::writePdf(
+        format,
+        [&]() -> const report::Page* {
+            if (p >= pageCount())
+                return nullptr;
+            current = m_pages[p++].unpack();
+            return &current;
+        },
+        path, info);
 }
 
 void PagePreview::setCurrentPage(int page)
@@ -267,10 +331,9 @@ void PagePreview::updateControls()
 {
     const int pages = pageCount();
     // A screen reader reads the page shown as the preview's description.
-    const report::PageDocument* doc = document();
-    setAccessibleDescription(doc && m_page < int(doc->pages.size())
+    setAccessibleDescription(m_page < pages
                                  ? QStringLiteral("Page %1 of %2.\n").arg(m_page + 1).arg(pages) +
-                                       report::pageText(doc->pages.at(m_page))
+                                       report::pageText(shownPage())
                                  : QStringLiteral("No report."));
     {
         const QSignalBlocker block(m_pageBox);
@@ -361,7 +424,7 @@ bool PagePreview::print()
         first = printer.fromPage() - 1;
         last = qMin(last, printer.toPage() - 1);
     }
-    return report::drawDocument(printer, *m_doc, first, last);
+    return drawPages(printer, first, last);
 }
 
 void PagePreview::setPrintDialogRunner(PrintDialogRunner runner)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "reports/report/packedpage.h"
 #include "reports/report/pagedocument.h"
+#include "reports/report/pdftext.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class QComboBox;
+class QPagedPaintDevice;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -20,7 +23,9 @@ class PageView;
 
 // The page preview: one page of a document at a time, with paging, zoom and
 // printing. Only the page shown is drawn, so a report of hundreds of pages
-// shows its first page at once.
+// shows its first page at once. Pages are kept packed (PackedPage) and the
+// one shown unpacked, so a report of tens of thousands of pages stays in a
+// few hundred megabytes.
 class PagePreview : public QWidget
 {
     Q_OBJECT
@@ -40,7 +45,18 @@ public:
     // Shows no document.
     void clear();
     bool hasDocument() const { return m_doc != nullptr; }
-    const report::PageDocument* document() const { return m_doc.get(); }
+    // The document's paper, orientation and font; its pages are not in it.
+    const report::PageDocument* format() const { return m_doc.get(); }
+    // A page of the document (from 0), unpacked; none out of range.
+    report::Page page(int index) const;
+    // The page shown, unpacked once for every paint of it.
+    const report::Page& shownPage() const;
+
+    // Draws pages first to last (from 0; -1: to the end) onto a printer or
+    // PDF writer whose page layout is set, as drawDocument does.
+    bool drawPages(QPagedPaintDevice& device, int first = 0, int last = -1) const;
+    // Writes the whole document as a PDF file, as writePdf does.
+    QString writePdf(const QString& path, const report::PdfInfo& info) const;
 
     int pageCount() const;
     int currentPage() const { return m_page; } // from 0
@@ -79,7 +95,11 @@ private:
     void applyZoom();
     void updateControls();
 
-    std::unique_ptr<report::PageDocument> m_doc;
+    std::unique_ptr<report::PageDocument> m_doc; // without its pages
+    std::vector<report::PackedPage> m_pages;
+    // The page last unpacked, drawn again on each paint.
+    mutable int m_shownIndex = -1;
+    mutable report::Page m_shown;
     bool m_complete = true;
     int m_page = 0;
     double m_zoom = 1.0;

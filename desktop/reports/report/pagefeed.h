@@ -32,8 +32,7 @@ public:
     // end, so the drawing side can be woken; it may be empty. `maxAhead`,
     // when not 0, is the most pages laid out and not yet taken: the laying
     // out waits for the drawing beyond it, so a report of any length is
-    // written in the memory of a few pages. 0 lets it run ahead to the end
-    // (a preview takes and keeps every page).
+    // written in the memory of a few pages. 0 lets it run ahead to the end.
     explicit PageFeed(Producer producer, std::function<void()> ready = {},
                       std::size_t maxAhead = 0);
     ~PageFeed();

@@ -1,11 +1,13 @@
 #include "reports/report/pagepainter.h"
 
-#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace tv::report
 {
@@ -107,10 +109,14 @@ QString writePdf(const PageDocument& format, const std::function<const Page*()>&
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    // Drawn in memory first: the character maps are mended once every page
-    // is drawn, before the file is written.
-    QBuffer drawn;
-    drawn.open(QIODevice::WriteOnly);
+    // Drawn to a file of its own beside the target first: the character maps
+    // are mended once every page is drawn, and a report of any length is
+    // then copied through a piece at a time, never held whole in memory.
+    const QFileInfo target(path);
+    QTemporaryFile drawn(
+        target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!drawn.open())
+        return QStringLiteral("Cannot write %1: %2").arg(path, drawn.errorString());
     {
         QPdfWriter writer(&drawn);
         writer.setResolution(kTwipsPerInch);
@@ -121,9 +127,9 @@ QString writePdf(const PageDocument& format, const std::function<const Page*()>&
         if (!drawPages(writer, format, next))
             return QStringLiteral("Cannot write %1.").arg(path);
     }
-    const QByteArray pdf = withReadableText(drawn.data(), info);
-    drawn.close();
-    if (file.write(pdf) != pdf.size() || !file.commit())
+    if (!drawn.flush() || drawn.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot write %1: %2").arg(path, drawn.errorString());
+    if (!writeReadableText(drawn, file, info) || !file.commit())
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
     return QString();
 }

@@ -37,11 +37,9 @@ bool drawPages(QPagedPaintDevice& device, const PageDocument& format,
 // file already there is replaced only when the new one is complete. Returns
 // an empty text on success, else what went wrong.
 QString writePdf(const PageDocument& doc, const QString& path, const PdfInfo& info = {});
-// The same for pages as `next` gives them, drawn as they come.
+// The same for pages as `next` gives them, drawn as they come; the file
+// is drawn and mended on disk, so memory does not grow with the pages.
 QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
                  const QString& path, const PdfInfo& info = {});
-// The same for pages as `next` gives them, drawn as they come.
-QString writePdf(const PageDocument& format, const std::function<const Page*()>& next,
-                 const QString& path, const QString& title = {});
 
 } // namespace tv::report

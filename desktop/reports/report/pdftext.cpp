@@ -1,5 +1,6 @@
 #include "reports/report/pdftext.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -137,44 +138,115 @@ QByteArray writeCmap(const QByteArray& original, const QMap<uint, QString>& map)
     return out + original.mid(tail);
 }
 
-// One object of the file: where it starts and its whole text, "N 0 obj" to
+// One object of the file: where it starts and where it ends, "N 0 obj" to
 // the line end after "endobj".
 struct Object {
-    qsizetype start = -1;
-    qsizetype end = -1;
+    qint64 start = -1;
+    qint64 end = -1;
 };
 
 struct Change {
-    qsizetype start;
-    qsizetype end;
+    qint64 start;
+    qint64 end;
     QByteArray text;
 };
 
-Object objectAt(const QByteArray& pdf, qsizetype offset)
+// The file read where it is needed, never whole: a report's page streams run
+// to hundreds of megabytes and only its small objects are looked at.
+class Source
 {
-    Object o;
-    const qsizetype end = pdf.indexOf("endobj", offset);
-    if (offset <= 0 || end < 0)
+public:
+    explicit Source(QIODevice& in) : m_in(in), m_size(in.size()) {}
+
+    qint64 size() const { return m_size; }
+
+    QByteArray read(qint64 at, qint64 n)
+    {
+        at = qBound<qint64>(0, at, m_size);
+        n = qBound<qint64>(0, n, m_size - at);
+        if (n == 0 || !m_in.seek(at))
+            return {};
+        return m_in.read(n);
+    }
+
+    // Where `what` next starts from `at` on, read a piece at a time; -1 when
+    // nowhere.
+    qint64 indexOf(const QByteArray& what, qint64 at)
+    {
+        constexpr qint64 kPiece = 64 * 1024;
+        while (at < m_size) {
+            const QByteArray piece = read(at, kPiece + what.size());
+            if (piece.size() < what.size())
+                return -1;
+            const qsizetype found = piece.indexOf(what);
+            if (found >= 0)
+                return at + found;
+            at += kPiece;
+        }
+        return -1;
+    }
+
+    QByteArray text(const Object& o) { return read(o.start, o.end - o.start); }
+
+    Object objectAt(qint64 offset)
+    {
+        Object o;
+        const qint64 end = offset > 0 ? indexOf("endobj", offset) : -1;
+        if (end < 0)
+            return o;
+        o.start = offset;
+        o.end = end + 6;
+        if (read(o.end, 1) == "\n")
+            ++o.end;
         return o;
-    o.start = offset;
-    o.end = end + 6;
-    if (o.end < pdf.size() && pdf.at(o.end) == '\n')
-        ++o.end;
-    return o;
-}
+    }
+
+    // The first bytes of the object at `offset`, at most `limit` and never
+    // past its "endobj": enough to tell a font's dictionary.
+    QByteArray head(qint64 offset, qint64 limit)
+    {
+        if (offset <= 0)
+            return {};
+        const QByteArray h = read(offset, limit + 7);
+        const qsizetype end = h.indexOf("endobj");
+        if (end < 0)
+            return h.size() > limit ? h.left(limit) : QByteArray();
+        qsizetype length = end + 6;
+        if (length < h.size() && h.at(length) == '\n')
+            ++length;
+        return h.left(std::min<qsizetype>(length, limit));
+    }
+
+private:
+    QIODevice& m_in;
+    qint64 m_size;
+};
 
 // A dictionary object with entries added before its closing ">>".
-std::optional<Change> withEntries(const QByteArray& pdf, const Object& o, const QByteArray& entries)
+std::optional<Change> withEntries(Source& pdf, const Object& o, const QByteArray& entries)
 {
     if (o.start < 0 || entries.isEmpty())
         return std::nullopt;
-    const QByteArray text = pdf.mid(o.start, o.end - o.start);
+    const QByteArray text = pdf.text(o);
     if (text.contains("endstream"))
         return std::nullopt;
     const qsizetype close = text.lastIndexOf(">>");
     if (close < 0)
         return std::nullopt;
     return Change{o.start, o.end, text.left(close) + entries + text.mid(close)};
+}
+
+// Copies the bytes from `from` to `to` of the source in pieces.
+bool copyThrough(Source& pdf, QIODevice& out, qint64 from, qint64 to)
+{
+    constexpr qint64 kPiece = 1024 * 1024;
+    while (from < to) {
+        const QByteArray piece = pdf.read(from, std::min(kPiece, to - from));
+        if (piece.isEmpty() || out.write(piece) != piece.size())
+            return false;
+        from += piece.size();
+    }
+    return true;
 }
 
 } // namespace
@@ -216,24 +288,32 @@ QByteArray xmpMetadata(const PdfInfo& info)
     return x;
 }
 
-QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
+bool writeReadableText(QIODevice& in, QIODevice& out, const PdfInfo& info)
 {
+    Source pdf(in);
+    const auto unchanged = [&] { return copyThrough(pdf, out, 0, pdf.size()); };
     // The cross-reference table: each object's offset, in object order.
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0)
-        return pdf;
+    constexpr qint64 kTail = 1024;
+    const qint64 tailAt = std::max<qint64>(0, pdf.size() - kTail);
+    const qsizetype inTail = pdf.read(tailAt, kTail).lastIndexOf("startxref");
+    if (inTail < 0)
+        return unchanged();
+    const qint64 startxref = tailAt + inTail;
     bool ok = false;
-    const qsizetype xref =
-        pdf.mid(startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || xref <= 0 || xref >= startxref || !pdf.mid(xref).startsWith("xref"))
-        return pdf;
-    const qsizetype trailer = pdf.indexOf("trailer", xref);
-    if (trailer < 0 || trailer > startxref)
-        return pdf;
-    QList<qsizetype> offsets;  // by object number
-    QList<QByteArray> entries; // the lines as they are
+    const qint64 xref =
+        pdf.read(startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= startxref || !pdf.read(xref, 4).startsWith("xref"))
+        return unchanged();
+    // The table and the trailer: some twenty bytes an object, however long
+    // the pages are.
+    const QByteArray table = pdf.read(xref, startxref - xref);
+    const qsizetype trailerAt = table.indexOf("trailer");
+    if (trailerAt < 0)
+        return unchanged();
+    QList<qint64> offsets;             // by object number; -1: free
+    QMap<int, QByteArray> freeEntries; // the lines of free objects as they are
     {
-        const QList<QByteArray> lines = pdf.mid(xref, trailer - xref).split('\n');
+        const QList<QByteArray> lines = table.left(trailerAt).split('\n');
         qsizetype i = 1;
         while (i < lines.size()) {
             const QList<QByteArray> head = lines.at(i).simplified().split(' ');
@@ -242,18 +322,22 @@ QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
             const int first = head.at(0).toInt();
             const int count = head.at(1).toInt();
             if (first != offsets.size())
-                return pdf; // a table of several sections: left as it is
+                return unchanged(); // a table of several sections: left as it is
             for (int k = 0; k < count; ++k) {
                 const QByteArray e = lines.value(i + 1 + k);
                 if (e.size() < 18)
-                    return pdf;
-                offsets << (e.at(17) == 'n' ? e.left(10).toLongLong() : -1);
-                entries << e;
+                    return unchanged();
+                if (e.at(17) == 'n') {
+                    offsets << e.left(10).toLongLong();
+                } else {
+                    freeEntries.insert(int(offsets.size()), e);
+                    offsets << -1;
+                }
             }
             i += 1 + count;
         }
     }
-    const QByteArray trailerDict = pdf.mid(trailer, startxref - trailer);
+    const QByteArray trailerDict = table.mid(trailerAt);
     const auto reference = [&](const QByteArray& key) -> int {
         static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)\\s+0\\s+R"));
         const qsizetype at = trailerDict.indexOf(key);
@@ -263,7 +347,7 @@ QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     const auto object = [&](int n) {
-        return n >= 0 && n < offsets.size() ? objectAt(pdf, offsets.at(n)) : Object{};
+        return n >= 0 && n < offsets.size() ? pdf.objectAt(offsets.at(n)) : Object{};
     };
 
     QList<Change> changes;
@@ -271,10 +355,7 @@ QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
     QList<int> maps;
     static const QRegularExpression toUnicode(QStringLiteral("/ToUnicode (\\d+) 0 R"));
     for (int n = 0; n < offsets.size(); ++n) {
-        const Object o = object(n);
-        if (o.start < 0)
-            continue;
-        const QByteArray text = pdf.mid(o.start, std::min<qsizetype>(o.end - o.start, 4096));
+        const QByteArray text = pdf.head(offsets.at(n), 4096);
         if (!text.contains("/ToUnicode") || text.contains("endstream"))
             continue;
         const auto m = toUnicode.match(QString::fromLatin1(text));
@@ -285,7 +366,7 @@ QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
         const Object o = object(n);
         if (o.start < 0)
             continue;
-        const QByteArray text = pdf.mid(o.start, o.end - o.start);
+        const QByteArray text = pdf.text(o);
         const qsizetype begin = text.indexOf("stream\n");
         const qsizetype end = text.lastIndexOf("endstream");
         if (begin < 0 || end < begin || text.left(begin).contains("/Filter"))
@@ -326,44 +407,67 @@ QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
                                  "/Lang " + textString(info.language) + '\n'))
             changes << *c;
     if (changes.isEmpty())
-        return pdf;
+        return unchanged();
 
     std::sort(changes.begin(), changes.end(),
               [](const Change& a, const Change& b) { return a.start < b.start; });
-    QByteArray out;
-    out.reserve(pdf.size() + 4096);
-    qsizetype at = 0;
-    QList<std::pair<qsizetype, qsizetype>> shifts; // from this old offset on, by this much
-    qsizetype shift = 0;
+    // Checked before anything is written, so a file it cannot mend is still
+    // copied whole.
+    qint64 at = 0;
     for (const Change& c : changes) {
         if (c.start < at)
-            return pdf;
-        out += pdf.mid(at, c.start - at);
-        out += c.text;
+            return unchanged();
+        at = c.end;
+    }
+    if (at > xref)
+        return unchanged();
+    at = 0;
+    qint64 written = 0;
+    QList<std::pair<qint64, qint64>> shifts; // from this old offset on, by this much
+    qint64 shift = 0;
+    for (const Change& c : changes) {
+        if (!copyThrough(pdf, out, at, c.start) || out.write(c.text) != c.text.size())
+            return false;
+        written += c.start - at + c.text.size();
         at = c.end;
         shift += c.text.size() - (c.end - c.start);
         shifts << std::make_pair(c.end, shift);
     }
-    if (at > xref)
-        return pdf;
-    out += pdf.mid(at, xref - at);
-    const auto moved = [&](qsizetype offset) {
-        qsizetype by = 0;
-        for (const auto& s : shifts)
-            if (offset >= s.first)
-                by = s.second;
-        return offset + by;
+    if (!copyThrough(pdf, out, at, xref))
+        return false;
+    written += xref - at;
+    const auto moved = [&](qint64 offset) {
+        // The last change that ends at or before the offset.
+        const auto after = std::upper_bound(
+            shifts.cbegin(), shifts.cend(), offset,
+            [](qint64 o, const std::pair<qint64, qint64>& s) { return o < s.first; });
+        return offset + (after == shifts.cbegin() ? 0 : std::prev(after)->second);
     };
-    const qsizetype newXref = out.size();
-    out += "xref\n0 " + QByteArray::number(offsets.size()) + '\n';
+    const qint64 newXref = written;
+    QByteArray tail = "xref\n0 " + QByteArray::number(offsets.size()) + '\n';
+    tail.reserve(tail.size() + offsets.size() * 20 + trailerDict.size() + 64);
     for (int n = 0; n < offsets.size(); ++n) {
         if (offsets.at(n) < 0)
-            out += entries.at(n).left(20).leftJustified(19) + '\n';
+            tail += freeEntries.value(n).left(20).leftJustified(19) + '\n';
         else
-            out += QByteArray::number(moved(offsets.at(n))).rightJustified(10, '0') + " 00000 n \n";
+            tail +=
+                QByteArray::number(moved(offsets.at(n))).rightJustified(10, '0') + " 00000 n \n";
     }
-    out += trailerDict + "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
-    return out;
+    tail += trailerDict + "startxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
+    return out.write(tail) == tail.size();
+}
+
+QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info)
+{
+    QByteArray copy = pdf;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    QByteArray mended;
+    QBuffer out(&mended);
+    out.open(QIODevice::WriteOnly);
+    if (!writeReadableText(in, out, info))
+        return pdf;
+    return mended;
 }
 
 } // namespace tv::report

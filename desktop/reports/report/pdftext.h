@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QLocale>
 #include <QString>
 
@@ -37,5 +38,10 @@ QByteArray xmpMetadata(const PdfInfo& info);
 // Returns the mended file; a file not laid out as expected comes back as it
 // was, still a valid PDF.
 QByteArray withReadableText(const QByteArray& pdf, const PdfInfo& info);
+// The same from a file to another, read and written a piece at a time: only
+// the small objects it changes and the cross-reference table are held, the
+// pages are copied through. `in` must be open for reading and seekable.
+// Returns false when `out` could not be written.
+bool writeReadableText(QIODevice& in, QIODevice& out, const PdfInfo& info);
 
 } // namespace tv::report

@@ -87,7 +87,9 @@ QString oneLine(const QString& text)
 // Cuts texts that are wider than their box, with an ellipsis. What each text
 // became in a box of its width is remembered, since the same names, tasks and
 // dates come back line after line; a text met once is measured once (the
-// elision measures it and gives it back whole when it fits).
+// elision measures it and gives it back whole when it fits). Notes are
+// mostly met once, so the memory is forgotten now and then: a report of a
+// million calls would otherwise keep every note it printed.
 class Fitter
 {
 public:
@@ -99,8 +101,11 @@ public:
             return text;
         const auto key = std::make_pair(width, text);
         auto it = m_fitted.constFind(key);
-        if (it == m_fitted.cend())
+        if (it == m_fitted.cend()) {
+            if (m_fitted.size() >= kRemembered)
+                m_fitted.clear();
             it = m_fitted.insert(key, measured(oneLine(text), width));
+        }
         return *it;
     }
 
@@ -111,6 +116,9 @@ public:
     }
 
 private:
+    // Far more than the names, tasks, dates and times a report repeats.
+    static constexpr qsizetype kRemembered = 8192;
+
     QString measured(const QString& text, int width) const
     {
         // Elision reads U+009C as a break between variants of a text, while
