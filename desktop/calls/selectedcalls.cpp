@@ -3,6 +3,7 @@
 #include "calls/activitycolumns.h"
 #include "store/connection.h"
 #include "store/dialect.h"
+#include "store/sqliteread.h"
 #include "store/storeerror.h"
 
 #include <QHash>
@@ -20,10 +21,20 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QVariantList&)>& row)
 {
     store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
+    const store::Dialect& dialect = store::dialectFor(storePath);
+    QStringList names;
+    // A store file is read straight through SQLite: the driver's copy of
+    // every text in UTF-16 costs more than the read itself.
+    const auto named = [&](const QStringList& columns) {
+        for (const QString& c : columns)
+            names << dialect.columnName(c);
+        begin(names);
+    };
+    if (store::readSqliteRows(conn.db(), query.sql, query.values, named,
+                              [&](QVariantList&& values) { row(values); }))
+        return;
     QSqlQuery q = store::execBound(conn.db(), query.sql, query.values, true);
     const QSqlRecord record = q.record();
-    QStringList names;
-    const store::Dialect& dialect = store::dialectFor(storePath);
     for (int i = 0; i < record.count(); ++i)
         names << dialect.columnName(record.fieldName(i));
     begin(names);

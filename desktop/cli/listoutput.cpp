@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -80,7 +81,15 @@ QByteArray numberText(const QVariant& value)
     const double d = value.toDouble();
     if (!std::isfinite(d))
         return {};
-    return QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest).toUtf8();
+    // The shortest digits that read back as the same double, never in
+    // exponent form: as QLocale::c() writes them with FloatingPointShortest,
+    // at a fraction of its cost per value.
+    char digits[400];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest).toUtf8();
+    return QByteArray(digits, int(r.ptr - digits));
 }
 
 bool readsAsFormula(const QString& text)
@@ -139,14 +148,28 @@ void CsvOutput::end()
     flushOut(m_out);
 }
 
-QByteArray JsonOutput::string(const QString& text)
+namespace
+{
+
+bool needsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+void appendJsonString(QByteArray& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
     out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Most texts need no escape: they go in whole.
+    const char* const begin = utf8.constData();
+    const char* const end = begin + utf8.size();
+    const char* plain = begin;
+    for (const char* p = begin; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!needsEscape(c))
+            continue;
+        out.append(plain, p - plain);
+        plain = p + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -164,46 +187,64 @@ QByteArray JsonOutput::string(const QString& text)
             out += "\\t";
             break;
         default:
-            if (c < 0x20)
-                out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
-            else
-                out += ch;
+            out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
         }
     }
+    out.append(plain, end - plain);
     out += '"';
+}
+
+void appendJsonValue(QByteArray& out, const QVariant& value)
+{
+    if (value.isNull()) {
+        out += "null";
+    } else if (isWhole(value) || value.typeId() == QMetaType::Double) {
+        const QByteArray n = numberText(value);
+        out += n.isEmpty() ? QByteArray("null") : n;
+    } else {
+        appendJsonString(out, value.toString());
+    }
+}
+
+} // namespace
+
+QByteArray JsonOutput::string(const QString& text)
+{
+    QByteArray out;
+    appendJsonString(out, text);
     return out;
 }
 
 QByteArray JsonOutput::value(const QVariant& value)
 {
-    if (value.isNull())
-        return "null";
-    if (isWhole(value) || value.typeId() == QMetaType::Double) {
-        const QByteArray n = numberText(value);
-        return n.isEmpty() ? QByteArray("null") : n;
-    }
-    return string(value.toString());
+    QByteArray out;
+    appendJsonValue(out, value);
+    return out;
 }
 
 void JsonOutput::begin(const QStringList& columns)
 {
     m_keys.clear();
     for (const QString& c : columns)
-        m_keys << string(c);
+        m_keys << string(c) + ": ";
     m_first = true;
     put(m_out, "[");
 }
 
 void JsonOutput::row(const QVariantList& values)
 {
-    QByteArray line = m_first ? "\n  {" : ",\n  {";
+    // One buffer for every row: a month's thousands of rows allocate once.
+    m_line.clear();
+    m_line += m_first ? "\n  {" : ",\n  {";
     m_first = false;
     for (int i = 0; i < values.size() && i < m_keys.size(); ++i) {
         if (i)
-            line += ", ";
-        line += m_keys.at(i) + ": " + value(values.at(i));
+            m_line += ", ";
+        m_line += m_keys.at(i);
+        appendJsonValue(m_line, values.at(i));
     }
-    put(m_out, line + "}");
+    m_line += '}';
+    put(m_out, m_line);
 }
 
 void JsonOutput::end()

@@ -91,7 +91,8 @@ public:
 
 private:
     std::FILE* m_out;
-    QList<QByteArray> m_keys;
+    QList<QByteArray> m_keys; // each name with its colon
+    QByteArray m_line;
     bool m_first = true;
 };
 

@@ -475,6 +475,35 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(empty.out).array().size(), 0);
     }
 
+    // A stored real comes out as the shortest digits that read back as it,
+    // never in exponent form, in JSON as in CSV.
+    void storedRealsListedInTheirShortestDigits_data()
+    {
+        QTest::addColumn<double>("charge");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("cents") << 45.83 << QByteArray("45.83");
+        QTest::newRow("whole real without a point") << 55.0 << QByteArray("55");
+        QTest::newRow("sum binary cannot hold") << 0.1 + 0.2 << QByteArray("0.30000000000000004");
+        QTest::newRow("negative") << -12.5 << QByteArray("-12.5");
+        QTest::newRow("tiny without exponent") << 1e-7 << QByteArray("0.0000001");
+        QTest::newRow("huge without exponent") << 1e21 << QByteArray("1000000000000000000000");
+    }
+    void storedRealsListedInTheirShortestDigits()
+    {
+        QFETCH(double, charge);
+        QFETCH(QByteArray, text);
+        CliRunner cli;
+        QCOMPARE(cli.run(call("ann", "2024-03-15", "10:00", "10:07")).code, 0);
+        tv::store::runStoreCommand(cli.location(), QStringLiteral("update events set Charge = ?"),
+                                   {charge});
+        const auto json = cli.run({"list", "--all-dates", "--format", "json"});
+        QVERIFY2(json.out.contains("\"Charge\": " + text + "}"), json.out.constData());
+        QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0).toObject()["Charge"].toDouble(),
+                 charge);
+        const auto csv = cli.run({"list", "--all-dates"});
+        QVERIFY2(csv.out.contains("," + text + "\r\n"), csv.out.constData());
+    }
+
     void hostileTextListedBackByteForByte_data()
     {
         tv::test::addBackendColumn();

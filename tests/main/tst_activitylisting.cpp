@@ -6,6 +6,7 @@
 #include "main/ui/dateboxes.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/recordnavigator.h"
 #include "main/ui/reportopener.h"
 #include "reports/activeform.h"
 #include "reports/printwindow/frmprint.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -173,6 +175,8 @@ private Q_SLOTS:
     void spreadsheetHoldsTheListedCallsTyped();
     void headSortsTheGridNotTheSelection();
     void headOfAHugeListingSaysWhyItDoesNotSort();
+    void ctrlEndReachesTheLastCallOfTheSelection();
+    void lastStaysReachableWhileTheListingShows();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt_data();
     void nameOutsideTheIndexOrderListsAsPeopleReadIt();
     void badDateIsReportedOnce();
@@ -510,6 +514,89 @@ void TestActivityListing::headOfAHugeListingSaysWhyItDoesNotSort()
                                    "10,000 calls.\n\nNarrow the dates or the user to sort it.")});
     QCOMPARE(win.grid()->model()->index(0, task).data().toString(), first);
     QVERIFY(!win.grid()->horizontalHeader()->isSortIndicatorShown());
+}
+
+// An All Dates listing of 5,005 calls, many more than the rows read ahead:
+// the scroll bar spans all of them from the start, Ctrl+End goes to the last
+// call at once and shows it in the entry, reading only the rows in view, and
+// the next Up the call before it; Ctrl+Home goes back to the first.
+void TestActivityListing::ctrlEndReachesTheLastCallOfTheSelection()
+{
+    Fixture fx;
+    store::runStoreCommand(
+        fx.paths.storePath(),
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < "
+                       "4999) insert into events (UserID, DateComplete, TimeStart, Task) select "
+                       "'carl', date('2020-01-01', '+' || (i / 10) || ' days'), "
+                       "time('09:00:00', '+' || (i % 10) || ' minutes'), 'Task ' || i from n"));
+    Window win(fx);
+    win.w.resize(900, 700);
+    win.clickViewActivity();
+    win.type(win.panel()->txtUserName(), QString());
+    QTest::keyClick(win.panel()->txtUserName(), Qt::Key_Delete);
+    QTest::mouseClick(win.panel()->chkAllDates(), Qt::LeftButton);
+    win.clickCommand(0);
+    QCOMPARE(win.grid()->model()->rowCount(), 5005);
+    QScrollBar* bar = win.grid()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 4900);
+    // Opening read the rows in view, not the selection.
+    QVERIFY(!win.w.events()->isRowRead(2500));
+
+    win.clickRow(0);
+    QTest::keyClick(win.grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(win.grid()->currentIndex().row(), 5004);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(win.w.events()->position(), 5004);
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 4999"));
+    QVERIFY(!win.w.events()->isRowRead(2500));
+    QTest::keyClick(win.grid(), Qt::Key_Up);
+    QCOMPARE(win.w.events()->position(), 5003);
+    QCOMPARE(win.w.entry()->text(1), QStringLiteral("Task 4998"));
+    QTest::keyClick(win.grid(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(win.w.events()->position(), 0);
+    QCOMPARE(bar->value(), 0);
+}
+
+// The listing lies over the navigator's place; while it shows, the navigator
+// sits on it below its grid, in view, covering no row and not covered. Last there goes to the last
+// call, and the grid with it; closed, the navigator is back at its place.
+void TestActivityListing::lastStaysReachableWhileTheListingShows()
+{
+    Fixture fx;
+    for (int i = 0; i < 80; ++i) {
+        const QByteArray start =
+            QTime(8, 0).addSecs(i * 60).toString(QStringLiteral("HH:mm:ss")).toLatin1();
+        const QByteArray task = "Task " + QByteArray::number(i);
+        fx.addCall("alice", "2026-12-15", start.constData(), task.constData());
+    }
+    Window win(fx);
+    win.w.resize(900, 700);
+    QWidget* navigator = win.w.entry()->navigator();
+    const QPoint home = navigator->pos();
+    win.clickViewActivity();
+    QToolButton* last = nullptr;
+    for (QToolButton* b : navigator->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Last call"))
+            last = b;
+    QVERIFY(last);
+    QVERIFY(last->isVisible());
+    const QPoint centre = last->mapTo(&win.w, last->rect().center());
+    QVERIFY(win.w.rect().contains(centre));
+    QCOMPARE(win.w.childAt(centre), static_cast<QWidget*>(last));
+    const QRect grid(win.grid()->mapTo(&win.w, QPoint(0, 0)), win.grid()->size());
+    QVERIFY(!grid.intersects(QRect(navigator->mapTo(&win.w, QPoint(0, 0)), navigator->size())));
+
+    win.clickRow(0);
+    QTest::mouseClick(last, Qt::LeftButton);
+    const int lastRow = win.grid()->model()->rowCount() - 1;
+    QTRY_COMPARE(win.w.events()->position(), lastRow);
+    QCOMPARE(win.grid()->currentIndex().row(), lastRow);
+    QCOMPARE(win.w.entry()->text(1),
+             win.grid()->model()->index(lastRow, win.column("Task")).data().toString());
+
+    win.clickCommand(1);
+    QTRY_VERIFY(!win.w.activity()->isVisible());
+    QCOMPARE(navigator->pos(), home);
 }
 
 void TestActivityListing::nameOutsideTheIndexOrderListsAsPeopleReadIt_data()

@@ -3,6 +3,7 @@
 #include "main/ui/criteriapanel.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmtickvale.h"
+#include "main/ui/recordnavigator.h"
 #include "main/ui/settingspanel.h"
 #include "store/clock.h"
 #include "store/datasource.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void everyTaskKeepsItsRate();
     void listsCopyTheirTextIntoTheCall();
     void listsSortAsPeopleReadThem();
+    void reqByListOpenedLaterHoldsTheShownCallsRequester();
     void menuTreeHasEveryCaption_data();
     void menuTreeHasEveryCaption();
     void resizeClampsAtZero();
@@ -234,6 +237,44 @@ void TestMainWindow::listsCopyTheirTextIntoTheCall()
 
 // Lists sort without regard to letter case, accents beside their letters; each
 // task keeps its own rate at its position.
+// The Req By list is read when a person first walks it, not at start-up:
+// the call shown before then is its chosen item, so Down goes on from it and
+// puts the next requesters in the call; a requester saved in the settings
+// panel's lists is in it after.
+void TestMainWindow::reqByListOpenedLaterHoldsTheShownCallsRequester()
+{
+    Fixture fx;
+    fx.run(QStringLiteral("insert into Requester (requester) values ('Carl'), ('ann'), ('Bob')"));
+    fx.run(QStringLiteral("insert into events (UserID, DateComplete, TimeStart, ReqBy) values "
+                          "('alice', '2026-12-15', '09:00:00', 'Bob'), "
+                          "('alice', '2026-12-15', '10:00:00', 'ann')"));
+    frmTickvale w(fx.paths);
+    w.load();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QToolButton* next = nullptr;
+    for (QToolButton* b : w.entry()->navigator()->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Next call"))
+            next = b;
+    QVERIFY(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QComboBox* reqBy = w.entry()->cboReqBy();
+    QCOMPARE(reqBy->currentText(), QStringLiteral("Bob"));
+    reqBy->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(reqBy, Qt::Key_Down);
+    QCOMPARE(reqBy->currentText(), QStringLiteral("Carl"));
+    QCOMPARE(w.entry()->text(11), QStringLiteral("Carl"));
+    QTest::keyClick(reqBy, Qt::Key_Up);
+    QTest::keyClick(reqBy, Qt::Key_Up);
+    QCOMPARE(w.entry()->text(11), QStringLiteral("ann"));
+
+    fx.run(QStringLiteral("insert into Requester (requester) values ('Dora')"));
+    w.subFillReqBy();
+    QCOMPARE(reqBy->currentText(), QStringLiteral("ann")); // what is typed stays
+    QCOMPARE(reqBy->count(), 4);
+    QCOMPARE(reqBy->itemText(3), QStringLiteral("Dora"));
+}
+
 void TestMainWindow::listsSortAsPeopleReadThem()
 {
     Fixture fx;

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void anOpenWindowKeepsOneConnection();
     void lastAndScrollingMeetAFaultyServer_data();
     void lastAndScrollingMeetAFaultyServer();
+    void ctrlEndInAListingReadingOnReachesTheLastCall();
     void theListingTellsWhoLastSavedACall();
 
 private:
@@ -678,6 +679,46 @@ void TestSharedWindows::theListingTellsWhoLastSavedACall()
     m_dialogs.clear();
     ann.click(ann.w->activity()->command(0));
     QTRY_COMPARE(tipOfRow(annGrid, 0), QStringLiteral("Last saved by tv_sam"));
+    QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+}
+
+// The team store's listing reads on as it scrolls; Ctrl+End there counts the
+// selection and goes to its last call at once, shown in the entry.
+void TestSharedWindows::ctrlEndInAListingReadingOnReachesTheLastCall()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = test::sharedCluster().createDatabase();
+    const QString db = store::parseServerAddress(store, nullptr)->database;
+    { // the tables, as the program makes them
+        const store::ScopedConnection made(store);
+    }
+    QString failure;
+    test::sharedCluster().psql(
+        db,
+        QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+                       "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
+                       "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
+                       "generate_series(1, 1500) as n"),
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    Desktop d(store, "ann");
+    QVERIFY(d.activate());
+    store::DataSource* events = d.w->events();
+    d.click(d.refresh());
+    QTRY_VERIFY(!events->countKnown());
+    MainMenus menus = d.w->menus();
+    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
+                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTableView* grid = d.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible());
+    QVERIFY(grid->model()->rowCount() < 1500);
+    const QModelIndex first = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(grid->currentIndex().row(), 1499);
+    QCOMPARE(grid->model()->rowCount(), 1500);
+    QTRY_COMPARE(events->position(), 1499);
+    QCOMPARE(d.e()->text(6), QStringLiteral("call 1500"));
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 

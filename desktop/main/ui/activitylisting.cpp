@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -67,6 +68,7 @@ ActivityListing::ActivityListing(frmTickvale& window)
     for (int i = 0; i <= ActivityPanel::kLastCommand; ++i)
         connect(panel->command(i), &QPushButton::clicked, this, [this, i] { click(i); });
     panel->installEventFilter(this);
+    grid->installEventFilter(this);
 }
 
 namespace
@@ -92,6 +94,15 @@ QString withoutMnemonic(const QString& caption)
 
 bool ActivityListing::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+End goes to the last call of the selection: a listing still
+    // reading on as it scrolls (the team store's) is counted first, so the
+    // grid knows its last row. A failed count leaves it as read so far.
+    if (watched == m_window.activity()->grid() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() & Qt::ControlModifier &&
+            !m_window.events()->countKnown())
+            runReported([this] { m_window.events()->recordCount(); });
+    }
     if (watched == m_window.activity()) {
         if (event->type() == QEvent::Show)
             takeLetters();
@@ -356,12 +367,19 @@ void ActivityListing::fitColumns()
     grid->horizontalHeader()->setResizeContentsPrecision(0);
     for (int c = 1; c < m_model->columnCount(); ++c)
         grid->resizeColumnToContents(c);
-    // Every row is read for it, which a listing nobody sees (the report
-    // window's Preview sets the selection too) is spared.
+    // Then every row of a short listing, so its columns never widen while
+    // scrolling; of a longer one the rows in view, the others read, and
+    // widening their columns, as the grid is scrolled to them. A listing
+    // nobody sees (the report window's Preview sets the selection too)
+    // reads none.
+    constexpr int kFittedRows = 20 * store::DataSource::kPageSize;
     const store::DataSource* events = m_window.events();
-    if (m_window.activity()->isVisible() && events->countKnown() &&
-        events->recordCount() <= ActivityGridModel::kSortLimit)
+    if (!m_window.activity()->isVisible())
+        return;
+    if (events->countKnown() && events->recordCount() <= kFittedRows)
         widenColumns(0, m_model->rowCount() - 1);
+    else
+        widenToShownRows();
 }
 
 // Widens the columns whose texts in the rows given are wider than they are;

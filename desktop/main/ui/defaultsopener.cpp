@@ -43,6 +43,7 @@ exchange::defaults::frmCEDefaults* DefaultsOpener::show()
             d.field1Desc = main->settings()->txtUserID(1)->text();
             d.field2Desc = main->settings()->txtUserID(2)->text();
             d.tasks = sourceRows(*main->dtaActions(), columns(List::Tasks).size());
+            main->readReqBy();
             d.requesters = sourceRows(*main->datReqBy(), columns(List::Requesters).size());
             d.quickNotes = sourceRows(*main->dtaQuickNotes(), columns(List::QuickNotes).size());
             return d;

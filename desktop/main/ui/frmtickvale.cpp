@@ -13,6 +13,7 @@
 #include "main/ui/criteriapanel.h"
 #include "main/ui/dateboxes.h"
 #include "main/ui/defaultsopener.h"
+#include "main/ui/deferredlist.h"
 #include "main/ui/entryarea.h"
 #include "main/ui/frmabout.h"
 #include "main/ui/graphwindow.h"
@@ -163,6 +164,12 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
             [this] { copyListText(m_entry->cboReqBy(), logic::FieldReqBy); });
     m_entry->cboQuickNote()->installEventFilter(this);
     m_entry->cboReqBy()->installEventFilter(this);
+    m_reqByList = new DeferredList(m_entry->cboReqBy());
+    // The listing lies over the navigator's place: while it shows, the
+    // navigator sits on it, below its grid, so Last stays at hand (Tab
+    // keeps to the listing's own controls, as over everything it covers).
+    m_navigatorHome = m_entry->navigator()->y();
+    m_activity->installEventFilter(this);
     // Screen readers name each control after the label beside it.
     ui::tieLabels(this);
 }
@@ -359,7 +366,8 @@ void frmTickvale::sizePanelsToScreen()
     twips::setHeight(m_activity, screen.height() - 4000);
     twips::setWidth(m_settings, screen.width());
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
-                               twips::fromPixels(grid->y(), this) - 200);
+                               twips::fromPixels(grid->y(), this) - 200 - kNavigatorRoom);
+    placeNavigator();
 }
 
 void frmTickvale::applyResize(int w, int h)
@@ -372,7 +380,8 @@ void frmTickvale::applyResize(int w, int h)
     twips::setHeight(m_activity, h - 4000);
     twips::setWidth(m_settings, w);
     twips::setHeight(grid, twips::fromPixels(m_activity->height(), this) -
-                               twips::fromPixels(grid->y(), this) - 200);
+                               twips::fromPixels(grid->y(), this) - 200 - kNavigatorRoom);
+    placeNavigator();
     if (QWidget* editor = findControl(m_settings, QStringLiteral("grdDefaults2")))
         twips::setWidth(editor, w - twips::fromPixels(editor->x(), this) - 200);
 }
@@ -404,6 +413,16 @@ void frmTickvale::resizeEvent(QResizeEvent* event)
 namespace
 {
 
+// The rows of a list's data source in the query's order, read once, front to
+// back: reading it page by page would sort it again for every page, which a
+// contacts import makes thousands of.
+QVector<QVariantList> listRows(store::DataSource* source)
+{
+    QVector<QVariantList> rows;
+    source->openScanning(source->recordSource(), [&](const QVariantList& row) { rows << row; });
+    return rows;
+}
+
 // Rebuilds a list from its data source in the query's order. With `rates`,
 // each item keeps the row's second column (the task's default hourly rate).
 void fillList(QComboBox* list, store::DataSource* source, const QString& column, bool rates)
@@ -411,10 +430,7 @@ void fillList(QComboBox* list, store::DataSource* source, const QString& column,
     const QSignalBlocker block(list);
     const QString text = list->currentText();
     list->clear();
-    // The sorted list read once, front to back: reading it page by page would
-    // sort it again for every page, which a contacts import makes thousands of.
-    QVector<QVariantList> rows;
-    source->openScanning(source->recordSource(), [&](const QVariantList& row) { rows << row; });
+    const QVector<QVariantList> rows = listRows(source);
     const int textColumn = source->fieldIndex(column);
     const int rateColumn = source->fieldIndex(QStringLiteral("defaulthourly"));
     QStringList texts;
@@ -444,7 +460,32 @@ void frmTickvale::subFillActions()
 
 void frmTickvale::subFillReqBy()
 {
-    fillList(m_entry->cboReqBy(), m_datReqBy, QStringLiteral("requester"), false);
+    // Read when first looked at: a contacts import's thousands of requesters
+    // would otherwise be sorted at every start and every Save.
+    m_reqByList->setReader(
+        [source = m_datReqBy] {
+            const QVector<QVariantList> rows = listRows(source);
+            const int column = source->fieldIndex(QStringLiteral("requester"));
+            QStringList texts;
+            texts.reserve(rows.size());
+            for (const QVariantList& row : rows)
+                texts << row.value(column).toString();
+            return texts;
+        },
+        [source = m_datReqBy](std::exception_ptr error) { source->reportReadFailure(error); });
+}
+
+void frmTickvale::readReqBy()
+{
+    m_reqByList->read();
+}
+
+void frmTickvale::chooseInList(QComboBox* list, const QString& text)
+{
+    if (list == m_entry->cboReqBy())
+        m_reqByList->choose(text);
+    else
+        list->setCurrentIndex(list->findText(text));
 }
 
 double frmTickvale::dblHourly(int position) const
@@ -461,7 +502,7 @@ void frmTickvale::showListsOfCall(int row)
     for (const auto& [list, field] : {std::pair{m_entry->cboAction(), logic::FieldTask},
                                       std::pair{m_entry->cboReqBy(), logic::FieldReqBy}}) {
         const QSignalBlocker block(list);
-        list->setCurrentIndex(list->findText(m_entry->text(field)));
+        chooseInList(list, m_entry->text(field));
         list->setEditText(m_entry->text(field));
     }
 }
@@ -474,7 +515,7 @@ void frmTickvale::showFieldsInLists()
         if (list->currentText() == m_entry->text(field))
             continue;
         const QSignalBlocker block(list);
-        list->setCurrentIndex(list->findText(m_entry->text(field)));
+        chooseInList(list, m_entry->text(field));
         list->setEditText(m_entry->text(field));
     }
 }
@@ -494,6 +535,7 @@ void frmTickvale::emptyWithoutACall(int row)
         list->setCurrentIndex(-1);
         list->setEditText(QString());
     }
+    m_reqByList->chooseNone();
 }
 
 void frmTickvale::callShown(int row)
@@ -593,8 +635,38 @@ void frmTickvale::copyListText(QComboBox* list, int field)
     m_entry->setText(field, list->currentText());
 }
 
+void frmTickvale::placeNavigator()
+{
+    QWidget* navigator = m_entry->navigator();
+    if (m_activity->isVisibleTo(m_surface)) {
+        const QRect grid = m_activity->grid()->geometry().translated(m_activity->pos());
+        navigator->move(navigator->x(), grid.bottom() + 1 + twips::toPixels(kNavigatorGap, this));
+        if (!m_placingNavigator) {
+            m_placingNavigator = true;
+            navigator->raise();
+            m_placingNavigator = false;
+        }
+    } else {
+        navigator->move(navigator->x(), m_navigatorHome);
+    }
+}
+
 bool frmTickvale::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_activity) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange: // raised when opened: the navigator goes on top again
+            placeNavigator();
+            break;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     auto* list = qobject_cast<QComboBox*>(watched);
     if (list && event->type() == QEvent::FocusIn) {
         EntryArea::noteFocusIn(list);

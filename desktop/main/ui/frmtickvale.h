@@ -25,6 +25,7 @@ class ActivityListing;
 class ActivityPanel;
 class CallEntry;
 class DateBoxes;
+class DeferredList;
 class DefaultsOpener;
 class CriteriaPanel;
 class RecordButtons;
@@ -116,6 +117,9 @@ public:
 
     store::DataSource* events() const { return m_events; }
     store::DataSource* datReqBy() const { return m_datReqBy; }
+    // The Req By list is read when first looked at, and its data source
+    // with it: what reads that source's rows reads the list first.
+    void readReqBy();
     store::DataSource* dtaActions() const { return m_dtaActions; }
     store::DataSource* dtaQuickNotes() const { return m_dtaQuickNotes; }
     store::DataSource* dtaUserID() const { return m_dtaUserID; }
@@ -141,6 +145,15 @@ private:
     void sizePanelsToScreen();
     void copyListText(QComboBox* list, int field);
     void showListsOfCall(int row);
+    // On the listing below its grid while it shows, at its own place
+    // otherwise.
+    void placeNavigator();
+    // Twips: the navigator's height and the gaps around it, kept free below
+    // the listing's grid.
+    static constexpr int kNavigatorGap = 30;
+    static constexpr int kNavigatorRoom = 375 + 2 * kNavigatorGap;
+    // setCurrentIndex(findText(text)), the Req By list's read when looked at.
+    void chooseInList(QComboBox* list, const QString& text);
     void emptyWithoutACall(int row);
     void callShown(int row);
     void openHelpFile();
@@ -168,6 +181,9 @@ private:
     QDataWidgetMapper* m_mapper;
     store::DataSource* m_events;
     store::DataSource* m_datReqBy;
+    DeferredList* m_reqByList = nullptr;
+    int m_navigatorHome = 0; // pixels
+    bool m_placingNavigator = false;
     store::DataSource* m_dtaActions;
     store::DataSource* m_dtaQuickNotes;
     store::DataSource* m_dtaUserID;

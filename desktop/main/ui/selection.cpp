@@ -60,8 +60,10 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
     grid->hide();
     store::DataSource* events = main.events();
     logic::SelectionQuery query;
+    bool forReport = false;
     try {
         logic::Criteria criteria = readCriteria(window);
+        forReport = criteria.reportWindow;
         if (!criteria.userName.isEmpty())
             criteria.userSpellings = events->storedSpellings(criteria.userName);
         else
@@ -77,6 +79,13 @@ void subApplyCriteria(frmTickvale& main, QWidget* window)
                             query.sortedByNoIndex ? store::DataSource::Reading::SortedOnce
                                                   : store::DataSource::Reading::Paged);
     events->requery();
+    // The listing's scroll bar and Ctrl+End cover the whole selection of a
+    // store file: its count is known at once (one count, served by an
+    // index), and the rows are read where the view looks. A report reads its
+    // rows as it lays its pages out. The team store's listing reads on as it
+    // scrolls, a page a round trip, until Ctrl+End or Last counts it.
+    if (!forReport && !store::dialectFor(events->databasePath()).isServer())
+        events->recordCount();
     main.activityListing()->fitColumns();
     QCoreApplication::processEvents();
 }

@@ -80,6 +80,8 @@ void SettingsController::open()
     SettingsPanel* panel = m_window.settings();
     twips::place(panel, 0, 0, twips::fromPixels(m_window.width(), &m_window) - 200,
                  twips::fromPixels(panel->height(), &m_window));
+    // The lists' editor and the contacts work on the requesters' source.
+    m_window.readReqBy();
     panel->show();
     panel->raise();
     store::FileLocations l = m_window.locations();
