@@ -176,6 +176,13 @@ frmTickvale::frmTickvale(const ProgramPaths& paths, QWidget* parent)
 
 frmTickvale::~frmTickvale()
 {
+    // Tearing down the widgets moves the focus out of a list, which then
+    // says it was chosen: nothing of that may reach a window half gone.
+    for (QComboBox* list : {m_entry->cboQuickNote(), m_entry->cboReqBy()}) {
+        list->disconnect(this);
+        list->removeEventFilter(this);
+    }
+    m_activity->removeEventFilter(this);
     // The controllers filter events of the window's controls; they go first,
     // so the focus changes of tearing down the widgets never reach them.
     delete m_dateBoxes;
