@@ -18,7 +18,7 @@ namespace tv::logic
 
 void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QStringList&)>& begin,
-                     const std::function<void(const QVariantList&)>& row)
+                     const std::function<void(const QVariantList&)>& row, store::Texts texts)
 {
     store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
     const store::Dialect& dialect = store::dialectFor(storePath);
@@ -30,8 +30,9 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
             names << dialect.columnName(c);
         begin(names);
     };
-    if (store::readSqliteRows(conn.db(), query.sql, query.values, named,
-                              [&](QVariantList&& values) { row(values); }))
+    if (store::readSqliteRows(
+            conn.db(), query.sql, query.values, named, [&](QVariantList&& values) { row(values); },
+            texts))
         return;
     QSqlQuery q = store::execBound(conn.db(), query.sql, query.values, true);
     const QSqlRecord record = q.record();

@@ -404,7 +404,9 @@ void runList(const Context& c, const Invocation& inv)
     }
     forEachSelected(
         c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
-        [&](const QVariantList& values) { out->row(values); });
+        [&](const QVariantList& values) { out->row(values); },
+        // The JSON and CSV writers put stored texts out as their bytes.
+        format == QLatin1String("ics") ? tv::store::Texts::Unicode : tv::store::Texts::Utf8);
     out->end();
 }
 

@@ -32,6 +32,19 @@ void put(std::FILE* out, const QByteArray& bytes)
     writeOut(out, bytes);
 }
 
+// A text value's UTF-8: bytes read as the store keeps them go out as they
+// are; others (and bytes that are not UTF-8) as a QString writes them, so
+// the output is the same either way.
+QByteArray utf8Of(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        if (bytes.isValidUtf8())
+            return bytes;
+    }
+    return value.toString().toUtf8();
+}
+
 } // namespace
 
 OutputError::OutputError(int error, const QString& done)
@@ -92,11 +105,12 @@ QByteArray numberText(const QVariant& value)
     return QByteArray(digits, int(r.ptr - digits));
 }
 
-bool readsAsFormula(const QString& text)
+namespace
 {
-    if (text.isEmpty())
-        return false;
-    switch (text.front().unicode()) {
+
+bool formulaStart(char16_t c)
+{
+    switch (c) {
     case '=':
     case '+':
     case '-':
@@ -109,16 +123,24 @@ bool readsAsFormula(const QString& text)
     }
 }
 
+} // namespace
+
+bool readsAsFormula(const QString& text)
+{
+    return !text.isEmpty() && formulaStart(text.front().unicode());
+}
+
 QByteArray CsvOutput::field(const QVariant& value, CsvTexts texts)
 {
     if (value.isNull())
         return {};
     if (isWhole(value) || value.typeId() == QMetaType::Double)
         return numberText(value);
-    QString stored = value.toString();
-    if (texts == CsvTexts::Guarded && readsAsFormula(stored))
-        stored.prepend(QLatin1Char('\''));
-    QByteArray text = stored.toUtf8();
+    QByteArray text = utf8Of(value);
+    // The characters that make a formula are ASCII: the first byte tells.
+    if (texts == CsvTexts::Guarded && !text.isEmpty() &&
+        formulaStart(static_cast<unsigned char>(text.front())))
+        text.prepend('\'');
     if (text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n')) {
         text.replace("\"", "\"\"");
         text = '"' + text + '"';
@@ -156,9 +178,8 @@ bool needsEscape(unsigned char c)
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendJsonString(QByteArray& out, const QString& text)
+void appendJsonUtf8(QByteArray& out, const QByteArray& utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     out += '"';
     // Most texts need no escape: they go in whole.
     const char* const begin = utf8.constData();
@@ -194,6 +215,11 @@ void appendJsonString(QByteArray& out, const QString& text)
     out += '"';
 }
 
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    appendJsonUtf8(out, text.toUtf8());
+}
+
 void appendJsonValue(QByteArray& out, const QVariant& value)
 {
     if (value.isNull()) {
@@ -202,7 +228,7 @@ void appendJsonValue(QByteArray& out, const QVariant& value)
         const QByteArray n = numberText(value);
         out += n.isEmpty() ? QByteArray("null") : n;
     } else {
-        appendJsonString(out, value.toString());
+        appendJsonUtf8(out, utf8Of(value));
     }
 }
 

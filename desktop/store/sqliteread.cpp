@@ -57,7 +57,7 @@ int bind(sqlite3_stmt* s, int at, const QVariant& v)
     }
 }
 
-QVariant valueAt(sqlite3_stmt* s, int column)
+QVariant valueAt(sqlite3_stmt* s, int column, Texts texts)
 {
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_INTEGER:
@@ -71,6 +71,8 @@ QVariant valueAt(sqlite3_stmt* s, int column)
         return QVariant(QMetaType::fromType<QString>());
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        if (texts == Texts::Utf8)
+            return QByteArray(text, sqlite3_column_bytes(s, column));
         return QString::fromUtf8(text, sqlite3_column_bytes(s, column));
     }
     }
@@ -80,7 +82,7 @@ QVariant valueAt(sqlite3_stmt* s, int column)
 
 bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     const std::function<void(const QStringList& columns)>& columns,
-                    const std::function<void(QVariantList&& row)>& row)
+                    const std::function<void(QVariantList&& row)>& row, Texts texts)
 {
     sqlite3* handle = sqliteHandle(db);
     if (!handle)
@@ -107,7 +109,7 @@ bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantLi
         QVariantList r;
         r.reserve(count);
         for (int c = 0; c < count; ++c)
-            r << valueAt(raw, c);
+            r << valueAt(raw, c, texts);
         row(std::move(r));
     }
     if (rc != SQLITE_DONE)

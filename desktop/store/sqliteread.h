@@ -15,10 +15,13 @@ namespace tv::store
 // QString, a null as a null QString), without the driver's copy of every
 // text in UTF-16 first, which costs more than SQLite's own read. Errors are
 // those of execBound. Returns false, reading nothing, when the connection is
-// not a file store's.
+// not a file store's. With `Texts::Utf8` a text comes as the QByteArray of
+// its stored UTF-8 bytes, for writers that put the bytes out as they are.
+enum class Texts { Unicode, Utf8 };
 bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                     const std::function<void(const QStringList& columns)>& columns,
-                    const std::function<void(QVariantList&& row)>& row);
+                    const std::function<void(QVariantList&& row)>& row,
+                    Texts texts = Texts::Unicode);
 
 // What tells whether a file store changed since a connection last looked:
 // others' commits (data_version) and the connection's own (total changes).
