@@ -48,6 +48,26 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
     }
 }
 
+void forEachSelectedRaw(const QString& storePath, const SelectionQuery& query,
+                        const std::function<void(const QStringList&)>& begin,
+                        const std::function<void(const store::RawValue*, int)>& raw,
+                        const std::function<void(const QVariantList&)>& row)
+{
+    {
+        store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
+        const store::Dialect& dialect = store::dialectFor(storePath);
+        const auto named = [&](const QStringList& columns) {
+            QStringList names;
+            for (const QString& c : columns)
+                names << dialect.columnName(c);
+            begin(names);
+        };
+        if (store::readSqliteRawRows(conn.db(), query.sql, query.values, named, raw))
+            return;
+    }
+    forEachSelected(storePath, query, begin, row);
+}
+
 void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,
                          const QLocale& locale, const std::function<void(QStringList&&)>& line)
 {

@@ -21,6 +21,13 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QVariantList& values)>& row,
                      store::Texts texts = store::Texts::Unicode);
 
+// As forEachSelected, but on a file store each row comes to `raw` as
+// SQLite's own values, without a QVariant made of each; on a server to `row`.
+void forEachSelectedRaw(const QString& storePath, const SelectionQuery& query,
+                        const std::function<void(const QStringList& columns)>& begin,
+                        const std::function<void(const store::RawValue* values, int count)>& raw,
+                        const std::function<void(const QVariantList& values)>& row);
+
 // The selected calls as the activity grid shows them: for each row, the
 // display texts of the columns after the key, in table order.
 void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,

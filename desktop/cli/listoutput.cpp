@@ -178,12 +178,11 @@ bool needsEscape(unsigned char c)
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendJsonUtf8(QByteArray& out, const QByteArray& utf8)
+void appendJsonUtf8(QByteArray& out, const char* const begin, const qsizetype size)
 {
     out += '"';
     // Most texts need no escape: they go in whole.
-    const char* const begin = utf8.constData();
-    const char* const end = begin + utf8.size();
+    const char* const end = begin + size;
     const char* plain = begin;
     for (const char* p = begin; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
@@ -215,9 +214,20 @@ void appendJsonUtf8(QByteArray& out, const QByteArray& utf8)
     out += '"';
 }
 
+void appendJsonUtf8(QByteArray& out, const QByteArray& utf8)
+{
+    appendJsonUtf8(out, utf8.constData(), utf8.size());
+}
+
 void appendJsonString(QByteArray& out, const QString& text)
 {
     appendJsonUtf8(out, text.toUtf8());
+}
+
+void appendJsonNumber(QByteArray& out, const QVariant& number)
+{
+    const QByteArray n = numberText(number);
+    out += n.isEmpty() ? QByteArray("null") : n;
 }
 
 void appendJsonValue(QByteArray& out, const QVariant& value)
@@ -225,8 +235,7 @@ void appendJsonValue(QByteArray& out, const QVariant& value)
     if (value.isNull()) {
         out += "null";
     } else if (isWhole(value) || value.typeId() == QMetaType::Double) {
-        const QByteArray n = numberText(value);
-        out += n.isEmpty() ? QByteArray("null") : n;
+        appendJsonNumber(out, value);
     } else {
         appendJsonUtf8(out, utf8Of(value));
     }
@@ -268,6 +277,43 @@ void JsonOutput::row(const QVariantList& values)
             m_line += ", ";
         m_line += m_keys.at(i);
         appendJsonValue(m_line, values.at(i));
+    }
+    m_line += '}';
+    put(m_out, m_line);
+}
+
+void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
+{
+    using tv::store::RawValue;
+    m_line.clear();
+    m_line += m_first ? "\n  {" : ",\n  {";
+    m_first = false;
+    for (int i = 0; i < count && i < m_keys.size(); ++i) {
+        if (i)
+            m_line += ", ";
+        m_line += m_keys.at(i);
+        const RawValue& v = values[i];
+        switch (v.kind) {
+        case RawValue::Null:
+            m_line += "null";
+            break;
+        case RawValue::Integer: {
+            char digits[24];
+            const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v.integer);
+            m_line.append(digits, r.ptr - digits);
+            break;
+        }
+        case RawValue::Real:
+            appendJsonNumber(m_line, v.real);
+            break;
+        case RawValue::Text:
+        case RawValue::Blob:
+            // Bytes that are not UTF-8 are written as a QString of them is.
+            if (QByteArrayView(v.bytes, v.size).isValidUtf8())
+                appendJsonUtf8(m_line, v.bytes, v.size);
+            else
+                appendJsonString(m_line, QString::fromUtf8(v.bytes, v.size));
+        }
     }
     m_line += '}';
     put(m_out, m_line);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sqliteread.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -84,6 +86,8 @@ public:
     explicit JsonOutput(std::FILE* out) : m_out(out) {}
     void begin(const QStringList& columns) override;
     void row(const QVariantList& values) override;
+    // The same row from SQLite's own values: the same bytes as row().
+    void rawRow(const tv::store::RawValue* values, int count);
     void end() override;
 
     static QByteArray value(const QVariant& value);
