@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace tv::cli
 {
@@ -178,7 +179,7 @@ bool needsEscape(unsigned char c)
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendJsonUtf8(QByteArray& out, const char* const begin, const qsizetype size)
+void appendJsonUtf8(std::string& out, const char* const begin, const qsizetype size)
 {
     out += '"';
     // Most texts need no escape: they go in whole.
@@ -188,7 +189,7 @@ void appendJsonUtf8(QByteArray& out, const char* const begin, const qsizetype si
         const auto c = static_cast<unsigned char>(*p);
         if (!needsEscape(c))
             continue;
-        out.append(plain, p - plain);
+        out.append(plain, size_t(p - plain));
         plain = p + 1;
         switch (c) {
         case '"':
@@ -207,30 +208,35 @@ void appendJsonUtf8(QByteArray& out, const char* const begin, const qsizetype si
             out += "\\t";
             break;
         default:
-            out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+            out += "\\u00";
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
         }
     }
-    out.append(plain, end - plain);
+    out.append(plain, size_t(end - plain));
     out += '"';
 }
 
-void appendJsonUtf8(QByteArray& out, const QByteArray& utf8)
+void appendJsonUtf8(std::string& out, const QByteArray& utf8)
 {
     appendJsonUtf8(out, utf8.constData(), utf8.size());
 }
 
-void appendJsonString(QByteArray& out, const QString& text)
+void appendJsonString(std::string& out, const QString& text)
 {
     appendJsonUtf8(out, text.toUtf8());
 }
 
-void appendJsonNumber(QByteArray& out, const QVariant& number)
+void appendJsonNumber(std::string& out, const QVariant& number)
 {
     const QByteArray n = numberText(number);
-    out += n.isEmpty() ? QByteArray("null") : n;
+    if (n.isEmpty())
+        out += "null";
+    else
+        out.append(n.constData(), size_t(n.size()));
 }
 
-void appendJsonValue(QByteArray& out, const QVariant& value)
+void appendJsonValue(std::string& out, const QVariant& value)
 {
     if (value.isNull()) {
         out += "null";
@@ -245,16 +251,16 @@ void appendJsonValue(QByteArray& out, const QVariant& value)
 
 QByteArray JsonOutput::string(const QString& text)
 {
-    QByteArray out;
+    std::string out;
     appendJsonString(out, text);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QByteArray JsonOutput::value(const QVariant& value)
 {
-    QByteArray out;
+    std::string out;
     appendJsonValue(out, value);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 void JsonOutput::begin(const QStringList& columns)
@@ -275,11 +281,11 @@ void JsonOutput::row(const QVariantList& values)
     for (int i = 0; i < values.size() && i < m_keys.size(); ++i) {
         if (i)
             m_line += ", ";
-        m_line += m_keys.at(i);
+        m_line.append(m_keys.at(i).constData(), size_t(m_keys.at(i).size()));
         appendJsonValue(m_line, values.at(i));
     }
     m_line += '}';
-    put(m_out, m_line);
+    put(m_out, QByteArray::fromRawData(m_line.data(), qsizetype(m_line.size())));
 }
 
 void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
@@ -291,7 +297,7 @@ void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
     for (int i = 0; i < count && i < m_keys.size(); ++i) {
         if (i)
             m_line += ", ";
-        m_line += m_keys.at(i);
+        m_line.append(m_keys.at(i).constData(), size_t(m_keys.at(i).size()));
         const RawValue& v = values[i];
         switch (v.kind) {
         case RawValue::Null:
@@ -300,7 +306,7 @@ void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
         case RawValue::Integer: {
             char digits[24];
             const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v.integer);
-            m_line.append(digits, r.ptr - digits);
+            m_line.append(digits, size_t(r.ptr - digits));
             break;
         }
         case RawValue::Real:
@@ -316,7 +322,7 @@ void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
         }
     }
     m_line += '}';
-    put(m_out, m_line);
+    put(m_out, QByteArray::fromRawData(m_line.data(), qsizetype(m_line.size())));
 }
 
 void JsonOutput::end()

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace tv::cli
 {
@@ -96,7 +97,7 @@ public:
 private:
     std::FILE* m_out;
     QList<QByteArray> m_keys; // each name with its colon
-    QByteArray m_line;
+    std::string m_line;       // standard string: appends cost less than QByteArray's
     bool m_first = true;
 };
 
