@@ -18,7 +18,7 @@ namespace tv::logic
 
 void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QStringList&)>& begin,
-                     const std::function<void(const QVariantList&)>& row)
+                     const std::function<void(const QVariantList&)>& row, store::Texts texts)
 {
     store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
     const store::Dialect& dialect = store::dialectFor(storePath);
@@ -30,8 +30,9 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
             names << dialect.columnName(c);
         begin(names);
     };
-    if (store::readSqliteRows(conn.db(), query.sql, query.values, named,
-                              [&](QVariantList&& values) { row(values); }))
+    if (store::readSqliteRows(
+            conn.db(), query.sql, query.values, named, [&](QVariantList&& values) { row(values); },
+            texts))
         return;
     QSqlQuery q = store::execBound(conn.db(), query.sql, query.values, true);
     const QSqlRecord record = q.record();
@@ -45,6 +46,26 @@ void forEachSelected(const QString& storePath, const SelectionQuery& query,
             values << q.value(i);
         row(values);
     }
+}
+
+void forEachSelectedRaw(const QString& storePath, const SelectionQuery& query,
+                        const std::function<void(const QStringList&)>& begin,
+                        const std::function<void(const store::RawValue*, int)>& raw,
+                        const std::function<void(const QVariantList&)>& row)
+{
+    {
+        store::ScopedConnection conn(storePath, store::ScopedConnection::ReadOnly);
+        const store::Dialect& dialect = store::dialectFor(storePath);
+        const auto named = [&](const QStringList& columns) {
+            QStringList names;
+            for (const QString& c : columns)
+                names << dialect.columnName(c);
+            begin(names);
+        };
+        if (store::readSqliteRawRows(conn.db(), query.sql, query.values, named, raw))
+            return;
+    }
+    forEachSelected(storePath, query, begin, row);
 }
 
 void forEachSelectedLine(const QString& storePath, const SelectionQuery& query,

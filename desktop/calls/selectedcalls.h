@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/criteria.h"
+#include "store/sqliteread.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -13,10 +14,19 @@ namespace tv::logic
 
 // Runs a selection on the store read-only and forward only: hands the column
 // names once, then each row as it comes, so a large selection is never held
-// whole. Throws StoreError.
+// whole. Throws StoreError. With `store::Texts::Utf8` a file store's texts
+// may come as QByteArrays of their UTF-8 bytes (a server's stay QStrings).
 void forEachSelected(const QString& storePath, const SelectionQuery& query,
                      const std::function<void(const QStringList& columns)>& begin,
-                     const std::function<void(const QVariantList& values)>& row);
+                     const std::function<void(const QVariantList& values)>& row,
+                     store::Texts texts = store::Texts::Unicode);
+
+// As forEachSelected, but on a file store each row comes to `raw` as
+// SQLite's own values, without a QVariant made of each; on a server to `row`.
+void forEachSelectedRaw(const QString& storePath, const SelectionQuery& query,
+                        const std::function<void(const QStringList& columns)>& begin,
+                        const std::function<void(const store::RawValue* values, int count)>& raw,
+                        const std::function<void(const QVariantList& values)>& row);
 
 // The selected calls as the activity grid shows them: for each row, the
 // display texts of the columns after the key, in table order.

@@ -397,14 +397,22 @@ void runList(const Context& c, const Invocation& inv)
         // Objects take a further member without harm; the other formats
         // keep their columns as they were.
         query.sql = dialect.withLastWriter(query.sql);
-        out = std::make_unique<JsonOutput>(c.out);
+        JsonOutput json(c.out);
+        forEachSelectedRaw(
+            c.storePath, query, [&](const QStringList& columns) { json.begin(columns); },
+            [&](const tv::store::RawValue* values, int count) { json.rawRow(values, count); },
+            [&](const QVariantList& values) { json.row(values); });
+        json.end();
+        return;
     } else {
         out = std::make_unique<CsvOutput>(c.out,
                                           inv.exactTexts ? CsvTexts::Exact : CsvTexts::Guarded);
     }
     forEachSelected(
         c.storePath, query, [&](const QStringList& columns) { out->begin(columns); },
-        [&](const QVariantList& values) { out->row(values); });
+        [&](const QVariantList& values) { out->row(values); },
+        // The JSON and CSV writers put stored texts out as their bytes.
+        format == QLatin1String("ics") ? tv::store::Texts::Unicode : tv::store::Texts::Utf8);
     out->end();
 }
 

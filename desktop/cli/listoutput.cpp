@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace tv::cli
 {
@@ -30,6 +31,19 @@ bool isWhole(const QVariant& v)
 void put(std::FILE* out, const QByteArray& bytes)
 {
     writeOut(out, bytes);
+}
+
+// A text value's UTF-8: bytes read as the store keeps them go out as they
+// are; others (and bytes that are not UTF-8) as a QString writes them, so
+// the output is the same either way.
+QByteArray utf8Of(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        if (bytes.isValidUtf8())
+            return bytes;
+    }
+    return value.toString().toUtf8();
 }
 
 } // namespace
@@ -92,11 +106,12 @@ QByteArray numberText(const QVariant& value)
     return QByteArray(digits, int(r.ptr - digits));
 }
 
-bool readsAsFormula(const QString& text)
+namespace
 {
-    if (text.isEmpty())
-        return false;
-    switch (text.front().unicode()) {
+
+bool formulaStart(char16_t c)
+{
+    switch (c) {
     case '=':
     case '+':
     case '-':
@@ -109,16 +124,24 @@ bool readsAsFormula(const QString& text)
     }
 }
 
+} // namespace
+
+bool readsAsFormula(const QString& text)
+{
+    return !text.isEmpty() && formulaStart(text.front().unicode());
+}
+
 QByteArray CsvOutput::field(const QVariant& value, CsvTexts texts)
 {
     if (value.isNull())
         return {};
     if (isWhole(value) || value.typeId() == QMetaType::Double)
         return numberText(value);
-    QString stored = value.toString();
-    if (texts == CsvTexts::Guarded && readsAsFormula(stored))
-        stored.prepend(QLatin1Char('\''));
-    QByteArray text = stored.toUtf8();
+    QByteArray text = utf8Of(value);
+    // The characters that make a formula are ASCII: the first byte tells.
+    if (texts == CsvTexts::Guarded && !text.isEmpty() &&
+        formulaStart(static_cast<unsigned char>(text.front())))
+        text.prepend('\'');
     if (text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n')) {
         text.replace("\"", "\"\"");
         text = '"' + text + '"';
@@ -156,19 +179,17 @@ bool needsEscape(unsigned char c)
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendJsonString(QByteArray& out, const QString& text)
+void appendJsonUtf8(std::string& out, const char* const begin, const qsizetype size)
 {
-    const QByteArray utf8 = text.toUtf8();
     out += '"';
     // Most texts need no escape: they go in whole.
-    const char* const begin = utf8.constData();
-    const char* const end = begin + utf8.size();
+    const char* const end = begin + size;
     const char* plain = begin;
     for (const char* p = begin; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (!needsEscape(c))
             continue;
-        out.append(plain, p - plain);
+        out.append(plain, size_t(p - plain));
         plain = p + 1;
         switch (c) {
         case '"':
@@ -187,22 +208,42 @@ void appendJsonString(QByteArray& out, const QString& text)
             out += "\\t";
             break;
         default:
-            out += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+            out += "\\u00";
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
         }
     }
-    out.append(plain, end - plain);
+    out.append(plain, size_t(end - plain));
     out += '"';
 }
 
-void appendJsonValue(QByteArray& out, const QVariant& value)
+void appendJsonUtf8(std::string& out, const QByteArray& utf8)
+{
+    appendJsonUtf8(out, utf8.constData(), utf8.size());
+}
+
+void appendJsonString(std::string& out, const QString& text)
+{
+    appendJsonUtf8(out, text.toUtf8());
+}
+
+void appendJsonNumber(std::string& out, const QVariant& number)
+{
+    const QByteArray n = numberText(number);
+    if (n.isEmpty())
+        out += "null";
+    else
+        out.append(n.constData(), size_t(n.size()));
+}
+
+void appendJsonValue(std::string& out, const QVariant& value)
 {
     if (value.isNull()) {
         out += "null";
     } else if (isWhole(value) || value.typeId() == QMetaType::Double) {
-        const QByteArray n = numberText(value);
-        out += n.isEmpty() ? QByteArray("null") : n;
+        appendJsonNumber(out, value);
     } else {
-        appendJsonString(out, value.toString());
+        appendJsonUtf8(out, utf8Of(value));
     }
 }
 
@@ -210,16 +251,16 @@ void appendJsonValue(QByteArray& out, const QVariant& value)
 
 QByteArray JsonOutput::string(const QString& text)
 {
-    QByteArray out;
+    std::string out;
     appendJsonString(out, text);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QByteArray JsonOutput::value(const QVariant& value)
 {
-    QByteArray out;
+    std::string out;
     appendJsonValue(out, value);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 void JsonOutput::begin(const QStringList& columns)
@@ -240,11 +281,48 @@ void JsonOutput::row(const QVariantList& values)
     for (int i = 0; i < values.size() && i < m_keys.size(); ++i) {
         if (i)
             m_line += ", ";
-        m_line += m_keys.at(i);
+        m_line.append(m_keys.at(i).constData(), size_t(m_keys.at(i).size()));
         appendJsonValue(m_line, values.at(i));
     }
     m_line += '}';
-    put(m_out, m_line);
+    put(m_out, QByteArray::fromRawData(m_line.data(), qsizetype(m_line.size())));
+}
+
+void JsonOutput::rawRow(const tv::store::RawValue* values, int count)
+{
+    using tv::store::RawValue;
+    m_line.clear();
+    m_line += m_first ? "\n  {" : ",\n  {";
+    m_first = false;
+    for (int i = 0; i < count && i < m_keys.size(); ++i) {
+        if (i)
+            m_line += ", ";
+        m_line.append(m_keys.at(i).constData(), size_t(m_keys.at(i).size()));
+        const RawValue& v = values[i];
+        switch (v.kind) {
+        case RawValue::Null:
+            m_line += "null";
+            break;
+        case RawValue::Integer: {
+            char digits[24];
+            const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v.integer);
+            m_line.append(digits, size_t(r.ptr - digits));
+            break;
+        }
+        case RawValue::Real:
+            appendJsonNumber(m_line, v.real);
+            break;
+        case RawValue::Text:
+        case RawValue::Blob:
+            // Bytes that are not UTF-8 are written as a QString of them is.
+            if (QByteArrayView(v.bytes, v.size).isValidUtf8())
+                appendJsonUtf8(m_line, v.bytes, v.size);
+            else
+                appendJsonString(m_line, QString::fromUtf8(v.bytes, v.size));
+        }
+    }
+    m_line += '}';
+    put(m_out, QByteArray::fromRawData(m_line.data(), qsizetype(m_line.size())));
 }
 
 void JsonOutput::end()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sqliteread.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <QVariantList>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace tv::cli
 {
@@ -84,6 +87,8 @@ public:
     explicit JsonOutput(std::FILE* out) : m_out(out) {}
     void begin(const QStringList& columns) override;
     void row(const QVariantList& values) override;
+    // The same row from SQLite's own values: the same bytes as row().
+    void rawRow(const tv::store::RawValue* values, int count);
     void end() override;
 
     static QByteArray value(const QVariant& value);
@@ -92,7 +97,7 @@ public:
 private:
     std::FILE* m_out;
     QList<QByteArray> m_keys; // each name with its colon
-    QByteArray m_line;
+    std::string m_line;       // standard string: appends cost less than QByteArray's
     bool m_first = true;
 };
 

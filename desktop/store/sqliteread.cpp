@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace tv::store
 {
@@ -57,7 +58,7 @@ int bind(sqlite3_stmt* s, int at, const QVariant& v)
     }
 }
 
-QVariant valueAt(sqlite3_stmt* s, int column)
+QVariant valueAt(sqlite3_stmt* s, int column, Texts texts)
 {
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_INTEGER:
@@ -71,6 +72,8 @@ QVariant valueAt(sqlite3_stmt* s, int column)
         return QVariant(QMetaType::fromType<QString>());
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        if (texts == Texts::Utf8)
+            return QByteArray(text, sqlite3_column_bytes(s, column));
         return QString::fromUtf8(text, sqlite3_column_bytes(s, column));
     }
     }
@@ -78,18 +81,19 @@ QVariant valueAt(sqlite3_stmt* s, int column)
 
 } // namespace
 
-bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                    const std::function<void(const QStringList& columns)>& columns,
-                    const std::function<void(QVariantList&& row)>& row)
+namespace
 {
-    sqlite3* handle = sqliteHandle(db);
-    if (!handle)
-        return false;
+
+// Prepares the statement with its values bound; hands the column names.
+Statement prepared(const QSqlDatabase& db, sqlite3* handle, const QString& sql,
+                   const QVariantList& values,
+                   const std::function<void(const QStringList& columns)>& columns)
+{
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         throwSqliteError(db, handle);
-    const Statement statement(raw);
+    Statement statement(raw);
     if (sqlite3_bind_parameter_count(raw) != values.size())
         throwQueryError(db, QSqlError(QString(), QStringLiteral("Parameter count mismatch"),
                                       QSqlError::StatementError));
@@ -102,13 +106,73 @@ bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantLi
     for (int c = 0; c < count; ++c)
         names << QString::fromUtf8(sqlite3_column_name(raw, c));
     columns(names);
+    return statement;
+}
+
+} // namespace
+
+bool readSqliteRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                    const std::function<void(const QStringList& columns)>& columns,
+                    const std::function<void(QVariantList&& row)>& row, Texts texts)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+    const Statement statement = prepared(db, handle, sql, values, columns);
+    sqlite3_stmt* raw = statement.get();
+    const int count = sqlite3_column_count(raw);
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         QVariantList r;
         r.reserve(count);
         for (int c = 0; c < count; ++c)
-            r << valueAt(raw, c);
+            r << valueAt(raw, c, texts);
         row(std::move(r));
+    }
+    if (rc != SQLITE_DONE)
+        throwSqliteError(db, handle);
+    return true;
+}
+
+bool readSqliteRawRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                       const std::function<void(const QStringList& columns)>& columns,
+                       const std::function<void(const RawValue* row, int count)>& row)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+    const Statement statement = prepared(db, handle, sql, values, columns);
+    sqlite3_stmt* raw = statement.get();
+    const int count = sqlite3_column_count(raw);
+    std::vector<RawValue> r(static_cast<size_t>(count));
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        for (int c = 0; c < count; ++c) {
+            RawValue& v = r[size_t(c)];
+            switch (sqlite3_column_type(raw, c)) {
+            case SQLITE_INTEGER:
+                v.kind = RawValue::Integer;
+                v.integer = sqlite3_column_int64(raw, c);
+                break;
+            case SQLITE_FLOAT:
+                v.kind = RawValue::Real;
+                v.real = sqlite3_column_double(raw, c);
+                break;
+            case SQLITE_NULL:
+                v.kind = RawValue::Null;
+                break;
+            case SQLITE_BLOB:
+                v.kind = RawValue::Blob;
+                v.bytes = static_cast<const char*>(sqlite3_column_blob(raw, c));
+                v.size = sqlite3_column_bytes(raw, c);
+                break;
+            default:
+                v.kind = RawValue::Text;
+                v.bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+                v.size = sqlite3_column_bytes(raw, c);
+            }
+        }
+        row(r.data(), count);
     }
     if (rc != SQLITE_DONE)
         throwSqliteError(db, handle);

@@ -504,6 +504,43 @@ private Q_SLOTS:
         QVERIFY2(csv.out.contains("," + text + "\r\n"), csv.out.constData());
     }
 
+    void storedBytesListedAsTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::newRow("bytes not UTF-8 listed as U+FFFD")
+            << QByteArray("caf\xE9!") << QByteArray("\"caf\xEF\xBF\xBD!\"")
+            << QByteArray("caf\xEF\xBF\xBD!");
+        QTest::newRow("control character escaped by its code")
+            << QByteArray("a\x1F\x01z") << QByteArray("\"a\\u001f\\u0001z\"")
+            << QByteArray("a\x1F\x01z");
+        QTest::newRow("quote and backslash escaped")
+            << QByteArray("say \"hi\" \\") << QByteArray("\"say \\\"hi\\\" \\\\\"")
+            << QByteArray("\"say \"\"hi\"\" \\\"");
+        QTest::newRow("formula after an apostrophe in CSV only")
+            << QByteArray("=1+1") << QByteArray("\"=1+1\"") << QByteArray("'=1+1");
+        QTest::newRow("accented UTF-8 as stored")
+            << QByteArray("\xC3\x89milie") << QByteArray("\"\xC3\x89milie\"")
+            << QByteArray("\xC3\x89milie");
+    }
+    void storedBytesListedAsTheirText()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, csv);
+        CliRunner cli;
+        QCOMPARE(cli.run(call("ann", "2024-03-15", "10:00", "10:07")).code, 0);
+        // Another program may leave any bytes in a text column.
+        tv::store::runStoreCommand(
+            cli.location(), QStringLiteral("update events set Notes = cast(? as text)"), {stored});
+        const auto listed = cli.run({"list", "--all-dates", "--format", "json"});
+        QVERIFY2(listed.out.contains("\"Notes\": " + json + ","), listed.out.constData());
+        QCOMPARE(QJsonDocument::fromJson(listed.out).array().size(), 1);
+        const auto rows = cli.run({"list", "--all-dates"});
+        QVERIFY2(rows.out.contains("," + csv + ","), rows.out.constData());
+    }
+
     void hostileTextListedBackByteForByte_data()
     {
         tv::test::addBackendColumn();
