@@ -48,6 +48,13 @@ const char* const kBobsCalls =
     "('bob', 'Install', '2026-04-03', '11:00:00', '11:27:00', 27, 'bob''s third', 'T-3', "
     "'Dana', 60, 27)";
 
+// The same calls as alice's, for the listing: it lists the entry's user's.
+QString alicesCalls()
+{
+    return QString::fromLatin1(kBobsCalls)
+        .replace(QLatin1String("('bob'"), QLatin1String("('alice'"));
+}
+
 // The main window of a fresh data folder for "alice", on the store `backend`
 // names, made the active window so keys reach it.
 struct Window {
@@ -449,8 +456,7 @@ void TestEntryLoop::deleteAsksAndCtrlZBringsTheSameRowBack()
 void TestEntryLoop::listingDeleteIsUndoneToo()
 {
     // The listing lists the entry's user's calls: these are alice's.
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     const QStringList before = fx.calls();
     QMenuBar* bar = fx.w->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {},
@@ -508,8 +514,7 @@ void TestEntryLoop::listingRowAsksForTypedCall()
     QFETCH(int, answer);
     QFETCH(QString, notesShown);
     QFETCH(int, callsStored);
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     openListingOverTypedCall(fx);
     if (QTest::currentTestFailed())
         return;
@@ -551,8 +556,7 @@ void TestEntryLoop::listingCloseAsksForTypedCall()
     QFETCH(int, answer);
     QFETCH(QString, notesShown);
     QFETCH(int, callsStored);
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     openListingOverTypedCall(fx);
     if (QTest::currentTestFailed())
         return;
