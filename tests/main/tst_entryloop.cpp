@@ -15,6 +15,7 @@
 #include "store/schema.h"
 #include "store/storecommand.h"
 #include "tests/common/backends.h"
+#include "tests/main/windowcase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,19 +162,8 @@ class TestEntryLoop : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(kNow);
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        strCurrentUser().clear();
-    }
-    void cleanup()
-    {
-        setDialogs(nullptr);
-        QLocale::setDefault(QLocale::c());
-        store::pinClock({});
-    }
+    void init() { test::beginWindowCase(m_dialogs, kNow); }
+    void cleanup() { test::endWindowCase(); }
 
     void correctionSurvivesMoveAndLaterUpdate_data() { test::addBackendRows(); }
     void correctionSurvivesMoveAndLaterUpdate();
