@@ -107,8 +107,17 @@ QVariant ActivityGridModel::data(const QModelIndex& index, int role) const
         return {};
     const QString column = m_events->fieldNames().value(index.column());
     if (role == Qt::DisplayRole) {
+        // As the record set's own model: a row not read yet is read while
+        // the grid paints, and a failed read goes the one error path.
         const int row = mapToSource(index).row();
-        return logic::activityCellText(column, m_events->value(row, index.column()));
+        if (m_events->viewReadsFailed() && !m_events->isRowRead(row))
+            return {};
+        try {
+            return logic::activityCellText(column, m_events->value(row, index.column()));
+        } catch (const std::exception&) {
+            m_events->reportReadFailure(std::current_exception());
+            return {};
+        }
     }
     if (role == Qt::ToolTipRole)
         return lastWriterTip(mapToSource(index).row());
