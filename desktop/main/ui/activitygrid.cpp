@@ -49,7 +49,16 @@ QVariant ActivityGridModel::key(int sourceRow, int column) const
 {
     if (sourceRow < m_keys.size())
         return m_keys.at(sourceRow);
-    return m_events->value(sourceRow, column);
+    // The proxy sorts again by itself on inserts and changes, with no
+    // handler around it: a read that fails goes the grid's one error path.
+    if (m_events->viewReadsFailed() && !m_events->isRowRead(sourceRow))
+        return {};
+    try {
+        return m_events->value(sourceRow, column);
+    } catch (const std::exception&) {
+        m_events->reportReadFailure(std::current_exception());
+        return {};
+    }
 }
 
 void ActivityGridModel::forgetWriters()
