@@ -159,6 +159,7 @@ private Q_SLOTS:
     void lastAndScrollingMeetAFaultyServer_data();
     void lastAndScrollingMeetAFaultyServer();
     void ctrlEndInAListingReadingOnReachesTheLastCall();
+    void rowsPaintedAfterCtrlEndMeetALockedTable();
     void theListingTellsWhoLastSavedACall();
 
 private:
@@ -682,11 +683,31 @@ void TestSharedWindows::theListingTellsWhoLastSavedACall()
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
 }
 
-// The team store's listing reads on as it scrolls; Ctrl+End there counts the
-// selection and goes to its last call at once, shown in the entry.
-void TestSharedWindows::ctrlEndInAListingReadingOnReachesTheLastCall()
+// A team store of `calls` calls, the listing shown as it reads on, Ctrl+End
+// pressed in it: the grid counts the calls and stands on the last.
+void ctrlEndInAListingReadingOn(Desktop& d, int calls)
 {
-    TV_REQUIRE_BACKEND(test::kPostgres);
+    QVERIFY(d.activate());
+    store::DataSource* events = d.w->events();
+    d.click(d.refresh());
+    QTRY_VERIFY(!events->countKnown());
+    MainMenus menus = d.w->menus();
+    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
+                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
+    QTableView* grid = d.w->activity()->grid();
+    QTRY_VERIFY(grid->isVisible());
+    QVERIFY(grid->model()->rowCount() < calls);
+    const QModelIndex first = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(grid->currentIndex().row(), calls - 1);
+    QCOMPARE(grid->model()->rowCount(), calls);
+    QTRY_COMPARE(events->position(), calls - 1);
+    QCOMPARE(d.e()->text(6), QStringLiteral("call %1").arg(calls));
+}
+
+QString storeOfCalls(int calls)
+{
     const QString store = test::sharedCluster().createDatabase();
     const QString db = store::parseServerAddress(store, nullptr)->database;
     { // the tables, as the program makes them
@@ -698,28 +719,65 @@ void TestSharedWindows::ctrlEndInAListingReadingOnReachesTheLastCall()
         QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
                        "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
                        "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
-                       "generate_series(1, 1500) as n"),
+                       "generate_series(1, %1) as n")
+            .arg(calls),
         &failure);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (!failure.isEmpty())
+        qWarning("%s", qPrintable(failure));
+    return failure.isEmpty() ? store : QString();
+}
+
+// The team store's listing reads on as it scrolls; Ctrl+End there counts the
+// selection and goes to its last call at once, shown in the entry.
+void TestSharedWindows::ctrlEndInAListingReadingOnReachesTheLastCall()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    const QString store = storeOfCalls(1500);
+    QVERIFY(!store.isEmpty());
     Desktop d(store, "ann");
-    QVERIFY(d.activate());
-    store::DataSource* events = d.w->events();
-    d.click(d.refresh());
-    QTRY_VERIFY(!events->countKnown());
-    MainMenus menus = d.w->menus();
-    QTest::mouseClick(d.w->menuBar(), Qt::LeftButton, {},
-                      d.w->menuBar()->actionGeometry(menus.mnuActivity).center());
-    QTableView* grid = d.w->activity()->grid();
-    QTRY_VERIFY(grid->isVisible());
-    QVERIFY(grid->model()->rowCount() < 1500);
-    const QModelIndex first = grid->model()->index(0, 1);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
-    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    QTRY_COMPARE(grid->currentIndex().row(), 1499);
-    QCOMPARE(grid->model()->rowCount(), 1500);
-    QTRY_COMPARE(events->position(), 1499);
-    QCOMPARE(d.e()->text(6), QStringLiteral("call 1500"));
+    ctrlEndInAListingReadingOn(d, 1500);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(m_dialogs.shown().empty(), qPrintable(m_dialogs.messageTexts().join('|')));
+}
+
+// Counted, the grid holds rows it has not read: painted while the server
+// holds the table past the limit, they are said once and the window stays.
+void TestSharedWindows::rowsPaintedAfterCtrlEndMeetALockedTable()
+{
+    TV_REQUIRE_BACKEND(test::kPostgres);
+    // More than the pages the record set keeps: some counted rows go unread.
+    const int kCalls = 5000;
+    const QString store = storeOfCalls(kCalls);
+    QVERIFY(!store.isEmpty());
+    Desktop d(store, "ann");
+    ctrlEndInAListingReadingOn(d, kCalls);
+    if (QTest::currentTestFailed())
+        return;
+    QTableView* grid = d.w->activity()->grid();
+    store::DataSource* events = d.w->events();
+    int unread = 0;
+    while (unread < kCalls && events->isRowRead(unread))
+        ++unread;
+    QVERIFY(unread < kCalls);
+    {
+        store::ScopedConnection holder(store);
+        QVERIFY(holder.db().transaction());
+        QVERIFY(QSqlQuery(holder.db())
+                    .exec(QStringLiteral("lock table events in access exclusive mode")));
+        grid->scrollTo(grid->model()->index(unread, 1), QAbstractItemView::PositionAtCenter);
+        grid->viewport()->repaint();
+        QTRY_COMPARE(m_dialogs.shown().size(), size_t(1));
+        const QString said = m_dialogs.messageTexts().at(0);
+        QVERIFY2(said.contains(QLatin1String("busy or unreachable")), qPrintable(said));
+        // Drawn again, the rows it could not read ask nothing more.
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs.shown().size(), size_t(1));
+        holder.db().rollback();
+    }
+    QVERIFY(d.w->isVisible());
+    QCOMPARE(events->position(), kCalls - 1);
 }
 
 QTEST_MAIN(TestSharedWindows)

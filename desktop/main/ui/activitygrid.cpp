@@ -49,7 +49,16 @@ QVariant ActivityGridModel::key(int sourceRow, int column) const
 {
     if (sourceRow < m_keys.size())
         return m_keys.at(sourceRow);
-    return m_events->value(sourceRow, column);
+    // The proxy sorts again by itself on inserts and changes, with no
+    // handler around it: a read that fails goes the grid's one error path.
+    if (m_events->viewReadsFailed() && !m_events->isRowRead(sourceRow))
+        return {};
+    try {
+        return m_events->value(sourceRow, column);
+    } catch (const std::exception&) {
+        m_events->reportReadFailure(std::current_exception());
+        return {};
+    }
 }
 
 void ActivityGridModel::forgetWriters()
@@ -107,8 +116,17 @@ QVariant ActivityGridModel::data(const QModelIndex& index, int role) const
         return {};
     const QString column = m_events->fieldNames().value(index.column());
     if (role == Qt::DisplayRole) {
+        // As the record set's own model: a row not read yet is read while
+        // the grid paints, and a failed read goes the one error path.
         const int row = mapToSource(index).row();
-        return logic::activityCellText(column, m_events->value(row, index.column()));
+        if (m_events->viewReadsFailed() && !m_events->isRowRead(row))
+            return {};
+        try {
+            return logic::activityCellText(column, m_events->value(row, index.column()));
+        } catch (const std::exception&) {
+            m_events->reportReadFailure(std::current_exception());
+            return {};
+        }
     }
     if (role == Qt::ToolTipRole)
         return lastWriterTip(mapToSource(index).row());
