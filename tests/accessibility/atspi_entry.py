@@ -11,12 +11,12 @@ Starts its own X server and session bus as atspi_names.py does; exits 77
 """
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_names  # noqa: E402
+import atspi_session  # noqa: E402
 
 # Events a second a running timer may send at most.
 EVENTS_PER_SECOND = 20
@@ -72,10 +72,7 @@ def inner(program):
     app, frame = atspi_names.start_program(program, work)
     try:
         if frame is None:
-            with open(os.path.join(work, "tickvale.log")) as log:
-                sys.stdout.write(log.read())
-            print("FAIL: the main window did not appear on the accessibility bus")
-            return 1
+            return atspi_names.window_missing(work)
         start = find(frame, "Start the timer", (pyatspi.ROLE_PUSH_BUTTON,))
         stop = find(frame, "Stop the timer", (pyatspi.ROLE_PUSH_BUTTON,))
         insert = find(frame, "Insert", (pyatspi.ROLE_PUSH_BUTTON,))
@@ -113,11 +110,7 @@ def inner(program):
         print("PASS")
         return 0
     finally:
-        app.terminate()
-        try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
+        atspi_session.stop_program(app)
 
 
 if __name__ == "__main__":

@@ -11,86 +11,19 @@ its registry (at-spi2-core), and the program on a fresh data folder. Exits 77
 """
 
 import os
-import shutil
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atspi_session  # noqa: E402
+
 DEADLINE_S = 60
-
-
-def skip(why):
-    print("SKIP: " + why)
-    sys.exit(SKIP)
-
-
-def start_x_server(log):
-    """Xvfb picks a free display itself and writes its number to a pipe, so
-    two tests running at once never share one."""
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=log, stderr=log)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            break
-        number += chunk
-        if number.endswith(b"\n"):
-            break
-    os.close(read_fd)
-    if not number.strip():
-        xvfb.kill()
-        raise SystemExit("FAIL: Xvfb did not start")
-    display = number.decode().strip()
-    # The number comes as the server starts; on a busy machine its socket may
-    # take a moment more to answer.
-    path = "/tmp/.X11-unix/X" + display
-    while time.monotonic() < deadline:
-        try:
-            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-                probe.connect(path)
-            break
-        except OSError:
-            if xvfb.poll() is not None:
-                raise SystemExit("FAIL: Xvfb ended as it started")
-            time.sleep(0.2)
-    return xvfb, ":" + display
 
 
 def outer(program, script=__file__):
     """Starts the X server and re-runs `script` on a private session bus."""
-    for tool in ("Xvfb", "dbus-run-session"):
-        if not shutil.which(tool):
-            skip(tool + " is not installed (xvfb, dbus)")
-    if not os.path.exists("/usr/share/dbus-1/services/org.a11y.Bus.service"):
-        skip("the accessibility bus is not installed (at-spi2-core)")
-    probe = subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True)
-    if probe.returncode != 0:
-        skip("pyatspi is not installed (python3-pyatspi)")
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "xvfb.log"), "w") as log:
-            xvfb, display = start_x_server(log)
-            try:
-                env = dict(os.environ, DISPLAY=display, TV_ATSPI_INNER="1", TV_ATSPI_WORK=work)
-                env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-                env.pop("AT_SPI_BUS_ADDRESS", None)
-                try:
-                    inner = subprocess.run(
-                        ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script),
-                         program], env=env, timeout=DEADLINE_S * 2)
-                except subprocess.TimeoutExpired:
-                    raise SystemExit("FAIL: the accessibility session did not end in time")
-                return inner.returncode
-            finally:
-                xvfb.terminate()
-                xvfb.wait(10)
+    return atspi_session.outer(script, [program], timeout=DEADLINE_S * 2)
 
 
 def showing(node):
@@ -143,6 +76,8 @@ def start_program(program, work):
         frame = find_application("Tickvale", deadline, app)
         if frame is not None or app.poll() is None:
             break
+        # A program that could not reach the display on a busy machine is
+        # started again; any other early end is the failure.
         with open(os.path.join(work, "tickvale.log")) as log:
             if "could not connect to display" not in log.read():
                 break
@@ -150,35 +85,20 @@ def start_program(program, work):
     return app, frame
 
 
+def window_missing(work):
+    """The program's log and the failure when its main window never showed."""
+    with open(os.path.join(work, "tickvale.log")) as log:
+        sys.stdout.write(log.read())
+    print("FAIL: the main window did not appear on the accessibility bus")
+    return 1
+
+
 def inner(program):
     work = os.environ["TV_ATSPI_WORK"]
-    data = os.path.join(work, "data")
-    env = dict(os.environ,
-               QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_ACCESSIBILITY="1",
-               NO_AT_BRIDGE="0",
-               LANG="en_US.UTF-8",
-               TZ="UTC")
-    deadline = time.monotonic() + DEADLINE_S
-    for attempt in range(3):
-        with open(os.path.join(work, "tickvale.log"), "w") as log:
-            app = subprocess.Popen([program, "--data-dir", data], env=env, stdout=log, stderr=log)
-        frame = find_application("Tickvale", deadline, app)
-        if frame is not None or app.poll() is None:
-            break
-        # A program that could not reach the display on a busy machine is
-        # started again; any other early end is the failure.
-        with open(os.path.join(work, "tickvale.log")) as log:
-            if "could not connect to display" not in log.read():
-                break
-        time.sleep(1)
+    app, frame = start_program(program, work)
     try:
         if frame is None:
-            with open(os.path.join(work, "tickvale.log")) as log:
-                sys.stdout.write(log.read())
-            print("FAIL: the main window did not appear on the accessibility bus")
-            return 1
+            return window_missing(work)
         roles = {
             pyatspi.ROLE_TEXT: "text box",
             pyatspi.ROLE_ENTRY: "text box",
@@ -215,11 +135,7 @@ def inner(program):
         print("PASS")
         return 0
     finally:
-        app.terminate()
-        try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
+        atspi_session.stop_program(app)
 
 
 if __name__ == "__main__":

@@ -75,7 +75,7 @@ def start_x_server(log):
     return xvfb, ":" + display
 
 
-def outer(script, args):
+def outer(script, args, timeout=DEADLINE_S * 2):
     """Starts the X server and re-runs `script` on a private session bus."""
     for tool in ("Xvfb", "dbus-run-session"):
         if not shutil.which(tool):
@@ -95,13 +95,23 @@ def outer(script, args):
                 try:
                     inner = subprocess.run(
                         ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script)]
-                        + args, env=env, timeout=DEADLINE_S * 2)
+                        + args, env=env, timeout=timeout)
                 except subprocess.TimeoutExpired:
                     raise SystemExit("FAIL: the accessibility session did not end in time")
                 return inner.returncode
             finally:
                 xvfb.terminate()
                 xvfb.wait(10)
+
+
+def stop_program(app):
+    """Ends the program, killing it when it does not end in time."""
+    if app is not None and app.poll() is None:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
 
 
 class _X:
@@ -226,12 +236,7 @@ class Session:
             self.fail("the main window did not take the focus")
 
     def stop(self):
-        if self.app is not None and self.app.poll() is None:
-            self.app.terminate()
-            try:
-                self.app.wait(10)
-            except subprocess.TimeoutExpired:
-                self.app.kill()
+        stop_program(self.app)
 
     def fail(self, why):
         raise AssertionError(why)
