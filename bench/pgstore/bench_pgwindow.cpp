@@ -48,13 +48,9 @@ int main(int argc, char* argv[])
     try {
         QElapsedTimer t;
         t.start();
-        tv::test::PgCluster::Options options;
-        options.durable = true;
-        options.sharedBuffers = QStringLiteral("256MB");
-        options.dataDir = tv::bench::ensureTenMillionCallCluster(tv::bench::benchDataRoot());
-        tv::test::PgCluster server(options);
-        if (!server.isRunning())
-            throw tv::store::StoreError(server.error());
+        tv::test::PgCluster server(tv::bench::clusterOptions(
+            tv::bench::ensureTenMillionCallCluster(tv::bench::benchDataRoot()), true));
+        tv::bench::requireRunning(server);
         std::printf("pg_tenmillion_fixture_ready_s: %.1f\n", t.elapsed() / 1000.0);
         const QString url = server.url(tv::bench::kTenMillionDatabase);
         tv::store::setLockWaitLimit(tv::store::kWindowWaitLimitMs);

@@ -16,6 +16,21 @@
 namespace tv::bench
 {
 
+tv::test::PgCluster::Options clusterOptions(const QString& dataDir, bool durable)
+{
+    tv::test::PgCluster::Options options;
+    options.durable = durable;
+    options.dataDir = dataDir;
+    options.sharedBuffers = QStringLiteral("256MB");
+    return options;
+}
+
+void requireRunning(const tv::test::PgCluster& server)
+{
+    if (!server.isRunning())
+        throw tv::store::StoreError(server.error());
+}
+
 namespace
 {
 
@@ -74,12 +89,8 @@ void psql(const tv::test::PgCluster& server, const QString& database, const QStr
 // Loads the SQLite store's calls into a new cluster in `dataDir`.
 void build(const QString& dataDir, const QString& csvPath)
 {
-    tv::test::PgCluster::Options options;
-    options.dataDir = dataDir;
-    options.sharedBuffers = QStringLiteral("256MB");
-    tv::test::PgCluster server(options);
-    if (!server.isRunning())
-        throw tv::store::StoreError(server.error());
+    tv::test::PgCluster server(clusterOptions(dataDir, false));
+    requireRunning(server);
     psql(server, QStringLiteral("postgres"),
          QStringLiteral("create database %1").arg(kMillionDatabase));
     // The tables as the program makes them on first connection.
@@ -98,12 +109,8 @@ void build(const QString& dataDir, const QString& csvPath)
 // minutes of working days from 2015 on.
 void buildTenMillion(const QString& dataDir)
 {
-    tv::test::PgCluster::Options options;
-    options.dataDir = dataDir;
-    options.sharedBuffers = QStringLiteral("256MB");
-    tv::test::PgCluster server(options);
-    if (!server.isRunning())
-        throw tv::store::StoreError(server.error());
+    tv::test::PgCluster server(clusterOptions(dataDir, false));
+    requireRunning(server);
     psql(server, QStringLiteral("postgres"),
          QStringLiteral("create database %1").arg(kTenMillionDatabase));
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/pgcluster.h"
+
 #include <QString>
 
 namespace tv::bench
@@ -20,5 +22,12 @@ inline const QString kMillionDatabase = QStringLiteral("million");
 // their own kept the same way, in the database "tenmillion".
 QString ensureTenMillionCallCluster(const QString& root);
 inline const QString kTenMillionDatabase = QStringLiteral("tenmillion");
+
+// A server's options on one of these clusters, with room for the calls' pages;
+// durable as a real server is when measured, not while a cluster is built.
+tv::test::PgCluster::Options clusterOptions(const QString& dataDir, bool durable);
+
+// Throws StoreError with the server's own message when it did not start.
+void requireRunning(const tv::test::PgCluster& server);
 
 } // namespace tv::bench

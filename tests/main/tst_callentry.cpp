@@ -13,6 +13,7 @@
 #include "store/schema.h"
 #include "store/storecommand.h"
 #include "tests/common/backends.h"
+#include "tests/main/windowcase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,13 +103,7 @@ class TestCallEntry : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(at(QStringLiteral("14:05:09")));
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        strCurrentUser().clear(); // as at program start
-    }
+    void init() { test::beginWindowCase(m_dialogs, at(QStringLiteral("14:05:09"))); }
     void cleanup() { setDialogs(nullptr); }
 
     void startupSelectsTodaysCallsOfEveryUser();

@@ -11,6 +11,7 @@
 #include "store/datasource.h"
 #include "store/schema.h"
 #include "store/storecommand.h"
+#include "tests/main/windowcase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -125,20 +126,9 @@ class TestEntryArea : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(kNow);
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        // As at program start: the start-up criteria take it as their user.
-        strCurrentUser().clear();
-    }
-    void cleanup()
-    {
-        setDialogs(nullptr);
-        QLocale::setDefault(QLocale::c());
-        store::pinClock({});
-    }
+    // As at program start: the start-up criteria take no user yet.
+    void init() { test::beginWindowCase(m_dialogs, kNow); }
+    void cleanup() { test::endWindowCase(); }
 
     void newUserRecordsACall_data();
     void newUserRecordsACall();

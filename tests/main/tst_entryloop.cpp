@@ -15,6 +15,7 @@
 #include "store/schema.h"
 #include "store/storecommand.h"
 #include "tests/common/backends.h"
+#include "tests/main/windowcase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,13 @@ const char* const kBobsCalls =
     "'Dana', 60, 20), "
     "('bob', 'Install', '2026-04-03', '11:00:00', '11:27:00', 27, 'bob''s third', 'T-3', "
     "'Dana', 60, 27)";
+
+// The same calls as alice's, for the listing: it lists the entry's user's.
+QString alicesCalls()
+{
+    return QString::fromLatin1(kBobsCalls)
+        .replace(QLatin1String("('bob'"), QLatin1String("('alice'"));
+}
 
 // The main window of a fresh data folder for "alice", on the store `backend`
 // names, made the active window so keys reach it.
@@ -154,19 +162,8 @@ class TestEntryLoop : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(kNow);
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        strCurrentUser().clear();
-    }
-    void cleanup()
-    {
-        setDialogs(nullptr);
-        QLocale::setDefault(QLocale::c());
-        store::pinClock({});
-    }
+    void init() { test::beginWindowCase(m_dialogs, kNow); }
+    void cleanup() { test::endWindowCase(); }
 
     void correctionSurvivesMoveAndLaterUpdate_data() { test::addBackendRows(); }
     void correctionSurvivesMoveAndLaterUpdate();
@@ -449,8 +446,7 @@ void TestEntryLoop::deleteAsksAndCtrlZBringsTheSameRowBack()
 void TestEntryLoop::listingDeleteIsUndoneToo()
 {
     // The listing lists the entry's user's calls: these are alice's.
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     const QStringList before = fx.calls();
     QMenuBar* bar = fx.w->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {},
@@ -508,8 +504,7 @@ void TestEntryLoop::listingRowAsksForTypedCall()
     QFETCH(int, answer);
     QFETCH(QString, notesShown);
     QFETCH(int, callsStored);
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     openListingOverTypedCall(fx);
     if (QTest::currentTestFailed())
         return;
@@ -551,8 +546,7 @@ void TestEntryLoop::listingCloseAsksForTypedCall()
     QFETCH(int, answer);
     QFETCH(QString, notesShown);
     QFETCH(int, callsStored);
-    Window fx(test::kSqlite, {QString::fromLatin1(kBobsCalls)
-                                  .replace(QLatin1String("('bob'"), QLatin1String("('alice'"))});
+    Window fx(test::kSqlite, {alicesCalls()});
     openListingOverTypedCall(fx);
     if (QTest::currentTestFailed())
         return;

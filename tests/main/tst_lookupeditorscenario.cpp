@@ -11,6 +11,7 @@
 #include "store/schema.h"
 #include "tests/main/freshwindow.h"
 #include "tests/main/menuclick.h"
+#include "tests/main/windowcase.h"
 #include "widgets/lookupgrid.h"
 
 #include <QApplication>
@@ -104,19 +105,8 @@ class TestLookupEditorScenario : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(QDateTime(QDate(2026, 4, 3), QTime(14, 5, 9)));
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        strCurrentUser().clear();
-    }
-    void cleanup()
-    {
-        setDialogs(nullptr);
-        QLocale::setDefault(QLocale::c());
-        store::pinClock({});
-    }
+    void init() { test::beginWindowCase(m_dialogs, QDateTime(QDate(2026, 4, 3), QTime(14, 5, 9))); }
+    void cleanup() { test::endWindowCase(); }
 
     void deletesExactlyTheSelectedRows_data()
     {

@@ -10,6 +10,7 @@
 #include "store/storecommand.h"
 #include "tests/main/freshwindow.h"
 #include "tests/main/menuclick.h"
+#include "tests/main/windowcase.h"
 #include "widgets/lookupgrid.h"
 
 #include <QAbstractButton>
@@ -49,13 +50,7 @@ class TestSettingsPanel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        store::pinClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        setDialogs(&m_dialogs);
-        m_dialogs.clear();
-        strCurrentUser().clear();
-    }
+    void init() { test::beginWindowCase(m_dialogs, QDateTime(QDate(2026, 12, 15), QTime(9, 0))); }
     void cleanup()
     {
         setDialogs(nullptr);

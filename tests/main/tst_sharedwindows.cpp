@@ -120,6 +120,30 @@ QString profileOf(const QString& location)
                                            "UserField2Desc from UserID"));
 }
 
+// The database's name for psql, after the tables are made as the program
+// makes them.
+QString madeTables(const QString& store)
+{
+    {
+        const store::ScopedConnection made(store);
+    }
+    return store::parseServerAddress(store, nullptr)->database;
+}
+
+// `calls` calls of ann's, after the tables are made; `failure` is set when
+// psql fails.
+void addCalls(const QString& store, int calls, QString* failure)
+{
+    test::sharedCluster().psql(
+        madeTables(store),
+        QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
+                       "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
+                       "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
+                       "generate_series(1, %1) as n")
+            .arg(calls),
+        failure);
+}
+
 } // namespace
 
 class TestSharedWindows : public QObject
@@ -486,18 +510,8 @@ void TestSharedWindows::lastAndScrollingMeetAFaultyServer()
     QFETCH(Fault, fault);
     QFETCH(bool, readsOn);
     const QString store = test::sharedCluster().createDatabase();
-    const QString db = store::parseServerAddress(store, nullptr)->database;
-    { // the tables, as the program makes them
-        const store::ScopedConnection made(store);
-    }
     QString failure;
-    test::sharedCluster().psql(
-        db,
-        QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
-                       "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
-                       "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
-                       "generate_series(1, 1500) as n"),
-        &failure);
+    addCalls(store, 1500, &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     Desktop d(store, "ann");
     QVERIFY(d.activate());
@@ -588,10 +602,7 @@ void TestSharedWindows::theListingTellsWhoLastSavedACall()
 {
     TV_REQUIRE_BACKEND(test::kPostgres);
     const QString store = test::sharedCluster().createDatabase();
-    const QString db = store::parseServerAddress(store, nullptr)->database;
-    { // the tables, as the program makes them
-        const store::ScopedConnection made(store);
-    }
+    const QString db = madeTables(store);
     QString failure;
     test::sharedCluster().psqlScript(
         db,
@@ -709,19 +720,8 @@ void ctrlEndInAListingReadingOn(Desktop& d, int calls)
 QString storeOfCalls(int calls)
 {
     const QString store = test::sharedCluster().createDatabase();
-    const QString db = store::parseServerAddress(store, nullptr)->database;
-    { // the tables, as the program makes them
-        const store::ScopedConnection made(store);
-    }
     QString failure;
-    test::sharedCluster().psql(
-        db,
-        QStringLiteral("insert into events (UserID, Task, DateComplete, TimeStart, TimeStop, "
-                       "TotalMinutes, Notes, Hourly, Charge) select 'ann', 'Printer', "
-                       "'2026-12-15', '09:00:00', '09:05:00', 5, 'call ' || n, 60, 5 from "
-                       "generate_series(1, %1) as n")
-            .arg(calls),
-        &failure);
+    addCalls(store, calls, &failure);
     if (!failure.isEmpty())
         qWarning("%s", qPrintable(failure));
     return failure.isEmpty() ? store : QString();

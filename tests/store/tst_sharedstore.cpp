@@ -25,6 +25,33 @@
 
 using namespace tv::store;
 
+namespace
+{
+
+// The database's name, after the tables are made as the program makes them.
+QString madeTables(const QString& url)
+{
+    {
+        const ScopedConnection made(url);
+    }
+    return parseServerAddress(url, nullptr)->database;
+}
+
+// The store's address for another login of the same server.
+QString asLogin(const QString& url, const char* login)
+{
+    return QString(url).replace(QLatin1String("//postgres@"),
+                                QStringLiteral("//%1@").arg(QLatin1String(login)));
+}
+
+// A socket folder as a host value of the address.
+QString encoded(const QString& dir)
+{
+    return QString::fromUtf8(QUrl::toPercentEncoding(dir));
+}
+
+} // namespace
+
 // The desktop store on a PostgreSQL server of the test's own.
 class TestSharedStore : public QObject
 {
@@ -721,17 +748,11 @@ void TestSharedStore::severalHostsReachTheWritableOne()
     QFETCH(QString, form);
     tv::test::PgCluster& primary = tv::test::sharedCluster();
     const QString url = primary.createDatabase();
-    const QString database = parseServerAddress(url, nullptr)->database;
-    {
-        const ScopedConnection made(url);
-    }
+    const QString database = madeTables(url);
     tv::test::PgCluster::Options options;
     options.standbyOf = primary.socketDir();
     tv::test::PgCluster standby(options);
     QVERIFY2(standby.isRunning(), qPrintable(standby.error()));
-    const auto encoded = [](const QString& dir) {
-        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
-    };
     const QString address =
         form.arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));
     QString problem;
@@ -766,10 +787,7 @@ void TestSharedStore::valuesWithSpacesReachTheServer()
 void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
 {
     const QString url = tv::test::sharedCluster().createDatabase();
-    const QString database = parseServerAddress(url, nullptr)->database;
-    {
-        const ScopedConnection made(url);
-    }
+    const QString database = madeTables(url);
     // A login allowed one connection, as a full server allows none more.
     QString failure;
     tv::test::sharedCluster().psqlScript(
@@ -779,8 +797,7 @@ void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
                        "tv_one_seat;\n"),
         &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString seat =
-        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_one_seat@"));
+    const QString seat = asLogin(url, "tv_one_seat");
     std::optional<ScopedConnection> first;
     try {
         first.emplace(seat);
@@ -804,10 +821,7 @@ void TestSharedStore::fullServerSaysWhatToTellTheAdministrator()
 void TestSharedStore::refusalsSayTheServersWordsOnceInASentence()
 {
     const QString url = tv::test::sharedCluster().createDatabase();
-    const QString database = parseServerAddress(url, nullptr)->database;
-    {
-        const ScopedConnection made(url);
-    }
+    const QString database = madeTables(url);
     QString failure;
     tv::test::sharedCluster().psqlScript(
         database,
@@ -816,8 +830,7 @@ void TestSharedStore::refusalsSayTheServersWordsOnceInASentence()
                        "tv_reader;\n"),
         &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString reader =
-        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_reader@"));
+    const QString reader = asLogin(url, "tv_reader");
     QString said;
     try {
         runStoreCommand(reader, QStringLiteral("delete from events"));
@@ -867,10 +880,7 @@ void TestSharedStore::serverNoticesStayOffStandardError()
 void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
 {
     const QString url = tv::test::sharedCluster().createDatabase();
-    const QString database = parseServerAddress(url, nullptr)->database;
-    {
-        const ScopedConnection made(url);
-    }
+    const QString database = madeTables(url);
     QString failure;
     tv::test::sharedCluster().psqlScript(
         database,
@@ -884,8 +894,7 @@ void TestSharedStore::eachCallNamesTheLoginThatLastWroteIt()
             "grant usage on sequence events_uniqueid_seq to tv_ann;\n"),
         &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString ann =
-        QString(url).replace(QLatin1String("//postgres@"), QLatin1String("//tv_ann@"));
+    const QString ann = asLogin(url, "tv_ann");
     try {
         runStoreCommand(ann, QStringLiteral("insert into events (UserID, Notes) values (?, ?)"),
                         {QStringLiteral("sam"), QStringLiteral("typed by ann as sam")});
@@ -943,10 +952,7 @@ void TestSharedStore::failoverToASynchronousStandbyLosesAndDoublesNothing()
     tv::test::PgCluster primary;
     QVERIFY2(primary.isRunning(), qPrintable(primary.error()));
     const QString url = primary.createDatabase();
-    const QString database = parseServerAddress(url, nullptr)->database;
-    {
-        const ScopedConnection made(url);
-    }
+    const QString database = madeTables(url);
     QString failure;
     primary.psqlScript(QStringLiteral("postgres"),
                        QStringLiteral("alter system set synchronous_standby_names = '*';\n"
@@ -961,9 +967,6 @@ void TestSharedStore::failoverToASynchronousStandbyLosesAndDoublesNothing()
         primary.psql(QStringLiteral("postgres"),
                      QStringLiteral("select sync_state from pg_stat_replication")),
         QStringLiteral("sync"), 60000);
-    const auto encoded = [](const QString& dir) {
-        return QString::fromUtf8(QUrl::toPercentEncoding(dir));
-    };
     const QString address =
         QStringLiteral("postgresql://postgres@/%1?host=%2,%3&target_session_attrs=read-write")
             .arg(database, encoded(standby.socketDir()), encoded(primary.socketDir()));

@@ -40,6 +40,16 @@ QPoint lastTileOrigin(QPoint pixel)
     return {origin(pixel.x()), origin(pixel.y())};
 }
 
+// A 100 x 100 pixel widget's paint target, in pixels, keeping what is drawn.
+tv::PaintTarget* drawingTarget(QWidget& widget)
+{
+    widget.resize(100, 100);
+    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
+    target->setScaleMode(3);
+    target->setAutoRedraw(true);
+    return target;
+}
+
 } // namespace
 
 class TstWallpaperCanvas : public QObject
@@ -143,10 +153,7 @@ void TstWallpaperCanvas::paintPictureUsesCurrentUnit()
 void TstWallpaperCanvas::drawingKeptOnlyWhilePersistent()
 {
     QWidget widget;
-    widget.resize(100, 100);
-    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
-    target->setScaleMode(3);
-    target->setAutoRedraw(true);
+    tv::PaintTarget* target = drawingTarget(widget);
     target->PaintPicture(QVariant::fromValue(solidPicture(20, 20, Qt::red)), 0, 0);
     target->setAutoRedraw(false); // what was drawn stays as the background
     target->PaintPicture(QVariant::fromValue(solidPicture(20, 20, Qt::blue)), 50, 50);
@@ -162,10 +169,7 @@ void TstWallpaperCanvas::drawingKeptOnlyWhilePersistent()
 void TstWallpaperCanvas::clsClearsPersistentDrawingOnlyWhileOn()
 {
     QWidget widget;
-    widget.resize(100, 100);
-    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
-    target->setScaleMode(3);
-    target->setAutoRedraw(true);
+    tv::PaintTarget* target = drawingTarget(widget);
     target->PaintPicture(QVariant::fromValue(solidPicture(20, 20, Qt::red)), 0, 0);
     target->setAutoRedraw(false);
     QMetaObject::invokeMethod(target, "Cls");
@@ -195,10 +199,7 @@ void TstWallpaperCanvas::paintingAfterClsShowsNothingOfBefore()
     QFETCH(int, times);
     QFETCH(QColor, shown);
     QWidget widget;
-    widget.resize(100, 100);
-    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
-    target->setScaleMode(3);
-    target->setAutoRedraw(true);
+    tv::PaintTarget* target = drawingTarget(widget);
     target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
     QMetaObject::invokeMethod(target, "Cls");
     QImage picture(20, 20, QImage::Format_ARGB32);
@@ -221,10 +222,7 @@ void TstWallpaperCanvas::clsClearsBetweenTilesAndAroundThem()
     // After Cls, tiles in a row with a gap, one overlapping the one before, a row below that
     // starts further right, and a translucent tile over the row: only the tiles show.
     QWidget widget;
-    widget.resize(100, 100);
-    tv::PaintTarget* target = tv::attachPaintTarget(&widget, "frmTest");
-    target->setScaleMode(3);
-    target->setAutoRedraw(true);
+    tv::PaintTarget* target = drawingTarget(widget);
     target->PaintPicture(QVariant::fromValue(solidPicture(100, 100, Qt::red)), 0, 0);
     QMetaObject::invokeMethod(target, "Cls");
     const QVariant blue = QVariant::fromValue(solidPicture(20, 20, Qt::blue));
